@@ -1,0 +1,34 @@
+// The file areas of the configuration, in the order of their blocks; an area's position is its
+// area number. The lookups walk the areas with AreaTag(1), AreaTag(2), ... and stop on the match,
+// so the cursor rests on the found area and the CurrentArea... getters describe it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/record_list.h"
+
+namespace quorv {
+
+inline constexpr std::string_view kPassThroughPath = "PASSTHRU";
+
+struct AreaRecord {
+  std::string tag;       // upper-cased, without the trailing asterisk
+  std::string path;      // upper-cased directory ending with its separator, or "PASSTHRU"
+  std::string password;  // upper-cased, at most 8 characters
+  std::string sendTo;    // upper-cased downlink addresses separated by blanks
+  bool tagIsPrefix = false;
+};
+
+class AreaList : public RecordList<AreaRecord> {
+ public:
+  int AddArea(const AreaRecord& area) { return Add(area); }
+  // Empty text when i > Count(); else moves to i and returns the field.
+  std::string AreaTag(int16_t i);
+  std::string AreaPath(int16_t i);
+  std::string CurrentAreaPassword() const;
+  std::string CurrentAreaSendTo() const;
+  bool CurrentAreaIsPrefix() const;
+};
+
+}  // namespace quorv

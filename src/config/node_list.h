@@ -1,0 +1,38 @@
+// The node definitions of the configuration (NODE lines), in file order: per-downlink TIC
+// passwords and netmail flavours. An address without a point matches point 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/record_list.h"
+
+namespace quorv {
+
+inline constexpr uint16_t kFlavourCrash = 0x0002;
+inline constexpr uint16_t kFlavourHold = 0x0200;
+
+struct NodeRecord {
+  uint16_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+  uint16_t point = 0;
+  uint16_t flavour = 0;  // 0x0002 crash, 0x0200 hold, 0 none
+  std::string password;  // upper-cased, at most 20 characters
+};
+
+class NodeList : public RecordList<NodeRecord> {
+ public:
+  int AddNode(const NodeRecord& node) { return Add(node); }
+  // Moves to i (1 to Count()) and returns zone:net/node.point.
+  std::string NodeAddressText(int32_t i);
+  // The position of the first node whose address matches, or 0.
+  int32_t FindNode(const std::string& address);
+  std::string NodePassword(const std::string& address);
+  uint16_t NodeFlavour(const std::string& address);
+};
+
+// The text with ".0" appended when it holds no full stop.
+std::string PointAddress(const std::string& text);
+
+}  // namespace quorv

@@ -1,0 +1,44 @@
+// The global settings of QUORV.CFG, one value per keyword, filled once by LoadConfiguration and
+// then only read (BADDIR is the only one loading itself may clear; an empty ADDRESS becomes
+// "0:0/0" once files are distributed). Directory settings end with their separator when not empty,
+// so file names are appended directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quorv {
+
+// The archive kinds that have a command keyword, in the order the configuration checks them.
+enum class ArchiverKeyword { kArj, kArc, kLha, kPak, kSqz, kZip, kZoo };
+inline constexpr int kArchiverKeywordCount = 7;
+
+// Netmail flavours of MAILSTATUS.
+inline constexpr uint16_t kMailStatusNormal = 0;
+inline constexpr uint16_t kMailStatusCrash = 1;
+inline constexpr uint16_t kMailStatusHold = 2;
+
+struct Settings {
+  std::string address;    // ADDRESS, as written (zone:net/node.point, optionally @domain)
+  std::string mailDir;    // MAILDIR
+  std::string ticDir;     // TICDIR, the inbound directory
+  std::string quorvDir;   // QUORV, the program's own directory
+  std::string tribbsDir;  // TRIBBS
+  // ARJ ARC LHA PAK SQZ ZIP ZOO, as rewritten by CheckArchiverCommand; empty when absent.
+  std::array<std::string, kArchiverKeywordCount> archivers;
+  bool orphan = false;     // ORPHAN
+  std::string badDir;      // BADDIR, empty when not in use
+  bool addUpload = false;  // ADDUPLOAD
+  bool overwrite = false;  // OVERWRITE
+  bool tribbs5 = false;    // TRIBBS5
+  int32_t gmt = 0;         // GMT, hours to add to local time to get GMT
+  uint16_t mailStatus = kMailStatusNormal;  // MAILSTATUS
+
+  std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
+  const std::string& Archiver(ArchiverKeyword k) const {
+    return archivers[static_cast<int>(k)];
+  }
+};
+
+}  // namespace quorv

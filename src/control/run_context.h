@@ -1,0 +1,50 @@
+// The run context: the program-wide records of one run, passed by reference to every part of the
+// program, so that a test can build one, run one function and look at the result.
+#pragma once
+
+#include <string>
+
+#include "config/area_list.h"
+#include "config/node_list.h"
+#include "config/settings.h"
+#include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "support/record_list.h"
+#include "toss/tic_record.h"
+
+namespace quorv {
+
+struct RunFlags {
+  bool hatchMode = false;
+  bool usageShown = false;
+};
+
+struct RunContext {
+  RunContext(Console& console, Clock& clock, KeySource& keys)
+      : console(console), clock(clock), keys(keys), log(clock) {}
+
+  Console& console;
+  Clock& clock;
+  KeySource& keys;
+  LogFile log;  // with the run counters
+  RunFlags flags;
+  std::string configFileName = "QUORV.CFG";
+  Settings settings;
+
+  // The four program-wide tables.
+  AreaList areas;
+  UplinkList uplinks;
+  DownlinkList downlinks;
+  NodeList nodes;
+
+  // The TIC being worked on.
+  TicRecord tic;
+  TicLines ticLines;
+
+  // Set while the archiver window is open, so that every way out closes it first.
+  bool archiverWindowOpen = false;
+};
+
+}  // namespace quorv

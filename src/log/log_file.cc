@@ -1,0 +1,115 @@
+#include "log/log_file.h"
+
+#include "platform/stop.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::string_view kLogName = "QUORV.LOG";
+
+// Everything but its last character: callers pass directories that end with a separator.
+std::string_view WithoutLastChar(std::string_view text) {
+  return text.empty() ? text : text.substr(0, text.size() - 1);
+}
+
+}  // namespace
+
+void LogFile::OpenLog() {
+  stats = RunStats{};
+  if (FileExists(kLogName)) {
+    if (int error = fs::File::Open(kLogName, fs::File::Mode::kAppend, &file_)) FailRun(error);
+    Put("");
+  } else {
+    if (int error = fs::File::Open(kLogName, fs::File::Mode::kCreate, &file_)) FailRun(error);
+  }
+}
+
+void LogFile::WriteRunHeader() {
+  LocalTime now = clock_.Now();
+  Put("");
+  Put("----------  " + WeekdayAbbrev(now.weekday) + " " + std::to_string(now.day) + " " +
+      MonthAbbrev(now.month) + " " + std::to_string(now.year) + " " + std::string(kProductName));
+}
+
+void LogFile::LogLine(std::string_view text) { Put(text); }
+
+void LogFile::LogEntry(char mark, std::string_view text) {
+  std::string line(1, mark);
+  line += " " + Stamp() + "  ";
+  line += text;
+  Put(line);
+}
+
+std::string LogFile::AreaSizeLine(std::string_view area, int32_t size) {
+  std::string line = "            Area: ";
+  line += area;
+  size_t fill = area.size() < 13 ? 14 - area.size() : 1;
+  line += std::string(fill, ' ') + "Size: " + LongText(size);
+  return line;
+}
+
+void LogFile::LogMovedFile(std::string_view area, std::string_view file,
+                           std::string_view destination, int32_t size) {
+  std::string line = "+ " + Stamp() + "  Moved file ";
+  line += file;
+  line += " to ";
+  line += WithoutLastChar(destination);
+  Put(line);
+  Put(AreaSizeLine(area, size));
+}
+
+void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
+                              std::string_view destination, std::string_view replaced,
+                              int32_t size) {
+  std::string line = "+ " + Stamp() + "  Replaced ";
+  line += destination;
+  line += replaced;
+  line += " with ";
+  line += file;
+  Put(line);
+  Put(AreaSizeLine(area, size));
+}
+
+void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area,
+                               std::string_view file) {
+  std::string line = "- " + Stamp() + "  Deleted orphan ";
+  line += tic;
+  line += " (A=";
+  line += area;
+  line += ") (F=";
+  line += file;
+  line += ")";
+  Put(line);
+}
+
+void LogFile::WriteStatistics() {
+  std::string first(1, kMarkStatistics);
+  first += " " + Stamp() + "  Orphans:" + FitRight(LongText(stats.orphans), ' ', 9) +
+           "  Unknown Areas: " + FitRight(LongText(stats.unknownAreas), ' ', 9);
+  Put(first);
+  Put("            Total Files:" + FitRight(LongText(stats.totalFiles), ' ', 5) +
+      "  Total Bytes: " + FitRight(LongText(stats.totalBytes), ' ', 11));
+}
+
+void LogFile::CloseLog() {
+  if (!file_.isOpen()) return;
+  if (int error = file_.Close()) FailRun(error);
+}
+
+std::string LogFile::Stamp() {
+  LocalTime now = clock_.Now();
+  return TwoDigits(static_cast<uint16_t>(now.hour)) + ":" +
+         TwoDigits(static_cast<uint16_t>(now.minute)) + ":" +
+         TwoDigits(static_cast<uint16_t>(now.second));
+}
+
+void LogFile::Put(std::string_view line) {
+  if (!file_.isOpen()) return;
+  std::string bytes(line);
+  bytes += "\r\n";
+  if (int error = file_.Write(bytes.data(), bytes.size())) FailRun(error);
+}
+
+}  // namespace quorv

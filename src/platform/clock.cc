@@ -1,0 +1,30 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace quorv {
+
+LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {
+  time_t t = static_cast<time_t>(secondsSinceEpoch);
+  struct tm parts = {};
+  localtime_r(&t, &parts);
+  LocalTime result;
+  result.year = parts.tm_year + 1900;
+  result.month = parts.tm_mon + 1;
+  result.day = parts.tm_mday;
+  result.weekday = parts.tm_wday;
+  result.hour = parts.tm_hour;
+  result.minute = parts.tm_min;
+  result.second = parts.tm_sec;
+  return result;
+}
+
+LocalTime SystemClock::Now() { return LocalTimeOf(static_cast<int64_t>(time(nullptr))); }
+
+void SystemClock::Delay(int milliseconds) {
+  struct timespec wanted = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  struct timespec left = {};
+  while (nanosleep(&wanted, &left) != 0) wanted = left;
+}
+
+}  // namespace quorv

@@ -1,0 +1,95 @@
+// The text screen: a model of the PC's 80 x 25 colour text console, with the text window, cursor,
+// colours, wrap, scroll, BEL, backspace, CR and LF of the DOS console. Every part of the program
+// writes through it; a renderer shows it on the host (see renderer.h). Coordinates are 1-based;
+// window coordinates are screen columns and rows, cursor coordinates are relative to the window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quorv {
+
+class ScreenRenderer;
+
+// PC text colours by number.
+enum Colour : int {
+  kBlack = 0,
+  kBlue = 1,
+  kRed = 4,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
+  kBlink = 128,
+};
+
+class Console {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attribute = kLightGrey;
+    bool operator==(const Cell&) const = default;
+  };
+  using ScreenImage = std::array<Cell, kColumns * kRows>;
+
+  Console();
+
+  // The renderer that shows the model; none (the default) shows nothing.
+  void SetRenderer(ScreenRenderer* renderer);
+
+  // Writes code page 437 bytes at the cursor in the current attribute. BEL sounds, BS moves one
+  // column left (not past the window's left edge), CR goes to the window's first column, LF to the
+  // next row; every other byte is placed as a character. Output wraps at the window's right edge
+  // and scrolls the window up at its bottom. Checks for an operator break first.
+  void Write(std::string_view text);
+  // The text, then CR LF.
+  void WriteLine(std::string_view text = {});
+
+  void SetColours(int text, int background);
+  void SetTextColour(int text);      // 0-15, plus kBlink
+  void SetBackground(int background);  // 0-7
+  uint8_t attribute() const { return attribute_; }
+
+  // Sets the text window (screen coordinates) and puts the cursor in its top-left corner.
+  // Invalid coordinates leave the window as it was.
+  void Window(int left, int top, int right, int bottom);
+  // Clears the window in the current attribute; the cursor goes to its top-left corner.
+  void ClearScreen();
+  // Moves the cursor within the window; coordinates outside it are ignored.
+  void GotoXY(int x, int y);
+  int WhereX() const;  // cursor column within the window
+  int WhereY() const;  // cursor row within the window
+
+  int windowLeft() const { return left_; }
+  int windowTop() const { return top_; }
+  int windowRight() const { return right_; }
+  int windowBottom() const { return bottom_; }
+
+  // Direct access to screen memory (screen coordinates), as the archiver window uses it.
+  Cell CellAt(int column, int row) const;
+  void SetCell(int column, int row, Cell cell);
+  ScreenImage SaveScreen() const { return cells_; }
+  void RestoreScreen(const ScreenImage& image);
+
+  // Brings the renderer up to date.
+  void Flush();
+
+ private:
+  void Put(uint8_t byte);
+  void LineFeed();
+  void Scroll();
+  void NotifyCursor();
+
+  ScreenImage cells_;
+  int left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
+  int cursorColumn_ = 1, cursorRow_ = 1;  // screen coordinates
+  uint8_t attribute_ = kLightGrey;
+  ScreenRenderer* renderer_ = nullptr;
+};
+
+}  // namespace quorv

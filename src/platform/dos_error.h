@@ -1,0 +1,28 @@
+// DOS error codes. File services return them and run-time failures carry them; errno becomes a
+// DOS code in exactly one function, DosErrorFromErrno.
+#pragma once
+
+#include <string>
+
+namespace quorv {
+
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInsufficientMemory = 8;
+inline constexpr int kDosInvalidFormat = 11;
+inline constexpr int kDosNotSameDevice = 17;
+inline constexpr int kDosFileExists = 80;
+inline constexpr int kDosReadError = 100;
+inline constexpr int kDosWriteError = 101;
+inline constexpr int kDosHardwareFailure = 162;
+
+// What the failing call was doing; some errno values mean different things for each.
+enum class IoOp { kOpen, kRead, kWrite, kMakeDirectory, kRename, kDelete, kOther };
+
+// The DOS code for errno `err`. For ENOENT the answer depends on whether the parent directory of
+// `hostPath` exists (2 file not found, else 3 path not found).
+int DosErrorFromErrno(int err, IoOp op, const std::string& hostPath);
+
+}  // namespace quorv

@@ -1,0 +1,86 @@
+// DOS file services over POSIX: the one seam between the program and the host's file system.
+// Every path argument is a program path (see host_path.h); every result is 0 or a DOS error code
+// (see dos_error.h). Each service checks for an operator break first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+
+namespace quorv::fs {
+
+// One entry of a directory search.
+struct DirEntry {
+  std::string name;      // upper-cased, as DOS directory searches return it
+  std::string realName;  // the spelling on the host
+  int64_t size = 0;
+  bool directory = false;
+};
+
+// Find first / find next: the entries of the directory named by `pattern` whose names match its
+// last component, a DOS pattern ("*", "?", name and extension matched separately, without regard
+// to case). Normal files are the regular files whose names do not begin with "."; directories are
+// returned only when `wantDirectories` is set ("." and ".." never). Entries come in byte order of
+// their real names. A missing directory gives no entries.
+std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories = false);
+
+// The get-attributes service: true for an existing file or directory.
+bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
+
+int RenamePath(std::string_view from, std::string_view to);  // EXDEV gives 17
+int RemoveFile(std::string_view path);
+int MakeDirectory(std::string_view path);  // over an existing name: 5
+int ChangeDirectory(std::string_view path);
+
+// An open file. Move-only; closes itself when destroyed.
+class File {
+ public:
+  enum class Mode {
+    kRead,       // existing file, reading
+    kCreate,     // create or truncate, writing
+    kCreateNew,  // create exclusively (O_EXCL): an existing name gives 80
+    kAppend,     // existing file, writing at its end
+    kUpdate,     // existing file, reading and writing, kept as it is
+  };
+
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens `path`; 0 or a DOS code. `file` is left closed on failure.
+  static int Open(std::string_view path, Mode mode, File* file);
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& hostPath() const { return hostPath_; }
+
+  // Reads up to `n` bytes; `*got` is 0 at the end of the file.
+  int Read(void* buffer, size_t n, size_t* got);
+  int Write(const void* buffer, size_t n);  // all or an error
+  int Seek(int64_t position);
+  int Truncate(int64_t size);
+  int64_t Size() const;  // -1 on failure
+  // The date and time stamp of the open file, as local time.
+  int Stamp(LocalTime* stamp) const;
+  int Close();
+
+ private:
+  int fd_ = -1;
+  std::string hostPath_;
+};
+
+// Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
+// and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
+// removes it.
+using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
+void SetFaultHook(FaultHook hook);
+
+}  // namespace quorv::fs

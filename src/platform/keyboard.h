@@ -1,0 +1,35 @@
+// Key input. Keys come from the terminal in raw mode (no echo, one key at a time, Ctrl-C still a
+// break), or from standard input when it is not a terminal, so that a hatch can be scripted.
+// LF alone reads as CR (CR LF as one CR), DEL (7Fh) as backspace; escape sequences of cursor and
+// function keys are read whole and ignored. The end of the input while a key is awaited stops the
+// run like an operator break (level 255).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace quorv {
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The next key's code (0-255). Does not return at the end of the input: throws the level-255
+  // stop, as does an operator break while waiting.
+  virtual int ReadKey() = 0;
+};
+
+// Keys from a text, for tests; the same translation rules as the real sources.
+class ScriptedKeys : public KeySource {
+ public:
+  explicit ScriptedKeys(std::string keys);
+  int ReadKey() override;
+
+ private:
+  std::string keys_;
+  size_t position_ = 0;
+};
+
+// The keyboard of this process: the terminal when standard input is one, else standard input.
+std::unique_ptr<KeySource> MakeStandardKeySource();
+
+}  // namespace quorv

@@ -1,0 +1,15 @@
+#include "platform/stop.h"
+
+namespace quorv {
+
+ErrorLevelStop::ErrorLevelStop(int level)
+    : level_(level), text_("stopped with error level " + std::to_string(level)) {}
+
+RunTimeFailure::RunTimeFailure(int code)
+    : code_(code), text_("run-time error " + std::to_string(code)) {}
+
+void StopRun(int level) { throw ErrorLevelStop(level); }
+
+void FailRun(int code) { throw RunTimeFailure(code); }
+
+}  // namespace quorv

@@ -1,0 +1,28 @@
+// File and directory operations on program paths that the rest of the program shares. Their result
+// conventions matter to their callers: MoveFile gives 0, 100 (the destination exists) or a DOS
+// error code; deletion and directory creation never report failure.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorv {
+
+inline constexpr int kMoveDestinationExists = 100;
+
+// Renames when both paths start with the same character (without regard to case), else copies and
+// deletes the source. A rename that meets two devices (EXDEV) is completed as a copy. The
+// destination existing gives 100 and touches nothing.
+int MoveFile(std::string_view source, std::string_view destination);
+// The rename service; 0 or the DOS code (17 for two devices).
+int RenameFile(std::string_view source, std::string_view destination);
+// Copies through one buffer; a copy that fails part-way removes its incomplete destination and
+// leaves the source in place. The copy carries the time of copying.
+int CopyFile(std::string_view source, std::string_view destination);
+void DeleteFile(std::string_view path);       // failures are ignored
+void DeleteIfExists(std::string_view path);
+bool FileExists(std::string_view path);       // an existing file or directory
+bool DirectoryExists(std::string_view path);  // with or without the trailing separator
+void MakeDirectory(std::string_view path);    // failures are ignored
+
+}  // namespace quorv

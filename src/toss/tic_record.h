@@ -1,0 +1,40 @@
+// The inbound TIC being worked on: its raw lines (kept for forwarding) and the fields the toss loop
+// uses. One TIC is in memory at a time; both are cleared or overwritten for the next.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorv {
+
+inline constexpr int kMaxTicLines = 250;
+inline constexpr int kMaxDescLines = 20;
+
+struct TicRecord {
+  std::string area;      // upper-cased
+  std::string file;      // exactly as written in the TIC
+  std::string replaces;  // upper-cased; empty when the TIC names none
+  std::string password;  // upper-cased; empty when the TIC has none
+  int32_t size = 0;      // of the received file in the inbound directory
+  std::string desc;      // the one-line description
+  std::array<std::string, kMaxDescLines> descLines;  // lines 1 to 20 are [0] to [19]
+  uint8_t descLineCount = 0;
+  bool orphan = false;  // the file has not arrived
+
+  void Clear() { *this = TicRecord{}; }
+  void ClearDescLines() {
+    for (auto& line : descLines) line.clear();
+    descLineCount = 0;
+  }
+};
+
+// The raw lines of the inbound TIC, at most 250 of at most 255 characters, numbered from 1.
+struct TicLines {
+  std::vector<std::string> lines;  // lines[0] is line 1
+  int count() const { return static_cast<int>(lines.size()); }
+  const std::string& Line(int n) const { return lines[static_cast<size_t>(n - 1)]; }
+};
+
+}  // namespace quorv

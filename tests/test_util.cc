@@ -1,0 +1,167 @@
+#include "test_util.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace quorv::test {
+
+namespace fsys = std::filesystem;
+
+ScopedTempDir::ScopedTempDir() {
+  std::string pattern = (fsys::temp_directory_path() / "quorv-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ignored;
+  fsys::remove_all(path_, ignored);
+}
+
+void WriteFile(const fsys::path& path, const std::string& bytes) {
+  if (path.has_parent_path()) fsys::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fsys::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const fsys::path& path) {
+  std::error_code ignored;
+  return fsys::exists(path, ignored);
+}
+
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const fsys::path& dir) : old_(fsys::current_path()) {
+  fsys::current_path(dir);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+  std::error_code ignored;
+  fsys::current_path(old_, ignored);
+}
+
+ScopedEnv::ScopedEnv(const std::string& name, const std::string& value) : name_(name) {
+  if (const char* old = getenv(name.c_str())) {
+    had_ = true;
+    old_ = old;
+  }
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const fsys::path& dir, const std::string& input,
+              const std::vector<std::string>& env, int timeoutSeconds) {
+  int inPipe[2];
+  int outPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    dup2(outPipe[1], 2);
+    close(inPipe[0]);
+    close(inPipe[1]);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const auto& setting : env) putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  // Feed the input from a thread so that a child that writes a lot cannot block us both.
+  std::thread feeder([fd = inPipe[1], input] {
+    signal(SIGPIPE, SIG_IGN);
+    size_t done = 0;
+    while (done < input.size()) {
+      ssize_t n = write(fd, input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  RunResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  bool open = true;
+  int status = 0;
+  bool reaped = false;
+  while (open || !reaped) {
+    if (open) {
+      ssize_t n = read(outPipe[0], buffer, sizeof buffer);
+      if (n > 0) {
+        result.output.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0) open = false;
+      if (n < 0 && errno != EAGAIN && errno != EINTR) open = false;
+    }
+    if (!reaped && waitpid(pid, &status, WNOHANG) == pid) reaped = true;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      if (!reaped) waitpid(pid, &status, 0);
+      reaped = true;
+      open = false;
+    }
+    if (open || !reaped) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  close(outPipe[0]);
+  feeder.join();
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace quorv::test

@@ -1,0 +1,71 @@
+// Helpers shared by the unit and end-to-end tests: a temporary folder that removes itself, whole
+// files written and read as bytes (fixtures with CR LF and Ctrl-Z are made in code), and a runner
+// for the real quorv binary.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorv::test {
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  // path() / relative
+  std::filesystem::path operator/(const std::string& relative) const { return path_ / relative; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes the parent directories as needed.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+bool Exists(const std::filesystem::path& path);
+// Lines joined with CR LF, each line ended by one.
+std::string CrLf(const std::vector<std::string>& lines);
+// Splits at CR LF (a last line without one is kept).
+std::vector<std::string> SplitCrLf(const std::string& bytes);
+
+// Changes the current directory for the life of the object.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const std::filesystem::path& dir);
+  ~ScopedCurrentDir();
+
+ private:
+  std::filesystem::path old_;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const std::string& value);
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+struct RunResult {
+  int status = -1;     // the exit status, or 128 + signal
+  std::string output;  // standard output and standard error, as the teletype wrote them
+};
+
+// Runs `program` with `args` in `dir`, with `input` on standard input (closed after it), standard
+// output and error captured (so the console is the teletype), `env` added to the environment
+// ("NAME=value"), and a time limit after which the child is killed.
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const std::filesystem::path& dir, const std::string& input = {},
+              const std::vector<std::string>& env = {}, int timeoutSeconds = 60);
+
+}  // namespace quorv::test
