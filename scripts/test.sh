@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Quorvex twice (a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs the whole test suite, unit and end-to-end, in both.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+jobs="$(nproc)"
+status=0
+for kind in release sanitize; do
+  build="$root/build-ci-$kind"
+  flags=()
+  [ "$kind" = sanitize ] && flags=(-DQUORV_SANITIZE=ON -DQUORV_BENCHMARKS=OFF)
+  echo "== $kind build"
+  cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
+  cmake --build "$build" -j "$jobs"
+  echo "== $kind tests"
+  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
+done
+exit $status

@@ -1,0 +1,133 @@
+#include "control/exit_procedure.h"
+
+#include <string>
+
+#include "distribute/downlink_data.h"
+#include "platform/breaks.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::string_view kProgram = "Quorvex";
+
+// The lines that follow "halted with an errorlevel of" for each level the program stops with.
+void WriteLevelLines(RunContext& ctx, int level) {
+  Console& console = ctx.console;
+  LogFile& log = ctx.log;
+  auto both = [&](std::string_view text) {
+    log.LogEntry(kMarkStatus, text);
+    console.WriteLine(text);
+  };
+  switch (level) {
+    case 2:
+      log.LogEntry(kMarkStatus, "Invalid parameter - Configuration file not found!");
+      break;
+    case 3:
+      both("Invalid path in the configuration file!");
+      break;
+    case 4:
+      log.LogEntry(kMarkStatus, "Unable to change to the WORK directory!");
+      break;
+    case 5:
+      log.LogEntry(kMarkStatus, "Problems with the areas in the configuration file!");
+      log.LogLine("            Unable to find PATH or PASSTHRU keyword.");
+      console.WriteLine("Problems with the areas in the configuration file!");
+      console.WriteLine("Unable to find PATH or PASSTHRU keyword.");
+      break;
+    case 6:
+      both("Keyword not found in the configuration file!");
+      break;
+    case 7:
+      log.LogEntry(kMarkStatus, "Unable to create TIC file!");
+      break;
+    case 8:
+      console.WriteLine();
+      console.WriteLine("Error making WORK directory!!");
+      log.LogEntry(kMarkStatus, "Error making WORK directory!");
+      break;
+    case 9:
+      console.WriteLine();
+      console.WriteLine("Error making TIC directory!!");
+      log.LogEntry(kMarkStatus, "Error making TIC directory!");
+      break;
+    case 10:
+      console.WriteLine();
+      both("Error with compression commands in the configuration file.");
+      break;
+    case 11:
+      log.LogEntry(kMarkStatus, "Problems with the areas in the configuration file!");
+      log.LogLine("            Unable to find PASSWORD keyword.");
+      console.WriteLine("Problems with the areas in the configuration file!");
+      console.WriteLine("Unable to find PASSWORD keyword. ");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
+  // Whatever arrives now, the procedure runs to its end once.
+  SetBreakChecks(false);
+  Console& console = ctx.console;
+  LogFile& log = ctx.log;
+
+  int x = console.WhereX();
+  int y = console.WhereY();
+  if (!ctx.flags.usageShown) {
+    // Row Y + 2 of the whole screen is the row above the cursor's: with the two line ends below
+    // it this leaves exactly one empty row before the closing lines.
+    console.Window(1, 1, Console::kColumns, Console::kRows);
+    console.GotoXY(x, y + 2);
+  }
+
+  if (ending.level == 0 && !ctx.flags.usageShown) {
+    console.SetTextColour(kRed);
+    console.WriteLine();
+    console.WriteLine();
+    console.Write("\xFE Rewriting DOWNLINK.DAT...");
+    SaveDownlinks(ctx);
+    console.WriteLine("Success!");
+    console.SetColours(kRed, kBlack);
+    console.WriteLine("\xFE No more TIC files to process!");
+  }
+
+  if (!ctx.flags.usageShown) {
+    ctx.areas.Done();
+    ctx.uplinks.Done();
+    ctx.downlinks.Done();
+    ctx.nodes.Done();
+  }
+  ctx.ticLines.lines.clear();
+
+  if (ending.level != 0) {
+    console.WriteLine();
+    console.WriteLine();
+    console.SetColours(kWhite, kBlack);
+    std::string number = std::to_string(ending.level);
+    if (ending.runTimeFailure) {
+      std::string message = std::string(kProgram) + " encountered run-time error " + number + ".";
+      console.WriteLine(message);
+      log.LogEntry(kMarkStatus, message);
+      log.WriteStatistics();
+      log.CloseLog();
+      console.SetColours(kLightGrey, kBlack);
+    } else {
+      console.WriteLine();
+      std::string message = std::string(kProgram) + " halted with an errorlevel of " + number + ".";
+      console.WriteLine(message);
+      log.LogEntry(kMarkStatus, message);
+      console.SetColours(kLightGrey, kBlack);
+      WriteLevelLines(ctx, ending.level);
+      log.WriteStatistics();
+      log.CloseLog();
+    }
+    return;
+  }
+
+  if (!ctx.flags.hatchMode) log.WriteStatistics();
+  log.CloseLog();
+}
+
+}  // namespace quorv

@@ -1,0 +1,175 @@
+#include "control/program.h"
+
+#include <new>
+#include <string>
+
+#include "config/configuration.h"
+#include "control/exit_procedure.h"
+#include "hatch/hatch.h"
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+#include "toss/toss_loop.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::string_view kDefaultConfig = "QUORV.CFG";
+
+// Code page 437 single-line box characters.
+constexpr char kTopLeft = '\xDA';
+constexpr char kTopRight = '\xBF';
+constexpr char kBottomLeft = '\xC0';
+constexpr char kBottomRight = '\xD9';
+constexpr char kHorizontal = '\xC4';
+constexpr char kVertical = '\xB3';
+
+bool IsHatchKeyword(const std::string& upper) {
+  return upper == "HATCH" || upper == "-HATCH" || upper == "-H";
+}
+
+}  // namespace
+
+void DrawTitleBox(Console& console) {
+  console.ClearScreen();
+  console.GotoXY(1, 1);
+  console.SetTextColour(kWhite);
+  console.Write(std::string(1, kTopLeft) + std::string(76, kHorizontal) + kTopRight);
+  console.GotoXY(1, 2);
+  console.SetTextColour(kDarkGrey);
+  console.Write(std::string(1, kVertical) + " ");
+  console.SetTextColour(kYellow);
+  console.Write(kProductName);
+  // Columns 27 to 77 stay blank up to the right border.
+  console.Write(std::string(77 - 2 - kProductName.size(), ' '));
+  console.SetTextColour(kWhite);
+  console.Write(std::string(1, kVertical));
+  console.GotoXY(1, 3);
+  console.SetTextColour(kDarkGrey);
+  console.Write(std::string(1, kBottomLeft) + std::string(76, kHorizontal) + kBottomRight);
+  console.GotoXY(1, 4);
+}
+
+void ShowUsage(RunContext& ctx, bool requested) {
+  Console& console = ctx.console;
+  console.Window(1, 1, Console::kColumns, Console::kRows);
+  for (int i = 0; i < 5; ++i) console.WriteLine();
+  console.SetColours(kLightGrey, kBlack);
+  const std::string title = " Quorvex Command Line ";
+  console.WriteLine(std::string(1, kTopLeft) + std::string(title.size(), kHorizontal) + kTopRight);
+  console.WriteLine(std::string(1, kVertical) + title + kVertical);
+  console.WriteLine(std::string(1, kBottomLeft) + std::string(title.size(), kHorizontal) +
+                    kBottomRight);
+  console.WriteLine();
+  if (!requested) {
+    console.WriteLine("\a\aInvalid Parameter!\a\a");
+    console.WriteLine();
+  }
+  static constexpr const char* kLines[] = {
+      "  Usage: QUORV.EXE [configuration file name] [HATCH]",
+      "",
+      "[Configuration file name]",
+      "  Optional.  Specify the complete name and path of the configuration",
+      "  file you want to use.  If nothing is specified, QUORV.CFG will be",
+      "  assumed. ",
+      "",
+      "[HATCH]",
+      "  If you want to hatch files into the FDN stream specify any of the",
+      "  following keywords on the command line:",
+      "    HATCH, -HATCH, or -H",
+      "  Note: If you are using QUORV.CFG, you don't need to include the file",
+      "  name on the command line.",
+      "",
+      "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
+      "",
+  };
+  for (const char* line : kLines) console.WriteLine(line);
+  ctx.flags.hatchMode = true;
+  ctx.flags.usageShown = true;
+  ctx.log.LogEntry(kMarkUnknown, "Got command line help.");
+}
+
+bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args) {
+  ctx.configFileName = std::string(kDefaultConfig);
+  if (args.empty()) return true;
+  std::string first = UpperCase(args[0]);
+  if (first == "?" || first == "HELP") {
+    ShowUsage(ctx, true);
+    return false;
+  }
+  if (IsHatchKeyword(first)) {
+    ctx.flags.hatchMode = true;
+    return true;
+  }
+  if (!FileExists(first)) {
+    ShowUsage(ctx, false);
+    return false;
+  }
+  ctx.configFileName = first;
+  return true;
+}
+
+bool SecondParameterAsksForHatch(const std::vector<std::string>& args) {
+  return args.size() >= 2 && IsHatchKeyword(UpperCase(args[1]));
+}
+
+void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
+  Console& console = ctx.console;
+  DrawTitleBox(console);
+  console.SetTextColour(kRed);
+  console.WriteLine();
+  console.Window(1, 4, Console::kColumns, Console::kRows);
+  console.GotoXY(1, 2);
+
+  if (!ReadCommandLine(ctx, args)) return;
+
+  console.SetColours(kRed, kBlack);
+  LoadConfiguration(ctx, ctx.configFileName);
+  console.WriteLine("Success!");
+  ctx.log.LogLine(ctx.settings.tribbs5 ? "            Running in TriBBS v5.x mode."
+                                       : "            Running in TriBBS v10.0 mode.");
+
+  if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
+  if (ctx.flags.hatchMode) {
+    RunHatch(ctx);
+    // Hatch mode works in the WORK sub-directory; the run ends in the program directory.
+    fs::ChangeDirectory(ctx.settings.quorvDir);
+  } else {
+    RunTossLoop(ctx);
+  }
+}
+
+int RunProgram(RunContext& ctx, const std::vector<std::string>& args) {
+  RunEnding ending;
+  try {
+    ctx.log.OpenLog();
+    ctx.log.WriteRunHeader();
+    StartUp(ctx, args);
+  } catch (const ErrorLevelStop& stop) {
+    ending.level = stop.level();
+  } catch (const RunTimeFailure& failure) {
+    ending = {failure.code(), true};
+  } catch (const std::bad_alloc&) {
+    ending = {kOutOfMemoryFailure, true};
+  } catch (...) {
+    ending = {kUnexpectedFailure, true};
+  }
+
+  try {
+    ExitProcedure(ctx, ending);
+  } catch (const RunTimeFailure& failure) {
+    // The exit procedure does not run twice: a failure inside it is only reported.
+    ctx.console.WriteLine("Quorvex encountered run-time error " + std::to_string(failure.code()) +
+                          ".");
+    ending = {failure.code(), true};
+  } catch (...) {
+    ctx.console.WriteLine("Quorvex encountered run-time error " +
+                          std::to_string(kUnexpectedFailure) + ".");
+    ending = {kUnexpectedFailure, true};
+  }
+  ctx.console.Flush();
+  return ending.level & 0xFF;
+}
+
+}  // namespace quorv
