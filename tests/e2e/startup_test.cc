@@ -1,0 +1,111 @@
+// The program's start and end as a sysop meets them: the usage screens, the missing
+// configuration, and the log and exit status of each.
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_util.h"
+
+namespace quorv::test {
+namespace {
+
+const std::vector<std::string> kUsageLines = {
+    "  Usage: QUORV.EXE [configuration file name] [HATCH]",
+    "",
+    "[Configuration file name]",
+    "  Optional.  Specify the complete name and path of the configuration",
+    "  file you want to use.  If nothing is specified, QUORV.CFG will be",
+    "  assumed. ",
+    "",
+    "[HATCH]",
+    "  If you want to hatch files into the FDN stream specify any of the",
+    "  following keywords on the command line:",
+    "    HATCH, -HATCH, or -H",
+    "  Note: If you are using QUORV.CFG, you don't need to include the file",
+    "  name on the command line.",
+    "",
+    "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
+};
+
+const std::vector<std::string> kFrame = {
+    "┌──────────────────────┐",
+    "│ Quorvex Command Line │",
+    "└──────────────────────┘",
+};
+
+TEST(StartupTest, UsageScreenOnRequestOrForAMissingFile) {
+  struct Case {
+    std::vector<std::string> args;
+    bool invalid;
+  };
+  const Case kCases[] = {{{"?"}, false}, {{"help"}, false}, {{"NOSUCH.CFG"}, true},
+                         {{"nosuch.cfg", "-h"}, true}};
+  for (const Case& c : kCases) {
+    ScopedTempDir dir;
+    QuorvRun run = RunQuorv(dir.path(), c.args);
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(ContainsRun(run.console, kFrame));
+    EXPECT_TRUE(ContainsRun(run.console, kUsageLines));
+    EXPECT_EQ(Contains(run.console, "Invalid Parameter!"), c.invalid);
+    EXPECT_FALSE(Contains(run.console, "■ Opening the configuration file..."));
+    for (const auto& line : run.console) {
+      EXPECT_EQ(line.find("DOWNLINK.DAT"), std::string::npos) << line;
+      EXPECT_EQ(line.find('\a'), std::string::npos) << "a bell reached the teletype";
+    }
+    // The log holds the header and the help entry, and no statistics.
+    std::vector<std::string> log = WithoutTimes(run.log);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "");
+    EXPECT_TRUE(log[1].starts_with("----------  ")) << log[1];
+    EXPECT_TRUE(log[1].ends_with(" Quorvex For TriBBS v1.11")) << log[1];
+    EXPECT_EQ(log[2], "? hh:mm:ss  Got command line help.");
+  }
+}
+
+TEST(StartupTest, MissingConfigurationStopsWithLevelTwo) {
+  struct Case {
+    std::vector<std::string> args;
+  };
+  // No parameter looks for QUORV.CFG; HATCH does too.
+  const Case kCases[] = {{{}}, {{"hatch"}}};
+  for (const Case& c : kCases) {
+    ScopedTempDir dir;
+    WriteFile(dir / "DOWNLINK.DAT", "untouched");
+    QuorvRun run = RunQuorv(dir.path(), c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.console, "■ Opening the configuration file...Error!! File not found!!"));
+    EXPECT_TRUE(Contains(run.console, "Quorvex halted with an errorlevel of 2."));
+    EXPECT_FALSE(Contains(run.console, "■ No more TIC files to process!"));
+    EXPECT_EQ(WithoutTimes(LastRun(run.log)),
+              (std::vector<std::string>{
+                  "----------  " + LastRun(run.log)[0].substr(12),
+                  "* hh:mm:ss  Quorvex halted with an errorlevel of 2.",
+                  "* hh:mm:ss  Invalid parameter - Configuration file not found!",
+                  "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
+                  "            Total Files:    0  Total Bytes:           0",
+              }));
+    EXPECT_EQ(ReadFile(dir / "DOWNLINK.DAT"), "untouched");
+  }
+}
+
+TEST(StartupTest, ADirectoryNamedAsConfigurationFailsToOpen) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir / "SYSTEM.CFG");
+  QuorvRun run = RunQuorv(dir.path(), {"system.cfg"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Contains(run.console, "Quorvex halted with an errorlevel of 2."));
+}
+
+TEST(StartupTest, SecondRunAppendsToTheLog) {
+  ScopedTempDir dir;
+  RunQuorv(dir.path(), {"?"});
+  QuorvRun run = RunQuorv(dir.path(), {"?"});
+  std::vector<std::string> log = WithoutTimes(run.log);
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[3], "");
+  EXPECT_EQ(log[4], "");
+  EXPECT_TRUE(log[5].starts_with("----------  "));
+  EXPECT_EQ(log[6], "? hh:mm:ss  Got command line help.");
+}
+
+}  // namespace
+}  // namespace quorv::test
