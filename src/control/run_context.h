@@ -22,8 +22,8 @@ struct RunFlags {
 };
 
 struct RunContext {
-  RunContext(Console& console, Clock& clock, KeySource& keys)
-      : console(console), clock(clock), keys(keys), log(clock) {}
+  RunContext(Console& theConsole, Clock& theClock, KeySource& theKeys)
+      : console(theConsole), clock(theClock), keys(theKeys), log(theClock) {}
 
   Console& console;
   Clock& clock;
