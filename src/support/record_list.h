@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quorv {
@@ -23,19 +24,29 @@ template <typename Record>
 class RecordList {
  public:
   int32_t Count() const { return static_cast<int32_t>(records_.size()); }
-  // 0 while the list has never held an element.
+  // The position of the cursor; 0 until the first Add or GoTo(1).
   int32_t CurrentIndex() const { return currentIndex_; }
 
   // Inserts a copy directly after the cursor (as the only element in an empty list).
   int Add(const Record& record) {
-    records_.insert(records_.begin() + currentIndex_, record);
-    ++currentIndex_;
+    if (records_.empty()) {
+      records_.push_back(record);
+      currentIndex_ = 1;
+    } else {
+      records_.insert(records_.begin() + currentIndex_, record);
+      ++currentIndex_;
+    }
+    Inserted(currentIndex_);
     return kListDone;
   }
 
-  // 1 goes to the first element; beyond the ends the cursor stops on the last or first one.
+  // 1 goes to the first element; beyond the ends the cursor stops on the last or first one. On an
+  // empty list only GoTo(1) has an effect: the index becomes 1, with no element under it.
   void GoTo(int32_t n) {
-    if (records_.empty()) return;
+    if (records_.empty()) {
+      if (n == 1) currentIndex_ = 1;
+      return;
+    }
     if (n <= 1) {
       currentIndex_ = 1;
     } else {
@@ -52,7 +63,9 @@ class RecordList {
 
   int ReplaceData(int32_t n, const Record& record) {
     if (n < 1 || n > Count()) return kListNoElement;
+    Record old = std::move(records_[n - 1]);
     records_[n - 1] = record;
+    Replaced(n, old);
     return kListDone;
   }
 
@@ -64,6 +77,12 @@ class RecordList {
   void Done() { Clear(); }
 
  protected:
+  // A typed list that keeps an index of its records is told of every change through these:
+  // a new element at `position`, or the record at `position` replaced (`old` is what it held).
+  virtual void Inserted(int32_t /*position*/) {}
+  virtual void Replaced(int32_t /*position*/, const Record& /*old*/) {}
+
+  // Changes made through this pointer bypass Replaced.
   Record* MutableAt(int32_t n) { return (n < 1 || n > Count()) ? nullptr : &records_[n - 1]; }
 
  private:
@@ -75,7 +94,7 @@ class RecordList {
 class UplinkList : public RecordList<std::string> {
  public:
   int AddUplink(const std::string& text) { return Add(text); }
-  // Empty text when i > Count(); else moves to i and returns the address.
+  // Empty text when i is not a position of the list; else moves to i and returns the address.
   std::string UplinkAt(int16_t i);
 };
 
@@ -88,32 +107,48 @@ struct DownlinkCounter {
 
 class DownlinkList : public RecordList<DownlinkCounter> {
  public:
+  // An entry with both numbers set to `number`, as DOWNLINK.DAT is loaded.
   int AddDownlink(const std::string& address, uint16_t number);
-  // The entry's counter, 0 for a new entry (added after the last one); the entry becomes the one
-  // that SetCurrentCounter changes.
+  // The counter of the first entry with this address, which becomes the cursor. A missing address
+  // is added with counter 0 after the last entry, and 0 is returned. Either way the entry becomes
+  // the one that SetCurrentCounter changes.
   uint16_t CounterFor(const std::string& address);
+  // Sets the counter of that entry; kListNoElement when there is none.
   int SetCurrentCounter(uint16_t n);
-  // Moves to i (1 to Count()) and returns a copy.
+  // Moves to i (1 to Count()) and returns a copy; an empty entry for any other i.
   DownlinkCounter DownlinkAt(int32_t i);
   int32_t currentEntry() const { return currentEntry_; }
   void Clear() override;
 
+ protected:
+  void Inserted(int32_t position) override;
+  void Replaced(int32_t position, const DownlinkCounter& old) override;
+
  private:
   int32_t currentEntry_ = 0;
   // First position of each address, so that a hub with many downlinks finds its counters at once.
+  // Appending keeps it exact; an insertion before the end or a changed address shifts or hides
+  // positions, so it is rebuilt before its next use.
   std::unordered_map<std::string, int32_t> firstPosition_;
+  bool indexStale_ = false;
 };
 
 // File names still named by outbound TIC files.
 class FileNameList : public RecordList<std::string> {
  public:
-  int AddName(const std::string& text);
+  int AddName(const std::string& text) { return Add(text); }
+  // Moves to i (1 to Count()) and returns the name; empty for any other i.
   std::string NameAt(int32_t i);
+  // Exact, case-sensitive comparison.
   bool ContainsName(const std::string& text) const { return names_.count(text) != 0; }
   void Clear() override;
 
+ protected:
+  void Inserted(int32_t position) override;
+  void Replaced(int32_t position, const std::string& old) override;
+
  private:
-  std::unordered_set<std::string> names_;
+  std::unordered_multiset<std::string> names_;
 };
 
 }  // namespace quorv
