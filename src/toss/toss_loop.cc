@@ -1,7 +1,274 @@
 #include "toss/toss_loop.h"
 
-namespace quorv {
+#include <string>
+#include <vector>
 
-void RunTossLoop(RunContext&) {}
+#include "config/area_list.h"
+#include "distribute/downlink_data.h"
+#include "log/log_file.h"
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+#include "toss/passthru_cleanup.h"
+#include "toss/placement.h"
+#include "toss/tic_reader.h"
+#include "toss/work_dirs.h"
+
+namespace quorv {
+namespace {
+
+// What the search of an archive for its description file found.
+constexpr int kFoundFileIdDiz = 0;
+constexpr int kFoundDescSdi = 1;
+constexpr int kFoundNothing = 2;
+
+// The steps below that belong to describing, listing and distributing are each reached through
+// one function here, so that the loop keeps the order in which they run.
+
+// Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
+// archiver window) into ctx.tic. The program does not extract descriptions yet, so the TIC's own
+// description stays and nothing is found.
+int ExtractArchiveDescription(RunContext&) { return kFoundNothing; }
+
+// Shapes the description for the area's file list ("Processing Description..."). Not done yet:
+// the description is used as the TIC gave it.
+void ProcessDescription(RunContext&) {}
+
+// Enters the placed file in the area's FILES.LST. The program keeps no file lists yet.
+void UpdateFileList(RunContext&, const AreaRecord&) {}
+
+// Prepares the distribution of the placed file (its CRC-32 and what every outbound TIC of it
+// carries) and writes one outbound TIC with its netmail attaches for `destination`. The program
+// writes no outbound TICs yet.
+void ForwardToDownlink(RunContext&, const AreaRecord&, const std::string& /*destination*/) {}
+
+// Counters of the run are signed 32-bit and wrap like them.
+void AddWrapping(int32_t& counter, int32_t amount) {
+  counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(amount));
+}
+
+void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& tic) {
+  Console& console = ctx.console;
+  console.SetTextColour(kLightGrey);
+  console.WriteLine();
+  switch (status) {
+    case TicReadStatus::kTooManyLines:
+      console.WriteLine("Error reading TIC file " + tic + " - too many lines!");
+      console.WriteLine("Quorv can only handle ticfiles with less than " +
+                        std::to_string(kMaxTicLines) + " lines.");
+      ctx.log.LogEntry(kMarkFailure, "Too many lines in ticfile " + tic);
+      break;
+    case TicReadStatus::kUnableToOpen:
+      console.WriteLine("Error reading TIC file " + tic + " - unable to open!");
+      ctx.log.LogEntry(kMarkFailure, "Unable to read ticfile " + tic);
+      break;
+    case TicReadStatus::kKeywordMissing:
+      console.WriteLine("Error reading TIC file " + tic + " - keyword missing!");
+      ctx.log.LogEntry(kMarkFailure, "Keyword missing in ticfile " + tic);
+      break;
+    case TicReadStatus::kUnsafeFileName:
+      console.WriteLine("Error reading TIC file " + tic + " - unsafe file name!");
+      ctx.log.LogEntry(kMarkFailure, "Unsafe file name in ticfile " + tic);
+      break;
+    case TicReadStatus::kRead:
+      break;
+  }
+  console.WriteLine();
+}
+
+void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
+  std::string sendTo = area.sendTo;
+  if (sendTo.empty()) return;
+  Console& console = ctx.console;
+  console.Write("Sending to:");
+  if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
+  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
+    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+    console.SetTextColour(kLightGrey);
+    console.Write(" " + destination);
+    if (!destination.empty()) ForwardToDownlink(ctx, area, destination);
+  }
+  console.WriteLine();
+}
+
+// Reads, checks and places one file; returns whether the TIC was dealt with.
+bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticName) {
+  Console& console = ctx.console;
+  TicRecord& tic = ctx.tic;
+  if (tic.password != area.password) {
+    // Neither password goes to the log: the log is read by more people than the sysop.
+    ctx.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
+    ctx.log.LogLine("            & " + ctx.configFileName + " (A=" + area.tag + ") don't match!");
+    return false;
+  }
+
+  console.SetTextColour(kWhite);
+  console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
+  int found = ExtractArchiveDescription(ctx);
+  console.SetTextColour(kWhite);
+  console.WriteLine(found == kFoundFileIdDiz  ? "FILE_ID.DIZ found."
+                    : found == kFoundDescSdi ? "DESC.SDI found."
+                                             : "Nothing found.");
+
+  int code = PlaceFile(ctx, area, ticName);
+  if (!PlacementHandled(code)) return false;
+  if (area.path != kPassThroughPath) {
+    if (!tic.replaces.empty() && UpperCase(tic.replaces) != UpperCase(tic.file)) {
+      DeleteIfExists(area.path + tic.replaces);
+    }
+    ProcessDescription(ctx);
+    UpdateFileList(ctx, area);
+  }
+  if (FilePlaced(code)) {
+    ForwardPlacedFile(ctx, area);
+    AddWrapping(ctx.log.stats.totalFiles, 1);
+    AddWrapping(ctx.log.stats.totalBytes, tic.size);
+  }
+  return true;
+}
+
+void TossTic(RunContext& ctx, const std::string& ticName) {
+  Console& console = ctx.console;
+  const Settings& settings = ctx.settings;
+  RunStats& stats = ctx.log.stats;
+  TicRecord& tic = ctx.tic;
+
+  tic.Clear();
+  TicReadStatus status = ReadTic(ctx, ticName);
+  bool readFailed = status != TicReadStatus::kRead;
+  int32_t areaIndex = 0;
+  bool handled = false;
+  if (readFailed) {
+    ReportFailedRead(ctx, status, ticName);
+    // The unknown-area step below still asks for the area the reader kept.
+    areaIndex = LookupArea(ctx, tic.area);
+  } else {
+    areaIndex = ShowTicSummary(ctx);
+    if (!tic.orphan && areaIndex != 0) {
+      AreaRecord area = *ctx.areas.ElementAt(areaIndex);
+      handled = ProcessTic(ctx, area, ticName);
+    }
+  }
+
+  const std::string ticPath = settings.ticDir + ticName;
+  const bool deletedOrphan = tic.orphan && settings.orphan;
+  if (deletedOrphan || (handled && !readFailed)) {
+    if (tic.orphan) console.Write("Deleting ORPHAN tic file...");
+    DeleteFile(ticPath);
+    if (tic.orphan) {
+      AddWrapping(stats.orphans, 1);
+      ctx.log.LogDeletedOrphan(ticName, tic.area, tic.file);
+      console.WriteLine("Done!");
+    }
+  }
+
+  if (areaIndex == 0 && !deletedOrphan) {
+    AddWrapping(stats.unknownAreas, 1);
+    ctx.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
+    if (!settings.badDir.empty()) {
+      if (tic.orphan) {
+        AddWrapping(stats.orphans, 1);
+      } else if (!tic.file.empty()) {
+        // An empty name stands for a file the TIC did not name safely (or at all): there is no
+        // file of its own to move.
+        console.Write("  Moving bad/unknown archive....");
+        console.WriteLine(
+            MoveResultText(MoveFile(settings.ticDir + tic.file, settings.badDir + tic.file)));
+      }
+      console.Write("  Moving bad/unknown TIC file....");
+      console.WriteLine(MoveResultText(MoveFile(ticPath, settings.badDir + ticName)));
+      if (tic.orphan) {
+        ctx.log.LogLine("            Moved unknown orphan " + ticName + " to " + settings.badDir);
+      } else if (!tic.file.empty()) {
+        ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " and " +
+                        ticName + " to " + settings.badDir);
+      } else {
+        ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
+      }
+    }
+  }
+
+  if (tic.orphan && !settings.orphan && !settings.badDir.empty() && areaIndex != 0) {
+    console.Write("  Moving bad/unknown TIC file....");
+    console.WriteLine(MoveResultText(MoveFile(ticPath, settings.badDir + ticName)));
+    ctx.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
+  }
+}
+
+}  // namespace
+
+int32_t LookupArea(RunContext& ctx, std::string_view tag) {
+  AreaList& areas = ctx.areas;
+  for (int32_t i = 1; i <= areas.Count(); ++i) {
+    const AreaRecord& area = *areas.ElementAt(i);
+    bool match = area.tagIsPrefix ? tag.starts_with(area.tag) : tag == area.tag;
+    if (match) {
+      areas.GoTo(i);
+      return i;
+    }
+  }
+  return 0;
+}
+
+int32_t ShowTicSummary(RunContext& ctx) {
+  Console& console = ctx.console;
+  const TicRecord& tic = ctx.tic;
+  int32_t areaIndex = LookupArea(ctx, tic.area);
+  const AreaRecord* area = ctx.areas.ElementAt(areaIndex);
+
+  console.WriteLine();
+  console.SetColours(kYellow, kBlack);
+  console.Write(" AREA: ");
+  console.SetTextColour(kLightGrey);
+  console.Write(FitLeft(area != nullptr ? area->tag : "Area not found!!", ' ', 20));
+  console.SetTextColour(kYellow);
+  console.Write("FILENAME: ");
+  console.SetTextColour(kLightGrey);
+  console.Write(tic.file);
+  console.SetTextColour(kYellow);
+  if (tic.file.size() < 14) console.Write(std::string(14 - tic.file.size(), ' '));
+  if (tic.orphan) console.Write(" Orph");
+  if (!tic.replaces.empty()) console.Write(" Repl");
+  if (area != nullptr && area->path == kPassThroughPath) console.Write(" Passthru");
+  console.WriteLine();
+  console.Write(" DESC: ");
+  console.SetTextColour(kLightGrey);
+  console.WriteLine(LeftChars(tic.descLines[0], 60));
+  return areaIndex;
+}
+
+void RunTossLoop(RunContext& ctx) {
+  Console& console = ctx.console;
+  const Settings& settings = ctx.settings;
+
+  ctx.tic.ClearDescLines();
+  console.WriteLine("\xFE Deleting sent passthru files...");
+  DeleteSentPassThrough(ctx);
+  console.Write("\xFE Loading data on downlinks...");
+  console.WriteLine(LoadDownlinks(ctx) ? "Success!" : "Unable to find/read DOWNLINK.DAT!");
+
+  EnsureWorkDirectory(ctx);
+  EnterWorkDirectory(ctx);
+  EnsureTicsDirectory(ctx);
+  // TICS is entered only to prove that it can be: outbound TICs and pass-through files go there.
+  if (fs::ChangeDirectory(TicsDirectoryName(settings)) != 0) {
+    const std::string text = "Unable to change to TICS directory!";
+    console.WriteLine(text);
+    ctx.log.LogEntry(kMarkFailure, text);
+    StopRun(4);
+  }
+  // Archivers extract into the current directory.
+  EnterWorkDirectory(ctx);
+
+  // The list is taken whole first: processing moves and deletes TICs of the same directory.
+  std::vector<std::string> ticNames;
+  for (const fs::DirEntry& entry : fs::FindFiles(settings.ticDir + "*.TIC")) {
+    ticNames.push_back(entry.name);
+  }
+  for (const std::string& ticName : ticNames) TossTic(ctx, ticName);
+
+  fs::ChangeDirectory(settings.quorvDir);
+}
 
 }  // namespace quorv

@@ -1,13 +1,26 @@
 // The toss loop, the program's normal mode: every inbound TIC in turn is read, matched to its area,
 // checked, placed, listed and forwarded; unknown areas, orphans and unreadable TICs are reported,
-// counted and set aside.
+// counted and set aside. A TIC that could not be dealt with stays in the inbound directory and is
+// tried again by the next run.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "control/run_context.h"
 
 namespace quorv {
 
-// Leaves the current directory set to the program directory.
+// Deletes the pass-through files that have been sent, loads DOWNLINK.DAT, makes sure WORK and TICS
+// exist, then takes every *.TIC of the inbound directory from WORK. Leaves the current directory
+// set to the program directory.
 void RunTossLoop(RunContext& ctx);
+
+// The 1-based position of the first area that `tag` belongs to (a prefix area takes every tag that
+// begins with its own), 0 when none does. Leaves the table's cursor on the found area.
+int32_t LookupArea(RunContext& ctx, std::string_view tag);
+
+// Looks up the area of ctx.tic and writes the summary lines of the TIC; returns the area index.
+int32_t ShowTicSummary(RunContext& ctx);
 
 }  // namespace quorv

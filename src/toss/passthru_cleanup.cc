@@ -1,0 +1,47 @@
+#include "toss/passthru_cleanup.h"
+
+#include "log/log_file.h"
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "platform/text_file.h"
+#include "support/file_utils.h"
+#include "support/record_list.h"
+#include "support/text.h"
+#include "toss/work_dirs.h"
+
+namespace quorv {
+
+std::string TicFileLine(std::string_view path) {
+  fs::File file;
+  if (int error = fs::File::Open(path, fs::File::Mode::kRead, &file)) FailRun(error);
+  TextReader reader(file);
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    if (UpperCase(LeftChars(line, 5)) == "FILE ") return line.substr(5);
+  }
+  return {};
+}
+
+bool IsTicOrMsgName(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string_view last = name.substr(name.size() - 3);
+  return last == "TIC" || last == "MSG";
+}
+
+void DeleteSentPassThrough(RunContext& ctx) {
+  const std::string tics = TicsDirectory(ctx.settings);
+  FileNameList stillNamed;
+  for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.TIC")) {
+    stillNamed.AddName(UpperCase(TicFileLine(tics + entry.name)));
+  }
+  for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.*")) {
+    const std::string& name = entry.name;
+    if (IsTicOrMsgName(name) || stillNamed.ContainsName(UpperCase(name))) continue;
+    DeleteFile(tics + name);
+    ctx.console.WriteLine("  Deleted " + name);
+    ctx.log.LogEntry(kMarkDeleted, "Deleted sent passthru " + name);
+  }
+  stillNamed.Done();
+}
+
+}  // namespace quorv

@@ -1,0 +1,28 @@
+// Deleting pass-through files whose forwarding is complete. A file of a pass-through area waits in
+// TICS beside the outbound TICs that forward it; once the mailer has sent them all, no TIC in TICS
+// names the file any more and it is deleted. Runs once at the start of every toss run, before any
+// inbound TIC, so a file placed in this run survives at least until the next one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "control/run_context.h"
+
+namespace quorv {
+
+// Deletes every normal file in TICS that is neither a TIC nor a message and that no outbound TIC
+// there names, with a console line and a log entry for each. An outbound TIC that cannot be opened
+// ends the run through the run-time failure path.
+void DeleteSentPassThrough(RunContext& ctx);
+
+// The value of the first line whose first five characters, upper-cased, are "FILE ": the rest of
+// that line, untrimmed; empty when there is none. A file that cannot be opened fails the run with
+// its DOS code.
+std::string TicFileLine(std::string_view path);
+
+// True when the name has five characters or more and its last three are exactly "TIC" or "MSG"
+// (directory searches give upper-case names).
+bool IsTicOrMsgName(std::string_view name);
+
+}  // namespace quorv

@@ -1,0 +1,86 @@
+#include "toss/placement.h"
+
+#include <string>
+
+#include "log/log_file.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+#include "toss/work_dirs.h"
+
+namespace quorv {
+namespace {
+
+std::string WithoutSeparator(const std::string& directory) {
+  return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
+}
+
+}  // namespace
+
+std::string PlacementDirectory(const Settings& settings, const AreaRecord& area) {
+  return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
+}
+
+std::string MoveResultText(int code) {
+  if (code == 0) return "Success!";
+  if (code == kMoveDestinationExists) return "File already exists!!";
+  return "Failure!";
+}
+
+int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName) {
+  Console& console = ctx.console;
+  const Settings& settings = ctx.settings;
+  TicRecord& tic = ctx.tic;
+  const std::string source = settings.ticDir + tic.file;
+  std::string directory = PlacementDirectory(settings, area);
+  std::string target = directory + tic.file;
+
+  bool exists = FileExists(target);
+  if (exists && settings.overwrite) {
+    // The log then shows the file as replacing itself, and no other file is deleted for it.
+    tic.replaces = tic.file;
+    DeleteFile(target);
+    console.WriteLine("Overwriting duplicate file...");
+  }
+
+  if (!exists || settings.overwrite) {
+    int r = MoveFile(source, target);
+    if (r != 0) {
+      console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
+                        WithoutSeparator(directory));
+      return r;
+    }
+    console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
+    DeleteFile(source);
+    if (!tic.replaces.empty()) {
+      ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
+    } else {
+      ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+    }
+    return 0;
+  }
+
+  if (!settings.badDir.empty()) {
+    console.Write("  Moving duplicate archive....");
+    int r = MoveFile(source, settings.badDir + tic.file);
+    if (r != 0) {
+      ctx.log.LogEntry(kMarkCreated, "Unable to move duplicate file " + tic.file +
+                                         " to BadDir (A=" + tic.area + ")");
+      console.WriteLine(r == kMoveDestinationExists ? "File already exists!!" : "Failure!");
+      return r;
+    }
+    ctx.log.LogEntry(kMarkCreated,
+                     "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
+    console.WriteLine("Success!");
+    std::string ticFile(ticName);
+    MoveFile(settings.ticDir + ticFile, settings.badDir + ticFile);
+    return kPlaceDuplicateToBadDir;
+  }
+
+  console.WriteLine("File Exists!");
+  ctx.log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");
+  ctx.log.LogLine("            File: " + FitLeft(tic.file, ' ', 12) + "Area: " + tic.area);
+  DeleteFile(source);
+  return kPlaceDuplicateDropped;
+}
+
+}  // namespace quorv

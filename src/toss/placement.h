@@ -1,0 +1,37 @@
+// Placing a received file: from the inbound directory into its area's directory, or into TICS for
+// a pass-through area. A file of the same name already in place is replaced when OVERWRITE is on;
+// otherwise the newcomer is set aside in BADDIR with its TIC, or dropped when there is none.
+#pragma once
+
+#include <string_view>
+
+#include "config/area_list.h"
+#include "control/run_context.h"
+
+namespace quorv {
+
+// Result codes besides 0 (moved into place) and the code of a failed move (100: the destination
+// exists; else a DOS error code).
+inline constexpr int kPlaceDuplicateToBadDir = 1000;  // the file and its TIC went to BADDIR
+inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was deleted
+
+// Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area`, and
+// writes its console lines and log entries. With OVERWRITE on and a file already in place,
+// `replaces` becomes `file`.
+int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName);
+
+// The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
+inline bool PlacementHandled(int code) {
+  return code == 0 || code == kPlaceDuplicateToBadDir || code == kPlaceDuplicateDropped;
+}
+// The file now lies in the area directory (or TICS): code 0.
+inline bool FilePlaced(int code) { return code == 0; }
+
+// Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
+// separator.
+std::string PlacementDirectory(const Settings& settings, const AreaRecord& area);
+
+// The text that finishes a BADDIR move line: "Success!", "File already exists!!" or "Failure!".
+std::string MoveResultText(int code);
+
+}  // namespace quorv

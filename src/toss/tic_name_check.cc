@@ -1,0 +1,30 @@
+#include "toss/tic_name_check.h"
+
+#include "support/text.h"
+
+namespace quorv {
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || ch == '\\' || ch == '/' || ch == ':') return false;
+  }
+  return true;
+}
+
+bool NamesFileList(std::string_view name) {
+  std::string upper = UpperCase(name);
+  return upper == "FILES.LST" || upper == "FILES~.LST";
+}
+
+bool IsSafeTicFileValue(std::string_view name) {
+  if (!IsPlainFileName(name) || NamesFileList(name)) return false;
+  return !UpperCase(name).ends_with(".TIC");
+}
+
+bool IsSafeReplacesValue(std::string_view name) {
+  return IsPlainFileName(name) && !NamesFileList(name);
+}
+
+}  // namespace quorv

@@ -1,0 +1,127 @@
+#include "toss/tic_reader.h"
+
+#include <string>
+
+#include "log/log_file.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+#include "toss/tic_name_check.h"
+
+namespace quorv {
+namespace {
+
+std::string TicPath(const Settings& settings, std::string_view ticName) {
+  bool givenWhole = (ticName.size() >= 2 && ticName[1] == ':') ||
+                    (!ticName.empty() && ticName[0] == '/');
+  if (givenWhole) return std::string(ticName);
+  return settings.ticDir + std::string(ticName);
+}
+
+// The size a directory search reports for the received file; 0 when it finds no normal file of
+// that name. Only the entry of exactly that name counts, so that a name with "*" or "?" in it
+// cannot borrow the size of another file.
+int32_t ReceivedFileSize(const Settings& settings, const std::string& file) {
+  std::string upper = UpperCase(file);
+  for (const fs::DirEntry& entry : fs::FindFiles(settings.ticDir + file)) {
+    // The low 32 bits, as a DOS directory search reports a size in a signed 32-bit field.
+    if (!entry.directory && entry.name == upper) return static_cast<int32_t>(entry.size);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) {
+  std::string upperKeyword = UpperCase(keyword);
+  for (int n = after + 1; n <= lines.count(); ++n) {
+    if (UpperCase(lines.Line(n)).find(upperKeyword) != std::string::npos) return n;
+  }
+  return 0;
+}
+
+TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName) {
+  TicLines& ticLines = ctx.ticLines;
+  ticLines.lines.clear();
+  fs::File file;
+  if (fs::File::Open(TicPath(ctx.settings, ticName), fs::File::Mode::kRead, &file) != 0) {
+    return TicReadStatus::kUnableToOpen;
+  }
+  TextReader reader(file);
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    if (ticLines.count() == kMaxTicLines) {
+      ticLines.lines.clear();
+      return TicReadStatus::kTooManyLines;
+    }
+    ticLines.lines.push_back(line);
+  }
+  return TicReadStatus::kRead;
+}
+
+TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
+  const TicLines& lines = ctx.ticLines;
+  TicRecord& tic = ctx.tic;
+  tic.ClearDescLines();
+
+  int n = FindKeywordLine(lines, "Area ", 0);
+  if (n == 0) return TicReadStatus::kKeywordMissing;
+  tic.area = UpperCase(KeywordValue("Area", lines.Line(n)));
+
+  n = FindKeywordLine(lines, "Desc ", 0);
+  if (n == 0) return TicReadStatus::kKeywordMissing;
+  // An area description line ("AREADESC ...") also holds "DESC "; it is passed over once.
+  if (UpperCase(LeftChars(lines.Line(n), 4)) == "AREA") {
+    n = FindKeywordLine(lines, "Desc ", n);
+    if (n == 0) return TicReadStatus::kKeywordMissing;
+  }
+  tic.descLineCount = 1;
+  tic.descLines[0] = KeywordValue("Desc", lines.Line(n));
+  tic.desc = tic.descLines[0];
+
+  n = FindKeywordLine(lines, "File ", 0);
+  if (n == 0) return TicReadStatus::kKeywordMissing;
+  std::string file = KeywordValue("File", lines.Line(n));
+  if (!IsSafeTicFileValue(file)) return TicReadStatus::kUnsafeFileName;
+  tic.file = file;
+
+  if (FindKeywordLine(lines, "From ", 0) == 0) return TicReadStatus::kKeywordMissing;
+
+  n = FindKeywordLine(lines, "Pw ", 0);
+  if (n != 0) tic.password = UpperCase(KeywordValue("Pw", lines.Line(n)));
+
+  // From here on the parse succeeds. "Replaces" is searched without a blank after it.
+  n = FindKeywordLine(lines, "Replaces", 0);
+  if (n != 0) {
+    std::string replaces = UpperCase(KeywordValue("Replaces", lines.Line(n)));
+    if (replaces.empty() || IsSafeReplacesValue(replaces)) {
+      tic.replaces = replaces;
+    } else {
+      ctx.log.LogEntry(kMarkFailure,
+                       "Ignoring unsafe Replaces value in ticfile " + std::string(ticName));
+    }
+  }
+  return TicReadStatus::kRead;
+}
+
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName) {
+  TicRecord& tic = ctx.tic;
+  TicReadStatus status = LoadTicLines(ctx, ticName);
+  if (status != TicReadStatus::kRead) {
+    tic.file = "ERROR!!!";
+    tic.descLines[0] = "ERROR!! ERROR!!!";
+    tic.descLineCount = 1;
+    tic.size = 0;
+    tic.orphan = false;
+    return status;
+  }
+  status = ParseTic(ctx, ticName);
+  if (status != TicReadStatus::kRead) return status;
+
+  tic.orphan = !FileExists(ctx.settings.ticDir + tic.file);
+  if (!tic.orphan) tic.size = ReceivedFileSize(ctx.settings, tic.file);
+  return TicReadStatus::kRead;
+}
+
+}  // namespace quorv

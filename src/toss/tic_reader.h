@@ -1,0 +1,46 @@
+// Reading one inbound TIC file: its raw lines into ctx.ticLines (kept for forwarding) and the
+// fields the toss loop works with into ctx.tic. The reader is tolerant in its own way: keywords
+// are found anywhere in a line and without regard to case, the first line that carries a keyword
+// wins, a semicolon starts a comment, and the one area description line ("AREADESC ...") is passed
+// over by the Desc search. It is strict about the names in the file: a File value that is not a
+// plain, safe file name fails the read, and an unsafe Replaces value is dropped (tic_name_check.h).
+// Nothing is reported on the console here; the toss loop reports failures.
+#pragma once
+
+#include <string_view>
+
+#include "control/run_context.h"
+#include "toss/tic_record.h"
+
+namespace quorv {
+
+// The outcome of reading a TIC; everything but kRead is a failed read.
+enum class TicReadStatus {
+  kRead,
+  kUnableToOpen,
+  kTooManyLines,    // a 251st line
+  kKeywordMissing,  // no Area, Desc, File or From line
+  kUnsafeFileName,  // the File value is not a plain, safe file name
+};
+
+// Reads the TIC `ticName` into ctx.ticLines and ctx.tic (which the caller has cleared). The name
+// is joined to TICDIR unless it carries a drive (second character ":") or begins with "/".
+// A file that cannot be loaded leaves `file` "ERROR!!!" and the description "ERROR!! ERROR!!!";
+// a parse failure keeps the fields filled before it, except that an unsafe File value is not kept
+// (`file` stays empty, so that nothing downstream can use it). After a successful parse `orphan`
+// says whether TICDIR + `file` is missing, and `size` is what a directory search reports for it.
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName);
+
+// Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives
+// kRead, kUnableToOpen or kTooManyLines; after a failure the line count is 0.
+TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName);
+
+// Fills ctx.tic from ctx.ticLines. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces
+// value that is not safe is dropped with a log entry naming `ticName`.
+TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName);
+
+// The number of the first line after `after` (0 = from the start) that contains `keyword`
+// anywhere, both upper-cased; 0 when none does.
+int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after);
+
+}  // namespace quorv

@@ -1,0 +1,55 @@
+#include "toss/work_dirs.h"
+
+#include "log/log_file.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+#include "platform/stop.h"
+#include "support/file_utils.h"
+
+namespace quorv {
+namespace {
+
+// Access denied is let through as DOS reports it for a name that already exists; the run then
+// finds out when it tries to enter the directory.
+void EnsureSubdirectory(RunContext& ctx, const std::string& path, int level,
+                        std::string_view createdText) {
+  if (DirectoryExists(path)) return;
+  int error = fs::MakeDirectory(path);
+  if (error != 0 && error != kDosAccessDenied) StopRun(level);
+  ctx.console.SetColours(kRed, kBlack);
+  ctx.console.WriteLine();
+  ctx.console.WriteLine(createdText);
+  ctx.console.WriteLine();
+  ctx.log.LogEntry(kMarkCreated, createdText);
+}
+
+}  // namespace
+
+std::string WorkDirectory(const Settings& settings) { return settings.quorvDir + "WORK"; }
+
+std::string TicsDirectoryName(const Settings& settings) { return settings.quorvDir + "TICS"; }
+
+std::string TicsDirectory(const Settings& settings) {
+  return TicsDirectoryName(settings) + SeparatorFor(settings.quorvDir);
+}
+
+void EnsureWorkDirectory(RunContext& ctx) {
+  EnsureSubdirectory(ctx, WorkDirectory(ctx.settings), 8, "Created WORK directory!");
+}
+
+void EnsureTicsDirectory(RunContext& ctx) {
+  EnsureSubdirectory(ctx, TicsDirectoryName(ctx.settings), 9, "Created TICS directory!");
+}
+
+void EnterWorkDirectory(RunContext& ctx) {
+  EnsureWorkDirectory(ctx);
+  if (fs::ChangeDirectory(WorkDirectory(ctx.settings)) != 0) {
+    const std::string text = "Unable to change to WORK directory!";
+    ctx.console.WriteLine(text);
+    ctx.log.LogEntry(kMarkFailure, text);
+    StopRun(4);
+  }
+}
+
+}  // namespace quorv

@@ -1,0 +1,27 @@
+// The program's two sub-directories: WORK, the current directory while archivers extract
+// descriptions, and TICS, where outbound TIC files and pass-through files wait for the mailer.
+// Both are made when missing; a failure to make or to enter them ends the run (levels 8, 9, 4).
+#pragma once
+
+#include <string>
+
+#include "config/settings.h"
+#include "control/run_context.h"
+
+namespace quorv {
+
+// The program directory + "WORK" / + "TICS", without a trailing separator.
+std::string WorkDirectory(const Settings& settings);
+std::string TicsDirectoryName(const Settings& settings);
+// The program directory + "TICS" and the program directory's own separator, for joining names.
+std::string TicsDirectory(const Settings& settings);
+
+// Makes WORK when it is not an existing directory; a failure other than "access denied" stops the
+// run with level 8.
+void EnsureWorkDirectory(RunContext& ctx);
+// The same for TICS, with level 9.
+void EnsureTicsDirectory(RunContext& ctx);
+// EnsureWorkDirectory, then makes WORK the current directory; stops with level 4 when it cannot.
+void EnterWorkDirectory(RunContext& ctx);
+
+}  // namespace quorv
