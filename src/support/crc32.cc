@@ -1,0 +1,50 @@
+#include "support/crc32.h"
+
+#include <zlib.h>
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "platform/stop.h"
+
+namespace quorv {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+// A file that the mailer or a virus scanner still holds open can fail with the hardware error for
+// a moment; it is tried this many more times before the file counts as unreadable.
+constexpr int kOpenRetries = 10;
+constexpr int kRetryDelayMilliseconds = 10;
+
+}  // namespace
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
+  return static_cast<uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), size));
+}
+
+uint32_t FileCrc32(std::string_view path, Clock& clock) {
+  fs::File file;
+  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  for (int retry = 0; error == kDosHardwareFailure && retry < kOpenRetries; ++retry) {
+    clock.Delay(kRetryDelayMilliseconds);
+    error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  }
+  if (error != 0) return 0;
+
+  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+  uint32_t crc = 0;
+  for (;;) {
+    size_t got = 0;
+    error = file.Read(buffer.get(), kBufferSize, &got);
+    if (error != 0) FailRun(error);
+    if (got == 0) break;
+    crc = Crc32Update(crc, buffer.get(), got);
+  }
+  file.Close();
+  return crc;
+}
+
+}  // namespace quorv
