@@ -1,9 +1,113 @@
 #include "distribute/downlink_data.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "support/file_utils.h"
+
 namespace quorv {
 
-bool LoadDownlinks(RunContext&) { return false; }
+namespace {
 
-void SaveDownlinks(RunContext&) {}
+constexpr size_t kRecordSize = 258;
+constexpr size_t kAddressSize = 255;
+constexpr size_t kCounterOffset = 256;
+constexpr std::string_view kFileName = "DOWNLINK.DAT";
+// The new contents are written here first, then renamed over DOWNLINK.DAT.
+constexpr std::string_view kNewFileName = "DOWNLNK~.DAT";
+
+std::string ReadWholeFile(const std::string& path) {
+  fs::File file;
+  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  if (error != 0) FailRun(error);
+  std::string bytes;
+  constexpr size_t kChunk = 64 * 1024;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+  for (;;) {
+    size_t got = 0;
+    error = file.Read(buffer.get(), kChunk, &got);
+    if (error != 0) FailRun(error);
+    if (got == 0) break;
+    bytes.append(buffer.get(), got);
+  }
+  file.Close();
+  return bytes;
+}
+
+DownlinkCounter DecodeRecord(std::string_view record) {
+  DownlinkCounter entry;
+  size_t length = static_cast<unsigned char>(record[0]);
+  entry.address = std::string(record.substr(1, length));
+  entry.counter = static_cast<uint16_t>(static_cast<unsigned char>(record[kCounterOffset]) |
+                                        static_cast<unsigned char>(record[kCounterOffset + 1]) << 8);
+  return entry;
+}
+
+// The bytes of the address beyond its length are NUL, so that a record depends only on its entry.
+void EncodeRecord(const std::string& address, uint16_t counter, char* record) {
+  size_t length = std::min(address.size(), kAddressSize);
+  record[0] = static_cast<char>(length);
+  std::fill(record + 1, record + 1 + kAddressSize, '\0');
+  std::copy_n(address.data(), length, record + 1);
+  record[kCounterOffset] = static_cast<char>(counter & 0xFF);
+  record[kCounterOffset + 1] = static_cast<char>(counter >> 8);
+}
+
+// Writes `bytes` under `path` so that a crash or a full disk leaves either the old file or the new
+// one: the new contents go to a file beside it, which is then renamed over it.
+void ReplaceFile(const std::string& path, const std::string& newPath, const std::string& bytes) {
+  fs::File file;
+  int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file);
+  if (error != 0) FailRun(error);
+  error = file.Write(bytes.data(), bytes.size());
+  int closeError = file.Close();
+  if (error == 0) error = closeError;
+  if (error == 0) error = fs::RenamePath(newPath, path);
+  if (error != 0) {
+    fs::RemoveFile(newPath);
+    FailRun(error);
+  }
+}
+
+}  // namespace
+
+bool LoadDownlinks(RunContext& ctx) {
+  std::string path = ctx.settings.quorvDir + std::string(kFileName);
+  if (!FileExists(path)) return false;
+  std::string bytes = ReadWholeFile(path);
+  // Stray bytes after the last complete record are not a record.
+  size_t records = bytes.size() / kRecordSize;
+  for (size_t k = 0; k < records; ++k) {
+    DownlinkCounter entry = DecodeRecord(std::string_view(bytes).substr(k * kRecordSize, kRecordSize));
+    ctx.downlinks.AddDownlink(entry.address, entry.counter);
+  }
+  return records > 0;
+}
+
+void SaveDownlinks(RunContext& ctx) {
+  DownlinkList& table = ctx.downlinks;
+  if (table.Count() == 0) return;
+  std::string path = ctx.settings.quorvDir + std::string(kFileName);
+  bool existed = FileExists(path);
+  std::string bytes = existed ? ReadWholeFile(path) : std::string();
+
+  // Entry i belongs to record i - 1; only grown counters are written, so a counter that restarted
+  // lower in this run keeps its old value in the file.
+  bool changed = false;
+  for (int32_t i = 1; i <= table.Count(); ++i) {
+    DownlinkCounter entry = table.DownlinkAt(i);
+    if (entry.counter <= entry.counterAtLoad) continue;
+    size_t offset = static_cast<size_t>(i - 1) * kRecordSize;
+    if (bytes.size() < offset + kRecordSize) bytes.resize(offset + kRecordSize, '\0');
+    EncodeRecord(entry.address, entry.counter, bytes.data() + offset);
+    changed = true;
+  }
+  if (existed && !changed) return;
+  ReplaceFile(path, ctx.settings.quorvDir + std::string(kNewFileName), bytes);
+}
 
 }  // namespace quorv

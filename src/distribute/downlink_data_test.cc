@@ -1,0 +1,163 @@
+#include "distribute/downlink_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+// One DOWNLINK.DAT record; `filler` stands in for whatever an older writer left after the address.
+std::string Record(const std::string& address, uint16_t counter, char filler = '\0') {
+  std::string record(258, filler);
+  record[0] = static_cast<char>(address.size());
+  record.replace(1, address.size(), address);
+  record[256] = static_cast<char>(counter & 0xFF);
+  record[257] = static_cast<char>(counter >> 8);
+  return record;
+}
+
+// Fails every file service of kind `failing` with `code` while it lives.
+class ScopedFault {
+ public:
+  ScopedFault(IoOp failing, int code) {
+    fs::SetFaultHook([=](IoOp op, const std::string&) { return op == failing ? code : 0; });
+  }
+  ~ScopedFault() { fs::SetFaultHook(nullptr); }
+};
+
+class DownlinkDataTest : public testing::Test {
+ protected:
+  DownlinkDataTest() { ctx_.settings.quorvDir = dir_.str() + "/"; }
+
+  std::filesystem::path DataFile() const { return dir_ / "DOWNLINK.DAT"; }
+
+  // CounterFor followed by SetCurrentCounter, as every outbound TIC does.
+  void Use(const std::string& address, uint16_t number) {
+    ctx_.downlinks.CounterFor(address);
+    ctx_.downlinks.SetCurrentCounter(number);
+  }
+
+  std::vector<std::string> DirectoryNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  test::ScopedTempDir dir_;
+  Console console_;
+  FixedClock clock_{LocalTime{}};
+  ScriptedKeys keys_{""};
+  RunContext ctx_{console_, clock_, keys_};
+};
+
+TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) {
+  EXPECT_FALSE(LoadDownlinks(ctx_));
+  EXPECT_EQ(0, ctx_.downlinks.Count());
+  Use("1:234/56", 1);
+  Use("1:234/57", 1);
+  Use("1:234/56", 2);
+  Use("2:250/101.7", 258);
+  SaveDownlinks(ctx_);
+  EXPECT_EQ(Record("1:234/56", 2) + Record("1:234/57", 1) + Record("2:250/101.7", 258),
+            test::ReadFile(DataFile()));
+  EXPECT_EQ(std::vector<std::string>{"DOWNLINK.DAT"}, DirectoryNames());
+}
+
+TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
+  test::WriteFile(DataFile(), Record("1:234/56", 17, 'x') + Record("", 3) +
+                                  Record("1:234/56", 999) + std::string(100, '\x55'));
+  ASSERT_TRUE(LoadDownlinks(ctx_));
+  struct Row {
+    const char* address;
+    uint16_t counter;
+  };
+  const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}};
+  ASSERT_EQ(3, ctx_.downlinks.Count());
+  for (int32_t i = 1; i <= 3; ++i) {
+    DownlinkCounter entry = ctx_.downlinks.DownlinkAt(i);
+    EXPECT_EQ(kRows[i - 1].address, entry.address) << i;
+    EXPECT_EQ(kRows[i - 1].counter, entry.counter) << i;
+    EXPECT_EQ(kRows[i - 1].counter, entry.counterAtLoad) << i;
+  }
+}
+
+TEST_F(DownlinkDataTest, NoCompleteRecordIsAFailedLoad) {
+  for (size_t size : {size_t{0}, size_t{257}}) {
+    test::WriteFile(DataFile(), std::string(size, '\x01'));
+    EXPECT_FALSE(LoadDownlinks(ctx_)) << size;
+    EXPECT_EQ(0, ctx_.downlinks.Count()) << size;
+  }
+}
+
+TEST_F(DownlinkDataTest, OnlyGrownCountersAreWrittenAtTheirOwnRecords) {
+  const std::string old0 = Record("1:234/56", 17, 'x');
+  const std::string old1 = Record("1:234/57", 999, 'y');
+  const std::string old2 = Record("1:234/56", 40, 'z');
+  test::WriteFile(DataFile(), old0 + old1 + old2 + std::string(100, '\x55'));
+  ASSERT_TRUE(LoadDownlinks(ctx_));
+  Use("1:234/56", 18);  // the first of the two entries for this address
+  Use("1:234/57", 1);   // restarted below 999: the file keeps 999
+  Use("3:633/2", 5);    // new: record 3, over the stray bytes
+  SaveDownlinks(ctx_);
+  EXPECT_EQ(Record("1:234/56", 18) + old1 + old2 + Record("3:633/2", 5),
+            test::ReadFile(DataFile()));
+}
+
+TEST_F(DownlinkDataTest, ARunWithoutNewNumbersLeavesTheFileAlone) {
+  const std::string bytes = Record("1:234/56", 17, 'x') + "stray";
+  test::WriteFile(DataFile(), bytes);
+  ASSERT_TRUE(LoadDownlinks(ctx_));
+  ctx_.downlinks.CounterFor("1:234/56");
+  ctx_.downlinks.CounterFor("1:234/99");  // added, but no number chosen for it
+  SaveDownlinks(ctx_);
+  EXPECT_EQ(bytes, test::ReadFile(DataFile()));
+
+  ctx_.downlinks.Clear();
+  std::filesystem::remove(DataFile());
+  SaveDownlinks(ctx_);
+  EXPECT_FALSE(test::Exists(DataFile()));
+}
+
+TEST_F(DownlinkDataTest, AFailedSaveLeavesTheOldFile) {
+  const std::string bytes = Record("1:234/56", 17);
+  test::WriteFile(DataFile(), bytes);
+  ASSERT_TRUE(LoadDownlinks(ctx_));
+  Use("1:234/56", 18);
+  for (IoOp failing : {IoOp::kWrite, IoOp::kRename}) {
+    {
+      ScopedFault fault(failing, kDosWriteError);
+      try {
+        SaveDownlinks(ctx_);
+        ADD_FAILURE() << "no failure";
+      } catch (const RunTimeFailure& failure) {
+        EXPECT_EQ(kDosWriteError, failure.code());
+      }
+    }
+    EXPECT_EQ(bytes, test::ReadFile(DataFile()));
+    EXPECT_EQ(std::vector<std::string>{"DOWNLINK.DAT"}, DirectoryNames());
+  }
+}
+
+TEST_F(DownlinkDataTest, AFileThatCannotBeReadIsARunTimeFailure) {
+  test::WriteFile(DataFile(), Record("1:234/56", 17));
+  ScopedFault fault(IoOp::kOpen, kDosAccessDenied);
+  try {
+    LoadDownlinks(ctx_);
+    ADD_FAILURE() << "no failure";
+  } catch (const RunTimeFailure& failure) {
+    EXPECT_EQ(kDosAccessDenied, failure.code());
+  }
+}
+
+}  // namespace
+}  // namespace quorv
