@@ -94,9 +94,17 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const fsys::path& dir, const std::string& input,
-              const std::vector<std::string>& env, int timeoutSeconds) {
+namespace {
+
+struct SignalWhen {
+  std::string waitFor;
+  int signal = 0;
+};
+
+RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                   const fsys::path& dir, const std::string& input,
+                   const std::vector<std::string>& env, int timeoutSeconds,
+                   const SignalWhen& interrupt) {
   int inPipe[2];
   int outPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
@@ -122,8 +130,10 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   close(inPipe[0]);
   close(outPipe[1]);
   // Feed the input from a thread so that a child that writes a lot cannot block us both.
-  std::thread feeder([fd = inPipe[1], input] {
+  bool keepInputOpen = interrupt.signal != 0;
+  std::thread feeder([fd = inPipe[1], input, keepInputOpen] {
     signal(SIGPIPE, SIG_IGN);
+    if (keepInputOpen) return;
     size_t done = 0;
     while (done < input.size()) {
       ssize_t n = write(fd, input.data() + done, input.size() - done);
@@ -139,11 +149,17 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   bool open = true;
   int status = 0;
   bool reaped = false;
+  bool signalled = false;
   while (open || !reaped) {
     if (open) {
       ssize_t n = read(outPipe[0], buffer, sizeof buffer);
       if (n > 0) {
         result.output.append(buffer, static_cast<size_t>(n));
+        if (!signalled && interrupt.signal != 0 &&
+            result.output.find(interrupt.waitFor) != std::string::npos) {
+          kill(pid, interrupt.signal);
+          signalled = true;
+        }
         continue;
       }
       if (n == 0) open = false;
@@ -160,8 +176,23 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   }
   close(outPipe[0]);
   feeder.join();
+  if (keepInputOpen) close(inPipe[1]);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const fsys::path& dir, const std::string& input,
+              const std::vector<std::string>& env, int timeoutSeconds) {
+  return RunChild(program, args, dir, input, env, timeoutSeconds, {});
+}
+
+RunResult RunAndSignal(const std::string& program, const std::vector<std::string>& args,
+                       const fsys::path& dir, const std::string& waitFor, int signalNumber,
+                       int timeoutSeconds) {
+  return RunChild(program, args, dir, {}, {}, timeoutSeconds, {waitFor, signalNumber});
 }
 
 }  // namespace quorv::test

@@ -1,10 +1,187 @@
 #include "hatch/hatch.h"
 
+#include <array>
+
+#include "distribute/downlink_data.h"
+#include "hatch/line_editor.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+#include "toss/toss_loop.h"
+#include "toss/work_dirs.h"
+
 namespace quorv {
+namespace {
+
+// The dialogue's answers; the dialogue quits with nothing sent when an answer is Q.
+struct HatchAnswers {
+  std::string path;
+  std::string tag;
+  std::string shown;  // the configured tag, with "*" for a prefix area
+  int32_t position = 0;
+  std::string desc;
+  std::string author;
+  std::array<std::string, 5> comments;
+};
+
+std::string ShownTag(RunContext& ctx, int32_t position) {
+  std::string tag = ctx.areas.AreaTag(static_cast<int16_t>(position));
+  if (ctx.areas.CurrentAreaIsPrefix()) tag += "*";
+  return tag;
+}
+
+bool AskFile(RunContext& ctx, HatchAnswers& answers) {
+  Console& console = ctx.console;
+  std::string path;
+  for (;;) {
+    console.SetTextColour(kRed);
+    if (!path.empty()) console.WriteLine("File not found!!");
+    console.WriteLine();
+    console.WriteLine("Please specify the full path and extension of the file to be hatched.");
+    console.WriteLine("Enter Q to quit: ");
+    console.SetTextColour(kWhite);
+    path = ReadFileNameLine(ctx, 79);
+    console.WriteLine();
+    if (path == "Q") {
+      console.WriteLine();
+      return false;
+    }
+    if (FileExists(path)) break;
+  }
+  answers.path = path;
+  return true;
+}
+
+bool AskArea(RunContext& ctx, HatchAnswers& answers) {
+  Console& console = ctx.console;
+  for (;;) {
+    console.SetTextColour(kRed);
+    console.WriteLine();
+    console.WriteLine("Area list:");
+    console.SetTextColour(kLightGrey);
+    for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
+      console.Write("  " + FitLeft(LeftChars(ShownTag(ctx, i), 20), ' ', 20));
+      if (i % 3 == 0) console.WriteLine();
+    }
+    console.WriteLine();
+    console.SetTextColour(kRed);
+    console.WriteLine("Enter the area to hatch it into (Q to quit): ");
+    console.SetTextColour(kWhite);
+    std::string tag = ReadTextLine(ctx, true, 79);
+    console.WriteLine();
+    // Q quits even when an area is tagged Q.
+    if (tag == "Q") {
+      console.WriteLine();
+      return false;
+    }
+    int32_t position = FindAreaByTag(ctx, tag);
+    if (position == 0) {
+      console.WriteLine("Area not found in the configuration file!!");
+      continue;
+    }
+    std::string shown = ShownTag(ctx, position);
+    console.SetTextColour(kRed);
+    console.Write("Hatch into " + tag + " (" + shown + ") (Yes/no/quit)? ");
+    console.SetTextColour(kLightGrey);
+    int key = 0;
+    do {
+      key = ctx.keys.ReadKey();
+      if (key >= 'a' && key <= 'z') key -= 32;
+    } while (key != 'Y' && key != 'N' && key != 'Q');
+    if (key == 'Q') {
+      console.WriteLine();
+      return false;
+    }
+    if (key == 'N') {
+      console.WriteLine("No!");
+      continue;
+    }
+    console.WriteLine("Yes!");
+    answers.tag = tag;
+    answers.shown = shown;
+    answers.position = position;
+    return true;
+  }
+}
+
+bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
+  Console& console = ctx.console;
+  std::string desc;
+  do {
+    console.SetTextColour(kRed);
+    console.WriteLine();
+    console.WriteLine("Enter a single line description of the file. (Q to quit) ");
+    console.SetTextColour(kLightGrey);
+    console.Write("Desc: ");
+    console.SetTextColour(kWhite);
+    desc = ReadTextLine(ctx, false, 72);
+  } while (desc.empty());
+  // Only a capital Q quits: a lower-case q is a description.
+  if (desc == "Q") {
+    console.WriteLine();
+    return false;
+  }
+  answers.desc = desc;
+  return true;
+}
+
+void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
+  Console& console = ctx.console;
+  console.SetTextColour(kRed);
+  console.WriteLine();
+  console.WriteLine();
+  console.WriteLine("If you know the name and FidoNet address of the person who created");
+  console.WriteLine("this program, please enter their name and address.  If you don't know");
+  console.WriteLine("this, please just leave it blank.");
+  console.SetTextColour(kLightGrey);
+  console.Write("Author: ");
+  console.SetTextColour(kWhite);
+  answers.author = ReadTextLine(ctx, false, 70);
+
+  console.SetTextColour(kRed);
+  console.WriteLine();
+  console.WriteLine();
+  console.WriteLine("If you wish to enter a comment to everyone who will receive this .TIC");
+  console.WriteLine("file, please enter it now.  You may enter up to 5 lines of text.  To");
+  console.WriteLine("stop, just hit enter on a blank line.");
+  for (size_t n = 0; n < answers.comments.size(); ++n) {
+    if (n > 0) console.WriteLine();
+    console.SetTextColour(kLightGrey);
+    console.Write("Line #" + std::to_string(n + 1) + ": ");
+    console.SetTextColour(kWhite);
+    answers.comments[n] = ReadTextLine(ctx, false, 89);
+    if (answers.comments[n].empty()) break;
+  }
+}
+
+}  // namespace
+
+int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
+  for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
+    if (ctx.areas.AreaTag(static_cast<int16_t>(i)) == tag) return i;
+  }
+  return LookupArea(ctx, tag);
+}
 
 void RunHatch(RunContext& ctx) {
-  ctx.console.WriteLine("\xFE Running in 'hatch' mode.");
-  ctx.console.WriteLine("Hatching is not available in this version.");
+  Console& console = ctx.console;
+  console.WriteLine("\xFE Running in 'hatch' mode.");
+  EnterWorkDirectory(ctx);
+  if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
+  // The counters of earlier runs must be known before the first outbound TIC is named.
+  LoadDownlinks(ctx);
+
+  HatchAnswers answers;
+  if (!AskFile(ctx, answers)) return;
+  if (!AskArea(ctx, answers)) return;
+  if (!AskDescription(ctx, answers)) return;
+  AskAuthorAndComments(ctx, answers);
+
+  // Sending needs the outbound TIC writer, which this version does not have yet.
+  console.SetTextColour(kRed);
+  console.WriteLine();
+  console.WriteLine();
+  console.WriteLine("Hatching " + answers.path + " into " + answers.shown +
+                    " is not available in this version; nothing was sent.");
 }
 
 }  // namespace quorv

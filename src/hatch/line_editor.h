@@ -1,0 +1,18 @@
+// The two line editors of the hatch dialogue. Keys are read one at a time (the console does not
+// echo them) and shown as they are accepted; backspace takes back the last character; carriage
+// return ends the line and is not shown.
+#pragma once
+
+#include <string>
+
+#include "control/run_context.h"
+
+namespace quorv {
+
+// A file path: keys upper-cased, only codes above 20h and no "*" accepted, at most maxLength.
+std::string ReadFileNameLine(RunContext& ctx, size_t maxLength);
+
+// A text line: keys upper-cased only when `upperCase` is set; every code from 20h up accepted.
+std::string ReadTextLine(RunContext& ctx, bool upperCase, size_t maxLength);
+
+}  // namespace quorv
