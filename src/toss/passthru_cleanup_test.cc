@@ -1,0 +1,101 @@
+#include "toss/passthru_cleanup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/run_context.h"
+#include "platform/stop.h"
+#include "test_util.h"
+#include "toss/toss_test_support.h"
+
+namespace quorv {
+namespace {
+
+TEST(PassThroughCleanupTest, TicAndMsgNamesAreKnownByTheirLastThreeCharacters) {
+  struct Case {
+    const char* name;
+    bool expected;
+  };
+  const Case kCases[] = {
+      {"QV001.TIC", true}, {"1.MSG", true},     {"XTIC", false},   {"XXTIC", true},
+      {"A.TIC", true},     {".TIC", false},     {"FOO.ZIP", false}, {"qv001.tic", false},
+      {"FOO.TICX", false}, {"NOTE.MSG", true}, {"", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.expected, IsTicOrMsgName(c.name)) << c.name;
+}
+
+TEST(PassThroughCleanupTest, TicFileLineTakesTheRestOfTheFirstLineStartingWithFile) {
+  test::ScopedTempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"plain", test::CrLf({"Area UTIL", "File FOO.ZIP", "File BAR.ZIP"}), "FOO.ZIP"},
+      {"untrimmed", test::CrLf({"file  foo.zip ; x "}), " foo.zip ; x "},
+      {"keyword must start the line", test::CrLf({" File FOO.ZIP", "Filesize 10"}), ""},
+      {"LF lines", "Area X\nFILE lf.zip\n", "lf.zip"},
+      {"empty file", "", ""},
+  };
+  for (const Case& c : kCases) {
+    test::WriteFile(dir / "X.TIC", c.bytes);
+    EXPECT_EQ(c.expected, TicFileLine((dir / "X.TIC").string())) << c.name;
+  }
+  try {
+    TicFileLine((dir / "MISSING.TIC").string());
+    ADD_FAILURE() << "a missing TIC must end the run";
+  } catch (const RunTimeFailure& failure) {
+    EXPECT_EQ(2, failure.code());
+  }
+}
+
+class DeleteSentPassThroughTest : public ::testing::Test {
+ protected:
+  DeleteSentPassThroughTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
+    ctx_.settings.quorvDir = (dir_ / "prog").string() + "/";
+    ctx_.log.OpenLog();
+  }
+
+  std::filesystem::path Tics(const std::string& name) { return dir_ / "prog" / "TICS" / name; }
+
+  test::ScopedTempDir dir_;
+  test::ScopedCurrentDir cwd_;
+  Console console_;
+  FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
+  ScriptedKeys keys_;
+  RunContext ctx_;
+};
+
+TEST_F(DeleteSentPassThroughTest, DeletesOnlyFilesThatNoOutboundTicNames) {
+  test::WriteFile(Tics("QV0010001.TIC"), test::CrLf({"Area UTIL", "File foo.zip"}));
+  test::WriteFile(Tics("QV0010002.TIC"), test::CrLf({"Area UTIL", "Desc no file line"}));
+  test::WriteFile(Tics("FOO.ZIP"), "keep");
+  test::WriteFile(Tics("bar.zip"), "sent");
+  test::WriteFile(Tics("00000001.MSG"), "message");
+  test::WriteFile(Tics("2.msg"), "message");
+  test::WriteFile(Tics("README"), "sent too");
+  DeleteSentPassThrough(ctx_);
+
+  EXPECT_TRUE(test::Exists(Tics("FOO.ZIP")));
+  EXPECT_FALSE(test::Exists(Tics("bar.zip")));
+  EXPECT_FALSE(test::Exists(Tics("README")));
+  EXPECT_TRUE(test::Exists(Tics("00000001.MSG")));
+  EXPECT_TRUE(test::Exists(Tics("2.msg")));
+  EXPECT_TRUE(test::Exists(Tics("QV0010002.TIC")));
+  EXPECT_EQ((std::vector<std::string>{"  Deleted BAR.ZIP", "  Deleted README"}), test::ScreenRows(console_));
+  ctx_.log.CloseLog();
+  EXPECT_EQ(test::CrLf({"- 09:05:03  Deleted sent passthru BAR.ZIP",
+                        "- 09:05:03  Deleted sent passthru README"}),
+            test::ReadFile(dir_ / "QUORV.LOG"));
+}
+
+TEST_F(DeleteSentPassThroughTest, AMissingTicsDirectoryDeletesNothing) {
+  DeleteSentPassThrough(ctx_);
+  EXPECT_TRUE(test::ScreenRows(console_).empty());
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,47 @@
+#include "toss/tic_name_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorv {
+namespace {
+
+TEST(TicNameCheckTest, FileAndReplacesValuesMustBePlainSafeNames) {
+  struct Case {
+    std::string name;
+    bool safeFile;
+    bool safeReplaces;
+  };
+  const Case kCases[] = {
+      {"foo.zip", true, true},
+      {"NODEDIFF.A23", true, true},
+      {"My File.zip", true, true},  // a blank is no separator
+      {"README", true, true},
+      {"../../etc/x", false, false},
+      {"/etc/passwd", false, false},
+      {"C:\\AUTOEXEC.BAT", false, false},
+      {"..\\OTHER.ZIP", false, false},
+      {"C:FOO.ZIP", false, false},
+      {"OTHER.TIC", false, true},
+      {"other.tic", false, true},
+      {"FILES.LST", false, false},
+      {"files~.lst", false, false},
+      {"FILES.LSTX", true, true},
+      {".", false, false},
+      {"..", false, false},
+      {"...", true, true},
+      {"A\x1B[2JB.ZIP", false, false},
+      {"TAB\tNAME", false, false},
+      {"DEL\x7F.ZIP", false, false},
+      {"", false, false},
+      {"\xE4\xF6.ZIP", true, true},  // code page 437 letters are ordinary characters
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.safeFile, IsSafeTicFileValue(c.name)) << c.name;
+    EXPECT_EQ(c.safeReplaces, IsSafeReplacesValue(c.name)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorv

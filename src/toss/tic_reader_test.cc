@@ -1,0 +1,192 @@
+#include "toss/tic_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/run_context.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+class TicReaderTest : public ::testing::Test {
+ protected:
+  TicReaderTest()
+      : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
+    ctx_.settings.ticDir = (dir_ / "in").string() + "/";
+    std::filesystem::create_directories(dir_ / "in");
+  }
+
+  TicReadStatus Parse(const std::vector<std::string>& lines) {
+    ctx_.tic.Clear();
+    ctx_.ticLines.lines = lines;
+    return ParseTic(ctx_, "TEST.TIC");
+  }
+
+  void WriteInbound(const std::string& name, const std::string& bytes) {
+    test::WriteFile(dir_ / "in" / name, bytes);
+  }
+
+  std::vector<std::string> LogLines() {
+    ctx_.log.CloseLog();
+    return test::SplitCrLf(test::ReadFile(dir_ / "QUORV.LOG"));
+  }
+
+  test::ScopedTempDir dir_;
+  test::ScopedCurrentDir cwd_;
+  Console console_;
+  FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
+  ScriptedKeys keys_;
+  RunContext ctx_;
+};
+
+TEST_F(TicReaderTest, ParseFindsKeywordsAnywhereAndTheFirstLineWins) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    TicReadStatus status;
+    const char* area;
+    const char* desc;
+    const char* file;
+    const char* password;
+    const char* replaces;
+  };
+  const std::vector<std::string> kRest = {"File foo.zip", "From 2:250/1"};
+  auto with = [&](std::vector<std::string> lines) {
+    lines.insert(lines.end(), kRest.begin(), kRest.end());
+    return lines;
+  };
+  const Case kCases[] = {
+      {"area comment and case", with({"AREA  nodediff ; comment", "Desc A file"}),
+       TicReadStatus::kRead, "NODEDIFF", "A file", "foo.zip", "", ""},
+      {"area description line passed over",
+       with({"Area UTIL", "AreaDesc Utilities desc here", "Desc The real one"}),
+       TicReadStatus::kRead, "UTIL", "The real one", "foo.zip", "", ""},
+      {"area description line and no Desc", with({"Area UTIL", "AreaDesc Utilities desc x"}),
+       TicReadStatus::kKeywordMissing, "UTIL", "", "", "", ""},
+      {"semicolon ends the value", with({"Area UTIL", "Desc This is a test; really"}),
+       TicReadStatus::kRead, "UTIL", "This is a test", "foo.zip", "", ""},
+      {"LDesc before Desc wins", with({"Area UTIL", "LDesc Long text", "Desc Short"}),
+       TicReadStatus::kRead, "UTIL", "Long text", "foo.zip", "", ""},
+      {"file case kept, replaces and pw upper-cased",
+       with({"area util", "desc x", "Replaces old.zip", "Pw secret"}), TicReadStatus::kRead,
+       "UTIL", "x", "foo.zip", "SECRET", "OLD.ZIP"},
+      {"a description mentioning replaces is the Replaces line",
+       with({"Area UTIL", "Desc This replaces nothing", "Replaces OLD.ZIP"}),
+       TicReadStatus::kRead, "UTIL", "This replaces nothing", "foo.zip", "", "NOTHING"},
+      {"Pw without a value is not found", with({"Area UTIL", "Desc x", "Pw"}),
+       TicReadStatus::kRead, "UTIL", "x", "foo.zip", "", ""},
+      {"keywords indented", {"  Area UTIL", "\tDesc x", "   File a.zip", " From 1:1/1"},
+       TicReadStatus::kRead, "UTIL", "x", "a.zip", "", ""},
+      {"no From", {"Area UTIL", "Desc x", "File foo.zip"}, TicReadStatus::kKeywordMissing,
+       "UTIL", "x", "foo.zip", "", ""},
+      {"no Area", {"Desc x", "File foo.zip", "From 1:1/1"}, TicReadStatus::kKeywordMissing, "",
+       "", "", "", ""},
+      {"no File", {"Area UTIL", "Desc x", "From 1:1/1"}, TicReadStatus::kKeywordMissing,
+       "UTIL", "x", "", "", ""},
+      {"empty file", {}, TicReadStatus::kKeywordMissing, "", "", "", "", ""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.status, Parse(c.lines)) << c.name;
+    EXPECT_EQ(c.area, ctx_.tic.area) << c.name;
+    EXPECT_EQ(c.desc, ctx_.tic.desc) << c.name;
+    EXPECT_EQ(c.desc, ctx_.tic.descLines[0]) << c.name;
+    EXPECT_EQ(c.file, ctx_.tic.file) << c.name;
+    EXPECT_EQ(c.password, ctx_.tic.password) << c.name;
+    EXPECT_EQ(c.replaces, ctx_.tic.replaces) << c.name;
+  }
+}
+
+TEST_F(TicReaderTest, UnsafeFileFailsTheReadAndUnsafeReplacesIsDroppedWithALogEntry) {
+  ctx_.log.OpenLog();
+  EXPECT_EQ(TicReadStatus::kUnsafeFileName,
+            Parse({"Area UTIL", "Desc x", "File ../../etc/passwd", "From 1:1/1"}));
+  EXPECT_EQ("", ctx_.tic.file);
+  EXPECT_EQ(TicReadStatus::kUnsafeFileName,
+            Parse({"Area UTIL", "Desc x", "File OTHER.TIC", "From 1:1/1"}));
+  EXPECT_EQ(TicReadStatus::kUnsafeFileName, Parse({"Area UTIL", "Desc x", "File ", "From 1"}));
+
+  EXPECT_EQ(TicReadStatus::kRead, Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1",
+                                         "Replaces ..\\CONFIG.SYS"}));
+  EXPECT_EQ("", ctx_.tic.replaces);
+  EXPECT_EQ(TicReadStatus::kRead,
+            Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces files.lst"}));
+  EXPECT_EQ("", ctx_.tic.replaces);
+  EXPECT_EQ(TicReadStatus::kRead,
+            Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces"}));
+  std::vector<std::string> log = LogLines();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("! 09:05:03  Ignoring unsafe Replaces value in ticfile TEST.TIC", log[0]);
+  EXPECT_EQ(log[0], log[1]);
+}
+
+TEST_F(TicReaderTest, LoadKeepsTwoHundredFiftyLinesCutToTheirLength) {
+  std::vector<std::string> lines(kMaxTicLines, "Seenby 1:1/1");
+  lines[0] = std::string(300, 'x');
+  WriteInbound("FULL.TIC", test::CrLf(lines));
+  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, "FULL.TIC"));
+  ASSERT_EQ(kMaxTicLines, ctx_.ticLines.count());
+  EXPECT_EQ(std::string(255, 'x'), ctx_.ticLines.Line(1));
+  EXPECT_EQ("Seenby 1:1/1", ctx_.ticLines.Line(2));
+
+  lines.push_back("Seenby 1:1/2");
+  WriteInbound("LONG.TIC", test::CrLf(lines));
+  EXPECT_EQ(TicReadStatus::kTooManyLines, LoadTicLines(ctx_, "LONG.TIC"));
+  EXPECT_EQ(0, ctx_.ticLines.count());
+
+  EXPECT_EQ(TicReadStatus::kUnableToOpen, LoadTicLines(ctx_, "MISSING.TIC"));
+}
+
+TEST_F(TicReaderTest, LoadReadsAnyLineEndUpToCtrlZAndTakesAbsoluteNamesAsGiven) {
+  test::WriteFile(dir_ / "elsewhere" / "X.TIC", "Area A\nDesc B\rFile C\r\nFrom D\x1A" "Pw E\r\n");
+  ASSERT_EQ(TicReadStatus::kRead,
+            LoadTicLines(ctx_, (dir_ / "elsewhere" / "X.TIC").string()));
+  EXPECT_EQ((std::vector<std::string>{"Area A", "Desc B", "File C", "From D"}),
+            ctx_.ticLines.lines);
+}
+
+TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
+  WriteInbound("foo.zip", std::string(1234, 'z'));
+  WriteInbound("ONE.TIC", test::CrLf({"Area UTIL", "Desc x", "File FOO.ZIP", "From 1:1/1"}));
+  WriteInbound("TWO.TIC", test::CrLf({"Area UTIL", "Desc x", "File gone.zip", "From 1:1/1"}));
+  // A name with a wildcard must not borrow the size of another file that it matches as a pattern
+  // (0OO.ZIP comes first in the directory).
+  WriteInbound("0oo.zip", std::string(10, 'z'));
+  WriteInbound("?oo.zip", std::string(20, 'z'));
+  WriteInbound("THREE.TIC", test::CrLf({"Area UTIL", "Desc x", "File ?oo.zip", "From 1:1/1"}));
+
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "ONE.TIC"));
+  EXPECT_FALSE(ctx_.tic.orphan);
+  EXPECT_EQ(1234, ctx_.tic.size);
+  EXPECT_EQ("FOO.ZIP", ctx_.tic.file);
+
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "two.tic"));
+  EXPECT_TRUE(ctx_.tic.orphan);
+  EXPECT_EQ(0, ctx_.tic.size);
+
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "THREE.TIC"));
+  EXPECT_FALSE(ctx_.tic.orphan);
+  EXPECT_EQ(20, ctx_.tic.size);
+}
+
+TEST_F(TicReaderTest, AFileThatCannotBeLoadedCarriesTheErrorName) {
+  ctx_.tic.Clear();
+  ctx_.tic.orphan = true;
+  EXPECT_EQ(TicReadStatus::kUnableToOpen, ReadTic(ctx_, "NONE.TIC"));
+  EXPECT_EQ("ERROR!!!", ctx_.tic.file);
+  EXPECT_EQ("ERROR!! ERROR!!!", ctx_.tic.descLines[0]);
+  EXPECT_EQ(1, ctx_.tic.descLineCount);
+  EXPECT_FALSE(ctx_.tic.orphan);
+  EXPECT_EQ("", ctx_.tic.area);
+}
+
+}  // namespace
+}  // namespace quorv

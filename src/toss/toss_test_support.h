@@ -1,0 +1,26 @@
+// Test support for the toss modules: the text screen read back as lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace quorv::test {
+
+// The rows of the screen from the top down to the last one written, without trailing blanks.
+inline std::vector<std::string> ScreenRows(const Console& console) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= Console::kRows; ++row) {
+    std::string text;
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      text += static_cast<char>(console.CellAt(column, row).ch);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+}  // namespace quorv::test

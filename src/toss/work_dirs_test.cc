@@ -1,0 +1,87 @@
+#include "toss/work_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "control/run_context.h"
+#include "platform/stop.h"
+#include "test_util.h"
+#include "toss/toss_test_support.h"
+
+namespace quorv {
+namespace {
+
+class WorkDirsTest : public ::testing::Test {
+ protected:
+  WorkDirsTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
+    ctx_.settings.quorvDir = dir_.str() + "/prog/";
+    std::filesystem::create_directories(dir_ / "prog");
+    ctx_.log.OpenLog();
+  }
+
+  std::string Log() {
+    ctx_.log.CloseLog();
+    return test::ReadFile(dir_ / "QUORV.LOG");
+  }
+
+  int StopLevel(void (*step)(RunContext&)) {
+    try {
+      step(ctx_);
+    } catch (const ErrorLevelStop& stop) {
+      return stop.level();
+    }
+    return 0;
+  }
+
+  test::ScopedTempDir dir_;
+  test::ScopedCurrentDir cwd_;
+  Console console_;
+  FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
+  ScriptedKeys keys_;
+  RunContext ctx_;
+};
+
+TEST_F(WorkDirsTest, MissingDirectoriesAreMadeAndLoggedOnce) {
+  EnterWorkDirectory(ctx_);
+  EnsureTicsDirectory(ctx_);
+  EnsureTicsDirectory(ctx_);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "prog/TICS"));
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir_ / "prog/WORK"));
+  EXPECT_EQ((std::vector<std::string>{"", "Created WORK directory!", "", "",
+                                      "Created TICS directory!"}),
+            test::ScreenRows(console_));
+  EXPECT_EQ(test::CrLf({"+ 09:05:03  Created WORK directory!",
+                        "+ 09:05:03  Created TICS directory!"}),
+            Log());
+}
+
+TEST_F(WorkDirsTest, AccessDeniedIsLetThroughAndEnteringThenFails) {
+  // A file named WORK: making the directory is refused as "access denied", which does not stop
+  // the run; entering it does.
+  test::WriteFile(dir_ / "prog/WORK", "");
+  EXPECT_EQ(4, StopLevel(EnterWorkDirectory));
+  EXPECT_EQ(test::CrLf({"+ 09:05:03  Created WORK directory!",
+                        "! 09:05:03  Unable to change to WORK directory!"}),
+            Log());
+}
+
+TEST_F(WorkDirsTest, OtherFailuresToMakeThemStopTheRun) {
+  ctx_.settings.quorvDir = dir_.str() + "/missing/prog/";
+  EXPECT_EQ(8, StopLevel(EnsureWorkDirectory));
+  EXPECT_EQ(9, StopLevel(EnsureTicsDirectory));
+  EXPECT_EQ("", Log());
+}
+
+TEST(WorkDirsPathTest, TicsTakesTheSeparatorOfTheProgramDirectory) {
+  Settings settings;
+  settings.quorvDir = "C:\\QUORV\\";
+  EXPECT_EQ("C:\\QUORV\\TICS\\", TicsDirectory(settings));
+  EXPECT_EQ("C:\\QUORV\\WORK", WorkDirectory(settings));
+  settings.quorvDir = "/srv/quorv/";
+  EXPECT_EQ("/srv/quorv/TICS/", TicsDirectory(settings));
+}
+
+}  // namespace
+}  // namespace quorv
