@@ -1,0 +1,539 @@
+// The toss run end to end: a small BBS tree in a temporary folder (inbound in/, program prog/,
+// area directories, bad/), TIC files made in code, the real binary run in the tree, and the files,
+// console lines and QUORV.LOG read back afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_util.h"
+
+namespace quorv::test {
+namespace {
+
+namespace fsys = std::filesystem;
+
+const std::string kSquare = "\xE2\x96\xA0";  // the code page 437 square as the teletype shows it
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+struct Options {
+  bool orphan = false;
+  bool overwrite = false;
+  bool badDir = true;
+  std::vector<std::string> moreAreas;  // configuration lines after the standard areas
+};
+
+class TossTest : public ::testing::Test {
+ protected:
+  TossTest() : root_(dir_.str()) {
+    for (const char* sub : {"in", "prog", "util", "news", "bad"}) fsys::create_directories(dir_ / sub);
+  }
+
+  // Areas: UTIL (password SECRET), FIDO* (prefix, with downlinks), PASS (pass-through).
+  void Configure(const Options& options = {}) {
+    std::vector<std::string> lines = {
+        "; written by the test",
+        "ADDRESS 1:2/3",
+        "TICDIR " + root_ + "/in",
+        "QUORV " + root_ + "/prog",
+    };
+    if (options.badDir) lines.push_back("BADDIR " + root_ + "/bad");
+    if (options.orphan) lines.push_back("ORPHAN");
+    if (options.overwrite) lines.push_back("OVERWRITE");
+    std::vector<std::string> areas = {
+        "AREA util",        "PATH " + root_ + "/util", "PASSWORD secret",
+        "AREA FIDO*",       "SENDTO 1:2/4 1:2/5@fidonet 1:2/6",
+        "PATH " + root_ + "/news",  "PASSWORD NEWS",
+        "AREA PASS",        "PASSTHRU",               "PASSWORD PT",
+    };
+    lines.insert(lines.end(), areas.begin(), areas.end());
+    lines.insert(lines.end(), options.moreAreas.begin(), options.moreAreas.end());
+    WriteFile(dir_ / "QUORV.CFG", CrLf(lines));
+  }
+
+  void Tic(const std::string& name, const std::string& area, const std::string& file,
+           const std::string& password = "SECRET", std::vector<std::string> more = {}) {
+    std::vector<std::string> lines = {"Area " + area, "File " + file, "Desc A test file",
+                                      "From 1:2/9"};
+    if (!password.empty()) lines.push_back("Pw " + password);
+    lines.insert(lines.end(), more.begin(), more.end());
+    WriteFile(dir_ / "in" / name, CrLf(lines));
+  }
+
+  void Inbound(const std::string& name, const std::string& bytes) {
+    WriteFile(dir_ / "in" / name, bytes);
+  }
+
+  QuorvRun Toss() {
+    QuorvRun run = RunQuorv(dir_.path());
+    EXPECT_EQ(0, run.status);
+    log_ = WithoutTimes(LastRun(run.log));
+    return run;
+  }
+
+  bool Has(const std::string& relative) { return Exists(dir_ / relative); }
+  std::string Read(const std::string& relative) { return ReadFile(dir_ / relative); }
+  bool Logged(const std::string& line) { return Contains(log_, line); }
+  bool LoggedStartingWith(const std::string& start) {
+    for (const std::string& line : log_) {
+      if (line.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
+  // The two statistics lines, with the time stamp.
+  std::vector<std::string> Statistics() {
+    return std::vector<std::string>(log_.end() - 2, log_.end());
+  }
+
+  std::string Area(const std::string& sub) { return Upper(root_ + "/" + sub); }
+
+  ScopedTempDir dir_;
+  std::string root_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(TossTest, AnEmptyInboundShowsOnlyThePreparationAndCountsNothing) {
+  Configure();
+  QuorvRun run = Toss();
+  EXPECT_TRUE(ContainsRun(run.console, {kSquare + " Deleting sent passthru files...",
+                                        kSquare + " Loading data on downlinks...Unable to "
+                                                  "find/read DOWNLINK.DAT!",
+                                        "", "Created WORK directory!", "", "",
+                                        "Created TICS directory!", ""}));
+  EXPECT_TRUE(Has("prog/WORK"));
+  EXPECT_TRUE(Has("prog/TICS"));
+  EXPECT_TRUE(Logged("+ hh:mm:ss  Created WORK directory!"));
+  EXPECT_TRUE(Logged("+ hh:mm:ss  Created TICS directory!"));
+  EXPECT_EQ(Statistics(), (std::vector<std::string>{
+                              "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
+                              "            Total Files:    0  Total Bytes:           0"}));
+}
+
+TEST_F(TossTest, ANewFileIsPlacedAndItsTicDeleted) {
+  Configure();
+  Inbound("foo.zip", "12345");
+  Tic("NEW.TIC", "UTIL", "FOO.ZIP", "secret");
+  QuorvRun run = Toss();
+  EXPECT_EQ("12345", Read("util/foo.zip"));
+  EXPECT_FALSE(Has("in/foo.zip"));
+  EXPECT_FALSE(Has("in/NEW.TIC"));
+  EXPECT_TRUE(ContainsRun(
+      run.console,
+      {"", " AREA: UTIL                FILENAME: FOO.ZIP       ", " DESC: A test file",
+       "Checking for FILE_ID.DIZ or DESC.SDI...Nothing found.",
+       "File moved to " + Area("util") + " successfully!"}));
+  EXPECT_TRUE(ContainsRun(log_, {"+ hh:mm:ss  Moved file FOO.ZIP to " + Area("util"),
+                                 "            Area: UTIL          Size: 5"}));
+  EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           5");
+}
+
+TEST_F(TossTest, TicsWithLfOnlyLinesAreReadTheSame) {
+  Configure();
+  Inbound("UNIX.ZIP", "x");
+  Inbound("UNIX.TIC", "Area UTIL\nFile UNIX.ZIP\nDesc From a Unix system\nFrom 1:2/9\nPw SECRET\n");
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Has("util/UNIX.ZIP"));
+  EXPECT_FALSE(Has("in/UNIX.TIC"));
+  EXPECT_TRUE(Contains(run.console, " DESC: From a Unix system"));
+}
+
+TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
+  struct Case {
+    const char* name;
+    bool overwrite;
+    bool badDir;
+    bool alreadyInBadDir;
+    const char* consoleLine;
+    const char* inArea;  // the content of util/DUP.ZIP afterwards
+    bool ticInInbound;
+    bool ticInBadDir;
+    bool fileInInbound;
+  };
+  const Case kCases[] = {
+      {"overwrite", true, true, false, "Overwriting duplicate file...", "new", false, false,
+       false},
+      {"to BADDIR", false, true, false, "  Moving duplicate archive....Success!", "old", false,
+       true, false},
+      {"dropped", false, false, false, "File Exists!", "old", false, false, false},
+      {"already in BADDIR", false, true, true,
+       "  Moving duplicate archive....File already exists!!", "old", true, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fsys::remove_all(dir_ / "bad");
+    fsys::create_directories(dir_ / "bad");
+    Configure({.overwrite = c.overwrite, .badDir = c.badDir});
+    WriteFile(dir_ / "util/DUP.ZIP", "old");
+    if (c.alreadyInBadDir) WriteFile(dir_ / "bad/DUP.ZIP", "bad");
+    Inbound("DUP.ZIP", "new");
+    Tic("DUP.TIC", "UTIL", "DUP.ZIP");
+    QuorvRun run = Toss();
+    EXPECT_TRUE(Contains(run.console, c.consoleLine));
+    EXPECT_EQ(c.inArea, Read("util/DUP.ZIP"));
+    EXPECT_EQ(c.ticInInbound, Has("in/DUP.TIC"));
+    EXPECT_EQ(c.ticInBadDir, Has("bad/DUP.TIC"));
+    EXPECT_EQ(c.fileInInbound, Has("in/DUP.ZIP"));
+    if (c.overwrite) {
+      EXPECT_TRUE(Logged("+ hh:mm:ss  Replaced " + Area("util") + "/DUP.ZIP with DUP.ZIP"));
+      EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           3");
+    } else {
+      EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
+    }
+    if (std::string(c.name) == "to BADDIR") {
+      EXPECT_EQ("new", Read("bad/DUP.ZIP"));
+      EXPECT_TRUE(Logged("+ hh:mm:ss  Moved duplicate file DUP.ZIP to BadDir (A=UTIL)"));
+    }
+    if (std::string(c.name) == "dropped") {
+      EXPECT_TRUE(ContainsRun(log_, {"- hh:mm:ss  OverWrite ability disabled - deleting "
+                                     "replacement file",
+                                     "            File: DUP.ZIP     Area: UTIL"}));
+    }
+    if (c.alreadyInBadDir) {
+      EXPECT_EQ("bad", Read("bad/DUP.ZIP"));
+      EXPECT_TRUE(Logged("+ hh:mm:ss  Unable to move duplicate file DUP.ZIP to BadDir (A=UTIL)"));
+    }
+    fsys::remove(dir_ / "in/DUP.TIC");
+    fsys::remove(dir_ / "in/DUP.ZIP");
+  }
+}
+
+TEST_F(TossTest, AFailedMoveLeavesTheTicAndItsFileForTheNextRun) {
+  // The LINKED area's directory is reached through a link inside the UTIL area; the first TIC
+  // replaces that link, so the directory is gone when the second file is placed.
+  fsys::create_directories(dir_ / "linked");
+  fsys::create_directory_symlink(dir_ / "linked", dir_ / "util/LINK");
+  Configure({.moreAreas = {"AREA LINKED", "PATH " + root_ + "/util/LINK", "PASSWORD SECRET"}});
+  Inbound("A.ZIP", "a");
+  Tic("A.TIC", "UTIL", "A.ZIP", "SECRET", {"Replaces LINK"});
+  Inbound("B.ZIP", "b");
+  Tic("B.TIC", "LINKED", "B.ZIP");
+  QuorvRun run = Toss();
+  ASSERT_FALSE(Has("util/LINK"));
+  EXPECT_TRUE(Contains(run.console, "Error 3 moving " + root_ + "/in/B.ZIP to " +
+                                        Area("util") + "/LINK"));
+  EXPECT_TRUE(Has("in/B.TIC"));
+  EXPECT_TRUE(Has("in/B.ZIP"));
+  EXPECT_FALSE(LoggedStartingWith("+ hh:mm:ss  Moved file B.ZIP"));
+  EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           1");
+}
+
+TEST_F(TossTest, APasswordMismatchLeavesEverythingAndLogsNoPassword) {
+  Configure();
+  Inbound("FOO.ZIP", "x");
+  Tic("PW.TIC", "UTIL", "FOO.ZIP", "GUESSED");
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Has("in/PW.TIC"));
+  EXPECT_TRUE(Has("in/FOO.ZIP"));
+  EXPECT_FALSE(Has("util/FOO.ZIP"));
+  EXPECT_TRUE(ContainsRun(log_, {"\xAF hh:mm:ss  Passwords in PW.TIC (A=UTIL) ",
+                                 "            & QUORV.CFG (A=UTIL) don't match!"}));
+  for (const std::string& line : run.console) {
+    EXPECT_EQ(line.find("Checking for FILE_ID.DIZ"), std::string::npos);
+    EXPECT_EQ(Upper(line).find("GUESSED"), std::string::npos) << line;
+    EXPECT_EQ(Upper(line).find("SECRET"), std::string::npos) << line;
+  }
+  for (const std::string& line : log_) {
+    EXPECT_EQ(Upper(line).find("GUESSED"), std::string::npos) << line;
+    EXPECT_EQ(Upper(line).find("SECRET"), std::string::npos) << line;
+  }
+  EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
+}
+
+TEST_F(TossTest, OrphansAreDeletedSetAsideOrLeftByTheirArea) {
+  struct Case {
+    const char* name;
+    bool orphanFlag;
+    bool badDir;
+    const char* area;
+    bool ticInInbound;
+    bool ticInBadDir;
+    std::vector<std::string> consoleRun;
+    std::vector<std::string> logRun;
+    const char* statistics;
+  };
+  const Case kCases[] = {
+      {"ORPHAN on, known area", true, true, "UTIL", false, false,
+       {"Deleting ORPHAN tic file...Done!"},
+       {"- hh:mm:ss  Deleted orphan ORPH.TIC (A=UTIL) (F=GONE.ZIP)"},
+       "Orphans:        1  Unknown Areas:         0"},
+      {"ORPHAN on, unknown area", true, true, "NOPE", false, false,
+       {"Deleting ORPHAN tic file...Done!"},
+       {"- hh:mm:ss  Deleted orphan ORPH.TIC (A=NOPE) (F=GONE.ZIP)"},
+       "Orphans:        1  Unknown Areas:         0"},
+      {"ORPHAN off, known area, BADDIR", false, true, "UTIL", false, true,
+       {"  Moving bad/unknown TIC file....Success!"},
+       {"- hh:mm:ss  Moved orphan ORPH.TIC to {R}/bad/"},
+       "Orphans:        0  Unknown Areas:         0"},
+      {"ORPHAN off, known area, no BADDIR", false, false, "UTIL", true, false, {}, {},
+       "Orphans:        0  Unknown Areas:         0"},
+      {"ORPHAN off, unknown area, BADDIR", false, true, "NOPE", false, true,
+       {"  Moving bad/unknown TIC file....Success!"},
+       {"? hh:mm:ss  Unknown area - NOPE", "            Moved unknown orphan ORPH.TIC to {R}/bad/"},
+       "Orphans:        1  Unknown Areas:         1"},
+      {"ORPHAN off, unknown area, no BADDIR", false, false, "NOPE", true, false, {},
+       {"? hh:mm:ss  Unknown area - NOPE"}, "Orphans:        0  Unknown Areas:         1"},
+  };
+  auto fill = [&](std::string text) {
+    size_t at = text.find("{R}");
+    if (at != std::string::npos) text.replace(at, 3, root_);
+    return text;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Configure({.orphan = c.orphanFlag, .badDir = c.badDir});
+    Tic("ORPH.TIC", c.area, "GONE.ZIP", c.area == std::string("UTIL") ? "SECRET" : "");
+    QuorvRun run = Toss();
+    EXPECT_TRUE(ContainsRun(run.console, {" AREA: " + std::string(c.area == std::string("UTIL")
+                                                                      ? "UTIL                "
+                                                                      : "Area not found!!    ") +
+                                          "FILENAME: GONE.ZIP       Orph"}));
+    EXPECT_TRUE(ContainsRun(run.console, c.consoleRun));
+    std::vector<std::string> logRun;
+    for (const std::string& line : c.logRun) logRun.push_back(fill(line));
+    EXPECT_TRUE(ContainsRun(log_, logRun));
+    // An orphan deleted under ORPHAN is not reported as of an unknown area.
+    EXPECT_EQ(!c.orphanFlag && std::string(c.area) == "NOPE",
+              LoggedStartingWith("? hh:mm:ss  Unknown area"));
+    EXPECT_EQ(c.ticInInbound, Has("in/ORPH.TIC"));
+    EXPECT_EQ(c.ticInBadDir, Has("bad/ORPH.TIC"));
+    EXPECT_EQ(Statistics()[0], std::string("\xF7 hh:mm:ss  ") + c.statistics);
+    fsys::remove(dir_ / "in/ORPH.TIC");
+    fsys::remove(dir_ / "bad/ORPH.TIC");
+  }
+}
+
+TEST_F(TossTest, AnUnknownAreaSendsFileAndTicToBadDirOrLeavesBoth) {
+  for (bool badDir : {true, false}) {
+    SCOPED_TRACE(badDir);
+    Configure({.badDir = badDir});
+    Inbound("ODD.ZIP", "odd");
+    Tic("ODD.TIC", "ELSEWHERE", "ODD.ZIP", "");
+    QuorvRun run = Toss();
+    EXPECT_TRUE(Logged("? hh:mm:ss  Unknown area - ELSEWHERE"));
+    EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
+    EXPECT_EQ(badDir, Has("bad/ODD.ZIP"));
+    EXPECT_EQ(badDir, Has("bad/ODD.TIC"));
+    EXPECT_EQ(!badDir, Has("in/ODD.ZIP"));
+    EXPECT_EQ(!badDir, Has("in/ODD.TIC"));
+    if (badDir) {
+      EXPECT_TRUE(ContainsRun(run.console, {"  Moving bad/unknown archive....Success!",
+                                            "  Moving bad/unknown TIC file....Success!"}));
+      EXPECT_TRUE(Logged("            Moved unknown ODD.ZIP and ODD.TIC to " + root_ + "/bad/"));
+    }
+  }
+}
+
+TEST_F(TossTest, ATicOfTooManyLinesIsReportedAndSetAside) {
+  Configure();
+  std::vector<std::string> lines = {"Area UTIL", "File BIG.ZIP", "Desc x", "From 1:2/9",
+                                    "Pw SECRET"};
+  while (lines.size() < 251) lines.push_back("Seenby 1:2/" + std::to_string(lines.size()));
+  Inbound("BIG.ZIP", "big");
+  Inbound("LONG.TIC", CrLf(lines));
+  QuorvRun run = Toss();
+  EXPECT_TRUE(ContainsRun(run.console,
+                          {"", "Error reading TIC file LONG.TIC - too many lines!",
+                           "Quorv can only handle ticfiles with less than 250 lines.", "",
+                           "  Moving bad/unknown archive....Failure!",
+                           "  Moving bad/unknown TIC file....Success!"}));
+  EXPECT_TRUE(ContainsRun(log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC",
+                                 "? hh:mm:ss  Unknown area - ",
+                                 "            Moved unknown ERROR!!! and LONG.TIC to " + root_ +
+                                     "/bad/"}));
+  EXPECT_TRUE(Has("bad/LONG.TIC"));
+  EXPECT_TRUE(Has("in/BIG.ZIP"));
+  EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
+}
+
+TEST_F(TossTest, ATicThatCannotBeParsedIsNeverProcessed) {
+  Configure();
+  Inbound("NOFROM.ZIP", "x");
+  WriteFile(dir_ / "in/NOFROM.TIC", CrLf({"Area UTIL", "File NOFROM.ZIP", "Desc x", "Pw SECRET"}));
+  Inbound("ANON.ZIP", "y");
+  WriteFile(dir_ / "in/ANON.TIC", CrLf({"Area MYSTERY", "File ANON.ZIP", "Desc x"}));
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Contains(run.console, "Error reading TIC file NOFROM.TIC - keyword missing!"));
+  EXPECT_TRUE(Contains(run.console, "Error reading TIC file ANON.TIC - keyword missing!"));
+  EXPECT_TRUE(Logged("! hh:mm:ss  Keyword missing in ticfile NOFROM.TIC"));
+  // Its area is known: it stays with its file.
+  EXPECT_TRUE(Has("in/NOFROM.TIC"));
+  EXPECT_TRUE(Has("in/NOFROM.ZIP"));
+  EXPECT_FALSE(Has("util/NOFROM.ZIP"));
+  // Its area is unknown: set aside like any TIC of an unknown area.
+  EXPECT_TRUE(Logged("? hh:mm:ss  Unknown area - MYSTERY"));
+  EXPECT_TRUE(Has("bad/ANON.TIC"));
+  EXPECT_TRUE(Has("bad/ANON.ZIP"));
+  EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
+}
+
+TEST_F(TossTest, PassThroughFilesWaitInTicsAndAreForwarded) {
+  Configure();
+  Inbound("PT.ZIP", "pass");
+  Tic("PT.TIC", "PASS", "PT.ZIP", "PT");
+  QuorvRun run = Toss();
+  EXPECT_EQ("pass", Read("prog/TICS/PT.ZIP"));
+  EXPECT_FALSE(Has("in/PT.TIC"));
+  EXPECT_TRUE(Contains(run.console,
+                       " AREA: PASS                FILENAME: PT.ZIP         Passthru"));
+  EXPECT_TRUE(Contains(run.console,
+                       "File moved to " + root_ + "/prog/TICS successfully!"));
+  EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           4");
+}
+
+TEST_F(TossTest, APrefixAreaTakesLongerTagsAndNamesItsDownlinks) {
+  Configure();
+  Inbound("FNEWS.ZIP", "news!");
+  Tic("FN.TIC", "FIDONEWS", "FNEWS.ZIP", "news");
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Has("news/FNEWS.ZIP"));
+  EXPECT_TRUE(Contains(run.console, " AREA: FIDO                FILENAME: FNEWS.ZIP"));
+  EXPECT_TRUE(Contains(run.console, "Sending to: 1:2/4 1:2/5 1:2/6"));
+  EXPECT_TRUE(ContainsRun(log_, {"+ hh:mm:ss  Moved file FNEWS.ZIP to " + Area("news"),
+                                 "            Area: FIDONEWS      Size: 5"}));
+}
+
+TEST_F(TossTest, SentPassThroughFilesAreDeletedAtTheStart) {
+  Configure();
+  WriteFile(dir_ / "prog/TICS/QV0040001.TIC", CrLf({"Area PASS", "File FOO.ZIP", "Desc x"}));
+  WriteFile(dir_ / "prog/TICS/FOO.ZIP", "waiting");
+  WriteFile(dir_ / "prog/TICS/BAR.ZIP", "sent");
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Has("prog/TICS/FOO.ZIP"));
+  EXPECT_TRUE(Has("prog/TICS/QV0040001.TIC"));
+  EXPECT_FALSE(Has("prog/TICS/BAR.ZIP"));
+  EXPECT_TRUE(ContainsRun(run.console, {kSquare + " Deleting sent passthru files...",
+                                        "  Deleted BAR.ZIP"}));
+  EXPECT_TRUE(Logged("- hh:mm:ss  Deleted sent passthru BAR.ZIP"));
+}
+
+TEST_F(TossTest, UnsafeFileNamesTouchNothingOutsideTheirTic) {
+  Configure();
+  WriteFile(dir_ / "outside.zip", "outside");
+  WriteFile(dir_ / "absolute.zip", "absolute");
+  Inbound("FILES.LST", "not a file list of ours");
+  // Another TIC of the inbound, which sorts after the unsafe ones and must still be there for
+  // its own turn.
+  Inbound("OTHER.ZIP", "other");
+  Tic("W.TIC", "UTIL", "OTHER.ZIP");
+  struct Case {
+    const char* tic;
+    std::string file;
+  };
+  const Case kCases[] = {
+      {"U1.TIC", "../outside.zip"},
+      {"U2.TIC", root_ + "/absolute.zip"},
+      {"U3.TIC", "w.tic"},
+      {"U4.TIC", "files.lst"},
+      {"U5.TIC", "..\\outside.zip"},
+      {"U6.TIC", "A\x1B[2J.ZIP"},
+      {"U7.TIC", ".."},
+  };
+  // Unknown areas, so that each TIC goes through the step that sets files aside; the known area
+  // keeps the TIC in the inbound.
+  for (const Case& c : kCases) Tic(c.tic, "STRANGER", c.file, "");
+  Tic("U8.TIC", "UTIL", "../outside.zip");
+  QuorvRun run = Toss();
+
+  EXPECT_EQ("outside", Read("outside.zip"));
+  EXPECT_EQ("absolute", Read("absolute.zip"));
+  EXPECT_EQ("not a file list of ours", Read("in/FILES.LST"));
+  EXPECT_EQ("other", Read("util/OTHER.ZIP"));  // W.TIC placed it after the unsafe TICs ran
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tic);
+    EXPECT_TRUE(Contains(run.console, std::string("Error reading TIC file ") + c.tic +
+                                          " - unsafe file name!"));
+    EXPECT_TRUE(Logged(std::string("! hh:mm:ss  Unsafe file name in ticfile ") + c.tic));
+    EXPECT_TRUE(Logged(std::string("            Moved unknown ") + c.tic + " to " + root_ +
+                       "/bad/"));
+    EXPECT_TRUE(Has(std::string("bad/") + c.tic));
+  }
+  EXPECT_TRUE(Has("in/U8.TIC"));
+  EXPECT_FALSE(Contains(run.console, "  Moving bad/unknown archive....Success!"));
+  EXPECT_FALSE(Has("bad/outside.zip"));
+  EXPECT_FALSE(Has("bad/W.TIC"));
+  EXPECT_FALSE(Has("in/W.TIC"));
+  EXPECT_FALSE(Has("bad/FILES.LST"));
+  for (const std::string& line : log_) EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+}
+
+TEST_F(TossTest, ReplacesDeletesOnlyAnotherPlainFileOfTheArea) {
+  Configure();
+  WriteFile(dir_ / "util/FILES.LST", "the list\r\n");
+  WriteFile(dir_ / "util/OLD.ZIP", "old");
+  WriteFile(dir_ / "keep.zip", "keep");
+  Inbound("R1.ZIP", "1");
+  Tic("R1.TIC", "UTIL", "R1.ZIP", "SECRET", {"Replaces FILES.LST"});
+  Inbound("R2.ZIP", "2");
+  Tic("R2.TIC", "UTIL", "R2.ZIP", "SECRET", {"Replaces ../keep.zip"});
+  Inbound("R3.ZIP", "3");
+  Tic("R3.TIC", "UTIL", "R3.ZIP", "SECRET", {"Replaces old.zip"});
+  Inbound("R4.ZIP", "4");
+  Tic("R4.TIC", "UTIL", "R4.ZIP", "SECRET", {"Replaces r4.zip"});
+  QuorvRun run = Toss();
+  EXPECT_EQ("the list\r\n", Read("util/FILES.LST"));
+  EXPECT_EQ("keep", Read("keep.zip"));
+  EXPECT_FALSE(Has("util/OLD.ZIP"));
+  EXPECT_EQ("4", Read("util/R4.ZIP"));  // replacing itself in another case deletes nothing
+  EXPECT_TRUE(Logged("! hh:mm:ss  Ignoring unsafe Replaces value in ticfile R1.TIC"));
+  EXPECT_TRUE(Logged("! hh:mm:ss  Ignoring unsafe Replaces value in ticfile R2.TIC"));
+  EXPECT_TRUE(Logged("+ hh:mm:ss  Replaced " + Area("util") + "/OLD.ZIP with R3.ZIP"));
+  EXPECT_TRUE(Logged("+ hh:mm:ss  Moved file R1.ZIP to " + Area("util")));
+  EXPECT_TRUE(Contains(run.console, " AREA: UTIL                FILENAME: R3.ZIP         Repl"));
+  EXPECT_TRUE(Contains(run.console, " AREA: UTIL                FILENAME: R1.ZIP       "));
+}
+
+TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
+  Configure({.orphan = true});
+  int32_t bytes = 0;
+  // Twelve placed files of growing size, in all three kinds of area.
+  for (int i = 1; i <= 12; ++i) {
+    std::string name = "P" + std::to_string(i);
+    std::string content(static_cast<size_t>(i) * 1000 + 7, 'p');
+    bytes += static_cast<int32_t>(content.size());
+    Inbound(name + ".ZIP", content);
+    if (i % 3 == 0) {
+      Tic(name + ".TIC", "PASS", name + ".ZIP", "PT");
+    } else if (i % 3 == 1) {
+      Tic(name + ".TIC", "FIDONET", name + ".ZIP", "NEWS");
+    } else {
+      Tic(name + ".TIC", "UTIL", name + ".ZIP");
+    }
+  }
+  // Three orphans (deleted under ORPHAN, one of them of an unknown area), three unknown areas
+  // with their files, a password mismatch and an unreadable TIC of a known area.
+  Tic("O1.TIC", "UTIL", "O1.ZIP");
+  Tic("O2.TIC", "PASS", "O2.ZIP", "PT");
+  Tic("O3.TIC", "NOWHERE", "O3.ZIP", "");
+  for (int i = 1; i <= 3; ++i) {
+    Inbound("X" + std::to_string(i) + ".ZIP", "x");
+    Tic("X" + std::to_string(i) + ".TIC", "UNLISTED" + std::to_string(i),
+        "X" + std::to_string(i) + ".ZIP", "");
+  }
+  Inbound("M.ZIP", "m");
+  Tic("M.TIC", "UTIL", "M.ZIP", "WRONG");
+  WriteFile(dir_ / "in/K.TIC", CrLf({"Area UTIL", "Desc no file line", "From 1:2/9"}));
+  int tics = 0;
+  for (const auto& entry : fsys::directory_iterator(dir_ / "in")) {
+    tics += entry.path().extension() == ".TIC";
+  }
+  ASSERT_EQ(20, tics);
+
+  Toss();
+  std::string total = std::to_string(bytes);
+  EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        3  Unknown Areas:         3");
+  EXPECT_EQ(Statistics()[1], "            Total Files:   12  Total Bytes: " +
+                                 std::string(11 - total.size(), ' ') + total);
+  EXPECT_EQ(bytes, 78084);
+  EXPECT_TRUE(Has("in/M.TIC"));
+  EXPECT_TRUE(Has("in/K.TIC"));
+}
+
+}  // namespace
+}  // namespace quorv::test
