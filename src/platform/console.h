@@ -2,6 +2,11 @@
 // colours, wrap, scroll, BEL, backspace, CR and LF of the DOS console. Every part of the program
 // writes through it; a renderer shows it on the host (see renderer.h). Coordinates are 1-based;
 // window coordinates are screen columns and rows, cursor coordinates are relative to the window.
+// An attribute is the text colour (0-15, plus kBlink) | background << 4, as in PC screen memory.
+//
+// The renderer hears of written text as it is written (text, line feeds, backspaces, bells, wraps
+// and scrolls); direct changes of screen memory (SetCell, RestoreScreen) change cells only, so the
+// teletype, which shows the written text, does not repeat them.
 #pragma once
 
 #include <array>
@@ -39,13 +44,14 @@ class Console {
 
   Console();
 
-  // The renderer that shows the model; none (the default) shows nothing.
-  void SetRenderer(ScreenRenderer* renderer);
+  // The renderer that shows the model; none (the default) shows nothing. Not owned.
+  void SetRenderer(ScreenRenderer* renderer) { renderer_ = renderer; }
 
   // Writes code page 437 bytes at the cursor in the current attribute. BEL sounds, BS moves one
   // column left (not past the window's left edge), CR goes to the window's first column, LF to the
   // next row; every other byte is placed as a character. Output wraps at the window's right edge
-  // and scrolls the window up at its bottom. Checks for an operator break first.
+  // and scrolls the window up at its bottom (the new row blank in the current attribute). Checks
+  // for an operator break first, and brings the renderer up to date afterwards.
   void Write(std::string_view text);
   // The text, then CR LF.
   void WriteLine(std::string_view text = {});
@@ -69,8 +75,13 @@ class Console {
   int windowTop() const { return top_; }
   int windowRight() const { return right_; }
   int windowBottom() const { return bottom_; }
+  // The cursor in screen coordinates.
+  int cursorColumn() const { return cursorColumn_; }
+  int cursorRow() const { return cursorRow_; }
 
-  // Direct access to screen memory (screen coordinates), as the archiver window uses it.
+  // Direct access to screen memory (screen coordinates), as the archiver window uses it. A cell
+  // outside the screen reads as a blank and is not written. SetCell does not refresh the display
+  // (the next Write or Flush does), so that a loop over many cells costs one refresh.
   Cell CellAt(int column, int row) const;
   void SetCell(int column, int row, Cell cell);
   ScreenImage SaveScreen() const { return cells_; }
@@ -80,10 +91,11 @@ class Console {
   void Flush();
 
  private:
-  void Put(uint8_t byte);
-  void LineFeed();
+  static int Index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
+  // Places a run of characters of one row, from the cursor on, and tells the renderer.
+  void PutRun(std::string_view bytes);
+  void NextRow();
   void Scroll();
-  void NotifyCursor();
 
   ScreenImage cells_;
   int left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;

@@ -5,22 +5,113 @@
 // shown as its code page 437 glyph.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
 
 namespace quorv {
 
-class Console;
+// Where a renderer's bytes go: the process's standard output, or a string in tests.
+using RendererOutput = std::function<void(std::string_view bytes)>;
 
+// Writes to a file descriptor, whole, retrying after signals. A reader that went away (a closed
+// pipe) does not end the run: the output is dropped from then on.
+RendererOutput FileDescriptorOutput(int fd);
+
+// What the console tells its renderer. Positions are screen coordinates of the cursor before the
+// event. Every event has a default that ignores it; Finish must be implemented.
 class ScreenRenderer {
  public:
   virtual ~ScreenRenderer() = default;
-  // Events from the console (see console.h) are declared by the implementation below.
+
+  // Bytes placed as characters from (column, row) to the right on that row. Never a byte that the
+  // console acts on (BEL, BS, CR, LF); a text that wraps arrives in pieces, one per row.
+  virtual void OnText(int /*column*/, int /*row*/, std::string_view /*bytes*/) {}
+  // A character went into the window's last column and the cursor went on to the next row.
+  virtual void OnWrap() {}
+  virtual void OnLineFeed(int /*column*/, int /*row*/) {}
+  // A backspace that moved the cursor one column left from (column, row).
+  virtual void OnBackspace(int /*column*/, int /*row*/) {}
+  virtual void OnBell() {}
+  // The cells of the window moved up one row; its bottom row is new and blank.
+  virtual void OnScroll(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
+  // Cells or the cursor may have changed: bring the display up to date.
+  virtual void Refresh() {}
+
   // At the end of the run: the cursor below the program's output, the terminal's modes restored.
+  // Safe to call once at any point, after a break or a failure too; later calls do nothing.
   virtual void Finish() = 0;
 };
 
-// The renderer for this process's standard output.
+// The written text, line by line. A line ends at a line feed (so an empty line is written as one),
+// at a wrap, and where the cursor went to another row before the next text; a line left by a
+// cursor move continues when the cursor comes back to where it left off before anything else is
+// written (a line finished after the archiver window closed). On the same row, text after a move
+// to the right is put after blanks; a carriage return alone does not start a line. A backspace
+// takes back the last character of the line being built; bells are dropped. Each line is written
+// when it ends; Finish ends a line still open.
+class TeletypeRenderer : public ScreenRenderer {
+ public:
+  explicit TeletypeRenderer(RendererOutput output);
+  ~TeletypeRenderer() override;
+
+  void OnText(int column, int row, std::string_view bytes) override;
+  void OnWrap() override;
+  void OnLineFeed(int column, int row) override;
+  void OnBackspace(int column, int row) override;
+  void Finish() override;
+
+ private:
+  void EndLine();
+
+  RendererOutput output_;
+  std::string line_;  // code page 437
+  bool open_ = false;
+  int nextColumn_ = 0, nextRow_ = 0;  // where the open line's next character would go
+};
+
+// The model drawn in the top-left 80 x 25 cells of an ANSI terminal. The first refresh clears the
+// terminal; each refresh draws only the cells that differ from what was drawn before and then
+// puts the terminal's cursor at the console's. A scroll of a window as wide as the screen is done
+// by the terminal, so that scrolling output does not redraw the window. PC colours become ANSI
+// colours (bright forms for 8-15), blink is SGR 5; a monochrome display uses no colours. While it
+// draws, the terminal does not wrap at its right edge; Finish turns wrapping on again.
+class TerminalRenderer : public ScreenRenderer {
+ public:
+  TerminalRenderer(const Console& console, RendererOutput output, bool colour);
+  ~TerminalRenderer() override;
+
+  void OnBell() override;
+  void OnScroll(int left, int top, int right, int bottom) override;
+  void Refresh() override;
+  void Finish() override;
+
+ private:
+  void MoveTo(int column, int row);
+  void SetAttribute(uint8_t attribute);
+  void Draw();
+  void Send();
+
+  const Console& console_;
+  RendererOutput output_;
+  bool colour_;
+  bool started_ = false;
+  bool finished_ = false;
+  // What the terminal shows; no value where it is not known.
+  std::array<std::optional<Console::Cell>, Console::kColumns * Console::kRows> drawn_;
+  int column_ = 0, row_ = 0;  // the terminal's cursor; 0 when not known
+  std::optional<uint8_t> sgr_;  // the attribute of the terminal's current rendition
+  std::string pending_;
+};
+
+// The renderer for this process's standard output: the terminal renderer when standard output is a
+// terminal and TERM is set and not "dumb" (in monochrome when NO_COLOR is set), else the teletype.
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console);
 
 }  // namespace quorv

@@ -1,0 +1,163 @@
+#include "platform/console.h"
+
+#include <algorithm>
+
+#include "platform/breaks.h"
+#include "platform/renderer.h"
+
+namespace quorv {
+namespace {
+
+constexpr char kBell = '\a';
+constexpr char kBackspace = '\b';
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+
+bool ActsOn(char ch) {
+  return ch == kBell || ch == kBackspace || ch == kCarriageReturn || ch == kLineFeed;
+}
+
+}  // namespace
+
+Console::Console() = default;
+
+void Console::Write(std::string_view text) {
+  CheckBreak();
+  size_t i = 0;
+  while (i < text.size()) {
+    char ch = text[i];
+    if (!ActsOn(ch)) {
+      // A run of characters up to the next control the console acts on, cut at the window's
+      // right edge so that each piece stays on one row.
+      size_t end = i;
+      while (end < text.size() && !ActsOn(text[end])) ++end;
+      size_t room = static_cast<size_t>(right_ - cursorColumn_ + 1);
+      size_t length = std::min(end - i, room);
+      PutRun(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (ch) {
+      case kBell:
+        if (renderer_) renderer_->OnBell();
+        break;
+      case kBackspace:
+        if (cursorColumn_ > left_) {
+          if (renderer_) renderer_->OnBackspace(cursorColumn_, cursorRow_);
+          --cursorColumn_;
+        }
+        break;
+      case kCarriageReturn:
+        cursorColumn_ = left_;
+        break;
+      default:  // line feed: the column stays, as on the PC
+        if (renderer_) renderer_->OnLineFeed(cursorColumn_, cursorRow_);
+        NextRow();
+        break;
+    }
+    ++i;
+  }
+  Flush();
+}
+
+void Console::WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  Write(line);
+}
+
+void Console::PutRun(std::string_view bytes) {
+  if (renderer_) renderer_->OnText(cursorColumn_, cursorRow_, bytes);
+  for (char ch : bytes) {
+    cells_[Index(cursorColumn_, cursorRow_)] = {static_cast<uint8_t>(ch), attribute_};
+    ++cursorColumn_;
+  }
+  if (cursorColumn_ > right_) {
+    cursorColumn_ = left_;
+    if (renderer_) renderer_->OnWrap();
+    NextRow();
+  }
+}
+
+void Console::NextRow() {
+  if (cursorRow_ < bottom_) {
+    ++cursorRow_;
+  } else {
+    Scroll();
+  }
+}
+
+void Console::Scroll() {
+  for (int row = top_; row < bottom_; ++row) {
+    std::copy_n(cells_.begin() + Index(left_, row + 1), right_ - left_ + 1,
+                cells_.begin() + Index(left_, row));
+  }
+  std::fill_n(cells_.begin() + Index(left_, bottom_), right_ - left_ + 1, Cell{' ', attribute_});
+  if (renderer_) renderer_->OnScroll(left_, top_, right_, bottom_);
+}
+
+void Console::SetColours(int text, int background) {
+  attribute_ = static_cast<uint8_t>((text & 0x8F) | ((background & 0x07) << 4));
+}
+
+void Console::SetTextColour(int text) {
+  attribute_ = static_cast<uint8_t>((attribute_ & 0x70) | (text & 0x8F));
+}
+
+void Console::SetBackground(int background) {
+  attribute_ = static_cast<uint8_t>((attribute_ & 0x8F) | ((background & 0x07) << 4));
+}
+
+void Console::Window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom) {
+    return;
+  }
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  cursorColumn_ = left;
+  cursorRow_ = top;
+  Flush();
+}
+
+void Console::ClearScreen() {
+  for (int row = top_; row <= bottom_; ++row) {
+    std::fill_n(cells_.begin() + Index(left_, row), right_ - left_ + 1, Cell{' ', attribute_});
+  }
+  cursorColumn_ = left_;
+  cursorRow_ = top_;
+  Flush();
+}
+
+void Console::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > right_ - left_ + 1 || y > bottom_ - top_ + 1) return;
+  cursorColumn_ = left_ + x - 1;
+  cursorRow_ = top_ + y - 1;
+  Flush();
+}
+
+int Console::WhereX() const { return cursorColumn_ - left_ + 1; }
+
+int Console::WhereY() const { return cursorRow_ - top_ + 1; }
+
+Console::Cell Console::CellAt(int column, int row) const {
+  if (column < 1 || row < 1 || column > kColumns || row > kRows) return Cell{};
+  return cells_[Index(column, row)];
+}
+
+void Console::SetCell(int column, int row, Cell cell) {
+  if (column < 1 || row < 1 || column > kColumns || row > kRows) return;
+  cells_[Index(column, row)] = cell;
+}
+
+void Console::RestoreScreen(const ScreenImage& image) {
+  cells_ = image;
+  Flush();
+}
+
+void Console::Flush() {
+  if (renderer_) renderer_->Refresh();
+}
+
+}  // namespace quorv

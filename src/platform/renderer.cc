@@ -1,0 +1,232 @@
+#include "platform/renderer.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace quorv {
+namespace {
+
+// ANSI colour numbers of the PC colours 0-7 (the PC counts blue as 1, ANSI counts red as 1).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string CursorTo(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+bool IsBlank(const Console::Cell& cell) {
+  bool blankChar = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
+  return blankChar && (cell.attribute & 0x70) == 0;
+}
+
+// Writes all of `bytes`. SIGPIPE is held back meanwhile, so that a reader that went away shows as
+// EPIPE here rather than killing the run before the exit procedure.
+bool WriteAll(int fd, std::string_view bytes) {
+  sigset_t pipeSignal, old;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+  bool ok = true;
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready = {fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    if (errno == EPIPE && !sigismember(&old, SIGPIPE)) {
+      timespec noWait = {};
+      sigtimedwait(&pipeSignal, nullptr, &noWait);
+    }
+    ok = false;
+    break;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+RendererOutput FileDescriptorOutput(int fd) {
+  auto broken = std::make_shared<bool>(false);
+  return [fd, broken](std::string_view bytes) {
+    if (!*broken && !WriteAll(fd, bytes)) *broken = true;
+  };
+}
+
+// ---- Teletype ----
+
+TeletypeRenderer::TeletypeRenderer(RendererOutput output) : output_(std::move(output)) {}
+
+TeletypeRenderer::~TeletypeRenderer() { TeletypeRenderer::Finish(); }
+
+void TeletypeRenderer::OnText(int column, int row, std::string_view bytes) {
+  if (open_ && row != nextRow_) EndLine();
+  if (open_ && column > nextColumn_) line_.append(static_cast<size_t>(column - nextColumn_), ' ');
+  line_ += bytes;
+  open_ = true;
+  nextColumn_ = column + static_cast<int>(bytes.size());
+  nextRow_ = row;
+}
+
+void TeletypeRenderer::OnWrap() {
+  if (open_) EndLine();
+}
+
+void TeletypeRenderer::OnLineFeed(int /*column*/, int row) {
+  // A line left by a move to another row ends first; the line feed itself then ends the line it
+  // stands on, empty or not.
+  if (open_ && row != nextRow_) EndLine();
+  EndLine();
+}
+
+void TeletypeRenderer::OnBackspace(int column, int row) {
+  if (open_ && row == nextRow_ && column == nextColumn_ && !line_.empty()) {
+    line_.pop_back();
+    --nextColumn_;
+  }
+}
+
+void TeletypeRenderer::Finish() {
+  if (open_) EndLine();
+}
+
+void TeletypeRenderer::EndLine() {
+  output_(Cp437ToUtf8(line_) + "\n");
+  line_.clear();
+  open_ = false;
+}
+
+// ---- Terminal ----
+
+TerminalRenderer::TerminalRenderer(const Console& console, RendererOutput output, bool colour)
+    : console_(console), output_(std::move(output)), colour_(colour) {}
+
+TerminalRenderer::~TerminalRenderer() { TerminalRenderer::Finish(); }
+
+void TerminalRenderer::OnBell() {
+  if (!finished_) pending_ += '\a';
+}
+
+void TerminalRenderer::OnScroll(int left, int top, int right, int bottom) {
+  if (finished_ || !started_ || left != 1 || right != Console::kColumns || top >= bottom) return;
+  // The terminal scrolls its rows top..bottom by a line feed at the bottom of a scrolling region;
+  // what it showed moves up with them, and the new bottom row is drawn by the next refresh.
+  pending_ += "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
+  pending_ += CursorTo(1, bottom) + "\n\x1b[r";
+  column_ = row_ = 0;
+  for (int row = top; row < bottom; ++row) {
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      drawn_[(row - 1) * Console::kColumns + column - 1] =
+          drawn_[row * Console::kColumns + column - 1];
+    }
+  }
+  for (int column = 1; column <= Console::kColumns; ++column) {
+    drawn_[(bottom - 1) * Console::kColumns + column - 1].reset();
+  }
+}
+
+void TerminalRenderer::Refresh() {
+  if (finished_) return;
+  Draw();
+  Send();
+}
+
+void TerminalRenderer::Finish() {
+  if (finished_) return;
+  if (started_) {
+    Draw();
+    int lastUsed = 0;
+    for (int row = 1; row <= Console::kRows; ++row) {
+      for (int column = 1; column <= Console::kColumns; ++column) {
+        if (!IsBlank(console_.CellAt(column, row))) lastUsed = row;
+      }
+    }
+    pending_ += "\x1b[0m\x1b[?7h";
+    if (lastUsed < Console::kRows) {
+      pending_ += CursorTo(1, lastUsed + 1);
+    } else {
+      pending_ += CursorTo(1, Console::kRows) + "\r\n";
+    }
+  }
+  finished_ = true;
+  Send();
+}
+
+void TerminalRenderer::MoveTo(int column, int row) {
+  if (column == column_ && row == row_) return;
+  pending_ += CursorTo(column, row);
+  column_ = column;
+  row_ = row;
+}
+
+void TerminalRenderer::SetAttribute(uint8_t attribute) {
+  // A monochrome display shows blink only, so attributes that differ only in colour look alike.
+  if (!colour_) attribute &= kBlink;
+  if (sgr_ == attribute) return;
+  pending_ += "\x1b[0";
+  if (colour_) {
+    int text = attribute & 0x0F;
+    int background = (attribute >> 4) & 0x07;
+    int textCode = text < 8 ? 30 + kAnsiColour[text] : 90 + kAnsiColour[text - 8];
+    pending_ += ";" + std::to_string(textCode) + ";" + std::to_string(40 + kAnsiColour[background]);
+  }
+  if (attribute & kBlink) pending_ += ";5";
+  pending_ += "m";
+  sgr_ = attribute;
+}
+
+void TerminalRenderer::Draw() {
+  if (!started_) {
+    // Wrapping off, so that the bottom-right cell does not scroll the terminal; then a clean
+    // screen, as the PC's would be.
+    pending_ += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+    started_ = true;
+    column_ = row_ = 1;
+    sgr_.reset();
+  }
+  for (int row = 1; row <= Console::kRows; ++row) {
+    for (int column = 1; column <= Console::kColumns; ++column) {
+      std::optional<Console::Cell>& shown = drawn_[(row - 1) * Console::kColumns + column - 1];
+      Console::Cell cell = console_.CellAt(column, row);
+      if (shown == cell) continue;
+      MoveTo(column, row);
+      SetAttribute(cell.attribute);
+      pending_ += Cp437Glyph(cell.ch);
+      shown = cell;
+      // At the right edge the terminal's cursor stays put or not, by terminal; do not rely on it.
+      column_ = column < Console::kColumns ? column + 1 : 0;
+    }
+  }
+  MoveTo(console_.cursorColumn(), console_.cursorRow());
+}
+
+void TerminalRenderer::Send() {
+  if (pending_.empty()) return;
+  output_(pending_);
+  pending_.clear();
+}
+
+std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console) {
+  const char* term = std::getenv("TERM");
+  if (isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0) {
+    const char* noColour = std::getenv("NO_COLOR");
+    bool colour = noColour == nullptr || *noColour == '\0';
+    return std::make_unique<TerminalRenderer>(console, FileDescriptorOutput(STDOUT_FILENO), colour);
+  }
+  return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO));
+}
+
+}  // namespace quorv
