@@ -31,7 +31,35 @@ struct HostPath {
   int error = 0;     // 0, or the DOS code (3 for a drive that is not mapped)
 };
 
-// Maps a program path to the host path that names the same file.
+// Maps a program path to the host path that names the same file. "." and ".." are kept as they
+// are; repeated separators count as one; a trailing separator is kept.
+//
+// An exact spelling costs one lstat. To find another spelling, the directory's names are read once
+// and remembered, checked against the directory's identity and modification time at every use, so
+// a directory of thousands of files is not read again for every new name. A listing read within
+// two seconds of the directory's last change is read again before it answers "no such name", since
+// a change in the same tick of the file system's clock would not show in the time.
 HostPath ToHostPath(std::string_view programPath);
+
+// The file services keep the remembered listings in step with the changes they make themselves, so
+// that creating thousands of files in one directory does not read it again each time. Construct it
+// before the change (it notes whether the listing of the parent directory is still current), and
+// call Added or Removed after the change succeeded. A change by another program in the same tick of
+// the file system's clock as one of ours can go unseen; the next change of the directory shows it.
+class DirectoryChange {
+ public:
+  explicit DirectoryChange(const std::string& hostPath);
+  void Added();    // hostPath now names an entry of its directory
+  void Removed();  // hostPath no longer does
+
+ private:
+  void Apply(bool added);
+  std::string directory_;
+  std::string name_;
+  bool tracked_ = false;
+};
+
+// Drops every remembered listing.
+void ForgetDirectoryListings();
 
 }  // namespace quorv

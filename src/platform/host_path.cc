@@ -1,0 +1,271 @@
+#include "platform/host_path.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace quorv {
+namespace {
+
+// A directory whose last change is this recent may have changed again in the same tick of the file
+// system's clock without its time showing it (two seconds covers the coarsest clocks, FAT's).
+constexpr int64_t kRacyNanoseconds = 2'000'000'000;
+// More directories than a run uses; past it the listings are simply read again.
+constexpr size_t kMaxListings = 1024;
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+// What tells one state of a directory from another.
+struct DirStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const DirStamp&) const = default;
+};
+
+std::optional<DirStamp> StampOf(const std::string& directory) {
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return DirStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                  static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
+int64_t NowNanoseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+struct Listing {
+  DirStamp stamp;
+  // The stamp that the last change of our own gave the directory: a listing read at that stamp is
+  // not racy, whatever its age, since the change that made it was ours.
+  DirStamp ownStamp;
+  bool racy = false;
+  // Folded name -> the real names that fold to it, in byte order.
+  std::unordered_map<std::string, std::vector<std::string>> names;
+};
+
+std::unordered_map<std::string, Listing>& Listings() {
+  static std::unordered_map<std::string, Listing> listings;
+  return listings;
+}
+
+bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  listing->names.clear();
+  while (struct dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    listing->names[Folded(name)].emplace_back(name);
+  }
+  closedir(dir);
+  for (auto& [folded, real] : listing->names) {
+    if (real.size() > 1) std::sort(real.begin(), real.end());
+  }
+  listing->stamp = stamp;
+  int64_t changed = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
+  listing->racy = NowNanoseconds() - changed < kRacyNanoseconds && !(stamp == listing->ownStamp);
+  return true;
+}
+
+// The first name of `directory` in byte order that equals `name` without regard to ASCII case.
+std::optional<std::string> FindOtherSpelling(const std::string& directory, std::string_view name) {
+  std::optional<DirStamp> stamp = StampOf(directory);
+  if (!stamp) return std::nullopt;
+  auto& listings = Listings();
+  auto it = listings.find(directory);
+  bool fresh = false;
+  if (it == listings.end() || !(it->second.stamp == *stamp)) {
+    if (it == listings.end()) {
+      if (listings.size() >= kMaxListings) listings.clear();
+      it = listings.emplace(directory, Listing{}).first;
+    }
+    if (!ReadListing(directory, *stamp, &it->second)) {
+      listings.erase(it);
+      return std::nullopt;
+    }
+    fresh = true;
+  }
+  std::string folded = Folded(name);
+  auto found = it->second.names.find(folded);
+  if (found == it->second.names.end() && it->second.racy && !fresh) {
+    if (!ReadListing(directory, *stamp, &it->second)) {
+      listings.erase(it);
+      return std::nullopt;
+    }
+    found = it->second.names.find(folded);
+  }
+  if (found == it->second.names.end()) return std::nullopt;
+  return found->second.front();
+}
+
+bool Exists(const std::string& hostPath) {
+  struct stat info;
+  return lstat(hostPath.c_str(), &info) == 0;
+}
+
+void Append(std::string* path, std::string_view component) {
+  if (!path->empty() && path->back() != '/') path->push_back('/');
+  path->append(component);
+}
+
+// The directory of a host path as ToHostPath spells it while looking names up, and the last name.
+void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name) {
+  std::string path = hostPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    *directory = ".";
+    *name = path;
+  } else {
+    *directory = path.substr(0, slash == 0 ? 1 : slash);
+    *name = path.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsPosixStyle(std::string_view programPath) {
+  if (!programPath.empty() && programPath.front() == '/') return true;
+  return programPath.find('/') != std::string_view::npos &&
+         programPath.find('\\') == std::string_view::npos;
+}
+
+char SeparatorFor(std::string_view programPath) { return IsPosixStyle(programPath) ? '/' : '\\'; }
+
+bool EndsWithSeparator(std::string_view programPath) {
+  return !programPath.empty() && IsPathSeparator(programPath.back());
+}
+
+HostPath ToHostPath(std::string_view programPath) {
+  std::string base;  // "" for a relative path
+  size_t start = 0;
+  if (programPath.size() >= 2 && programPath[1] == ':' &&
+      ((programPath[0] >= 'A' && programPath[0] <= 'Z') ||
+       (programPath[0] >= 'a' && programPath[0] <= 'z'))) {
+    std::string variable = "QUORV_DRIVE_";
+    variable.push_back(static_cast<char>(programPath[0] & ~0x20));
+    const char* root = getenv(variable.c_str());
+    if (root == nullptr || *root == '\0') return {"", kDosPathNotFound};
+    base = root;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    start = 2;  // "C:FOO" is taken from the drive's root, as there is no current directory per drive
+  } else if (!programPath.empty() && IsPathSeparator(programPath.front())) {
+    base = "/";
+  }
+
+  std::vector<std::string_view> components;
+  for (size_t k = start; k < programPath.size();) {
+    size_t end = k;
+    while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
+    if (end > k) components.push_back(programPath.substr(k, end - k));
+    k = end + 1;
+  }
+  bool trailing = EndsWithSeparator(programPath.substr(start));
+
+  auto finish = [&](std::string path) {
+    if (trailing && !path.empty() && path.back() != '/') path.push_back('/');
+    return HostPath{std::move(path), 0};
+  };
+  auto joined = [&](size_t count) {
+    std::string path = base;
+    for (size_t k = 0; k < count; ++k) Append(&path, components[k]);
+    return path;
+  };
+
+  // The usual case: every name is spelled as it exists, or only the last one is new.
+  std::string asWritten = joined(components.size());
+  if (components.empty() || Exists(asWritten)) return finish(asWritten);
+  size_t resolvedCount = 0;
+  std::string resolved = base;
+  if (components.size() >= 2) {
+    std::string parent = joined(components.size() - 1);
+    if (Exists(parent)) {
+      resolved = parent;
+      resolvedCount = components.size() - 1;
+    }
+  }
+
+  bool lost = false;  // below a name that matched nothing, nothing can match
+  for (size_t k = resolvedCount; k < components.size(); ++k) {
+    std::string_view component = components[k];
+    std::string candidate = resolved;
+    Append(&candidate, component);
+    if (lost || component == "." || component == ".." || Exists(candidate)) {
+      resolved = std::move(candidate);
+      continue;
+    }
+    std::optional<std::string> other = FindOtherSpelling(resolved.empty() ? "." : resolved, component);
+    if (other) {
+      Append(&resolved, *other);
+    } else {
+      resolved = std::move(candidate);
+      lost = true;
+    }
+  }
+  return finish(resolved);
+}
+
+DirectoryChange::DirectoryChange(const std::string& hostPath) {
+  SplitHostPath(hostPath, &directory_, &name_);
+  auto& listings = Listings();
+  auto it = listings.find(directory_);
+  if (it == listings.end()) return;
+  std::optional<DirStamp> stamp = StampOf(directory_);
+  if (stamp && it->second.stamp == *stamp) {
+    tracked_ = true;
+  } else {
+    listings.erase(it);
+  }
+}
+
+void DirectoryChange::Added() { Apply(true); }
+
+void DirectoryChange::Removed() { Apply(false); }
+
+void DirectoryChange::Apply(bool added) {
+  if (!tracked_) return;
+  tracked_ = false;
+  auto& listings = Listings();
+  auto it = listings.find(directory_);
+  if (it == listings.end()) return;
+  std::optional<DirStamp> stamp = StampOf(directory_);
+  if (!stamp) {
+    listings.erase(it);
+    return;
+  }
+  Listing& listing = it->second;
+  std::string folded = Folded(name_);
+  std::vector<std::string>& real = listing.names[folded];
+  auto at = std::lower_bound(real.begin(), real.end(), name_);
+  bool present = at != real.end() && *at == name_;
+  if (added && !present) real.insert(at, name_);
+  if (!added && present) real.erase(at);
+  if (real.empty()) listing.names.erase(folded);
+  listing.stamp = *stamp;
+  listing.ownStamp = *stamp;
+}
+
+void ForgetDirectoryListings() { Listings().clear(); }
+
+}  // namespace quorv

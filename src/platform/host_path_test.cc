@@ -1,0 +1,149 @@
+#include "platform/host_path.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_error.h"
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(PathStyleTest, StyleSeparatorAndEnd) {
+  struct Case {
+    const char* path;
+    bool posix;
+    bool endsWithSeparator;
+  };
+  const Case kCases[] = {
+      {"/srv/fido/in", true, false},  {"/srv/fido/in/", true, true}, {"fido/in", true, false},
+      {"C:\\FD\\IN\\", false, true},  {"C:\\FD/IN", false, false},   {"/mixed\\name", true, false},
+      {"WORK", false, false},         {"", false, false},            {"C:", false, false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.posix, IsPosixStyle(c.path)) << c.path;
+    EXPECT_EQ(c.posix ? '/' : '\\', SeparatorFor(c.path)) << c.path;
+    EXPECT_EQ(c.endsWithSeparator, EndsWithSeparator(c.path)) << c.path;
+  }
+  EXPECT_TRUE(IsPathSeparator('/'));
+  EXPECT_TRUE(IsPathSeparator('\\'));
+  EXPECT_FALSE(IsPathSeparator(':'));
+}
+
+class HostPathTest : public testing::Test {
+ protected:
+  HostPathTest() {
+    test::WriteFile(dir_ / "Mail/a.msg", "");
+    // Three spellings of one name: "README" < "Readme" < "readme" in byte order.
+    for (const char* name : {"readme", "Readme", "README"}) test::WriteFile(dir_ / "dup" / name, "");
+    stdfs::create_directory(dir_ / "Files");
+  }
+  test::ScopedTempDir dir_;
+};
+
+struct MappingCase {
+  const char* path;
+  const char* host;
+};
+
+const MappingCase kMappingCases[] = {
+    {"MAIL/A.MSG", "Mail/a.msg"},
+    {"mail\\a.msg", "Mail/a.msg"},
+    {"Mail\\\\a.msg", "Mail/a.msg"},  // repeated separators are one
+    {"dup\\ReadMe", "dup/README"},    // the first other spelling in byte order
+    {"DUP\\readme", "dup/readme"},    // an exact spelling wins
+    {"DUP\\Readme", "dup/Readme"},
+    {"MAIL\\NEW.MSG", "Mail/NEW.MSG"},  // a new name keeps the spelling given
+    {"NOPE\\MAIL\\A.MSG", "NOPE/MAIL/A.MSG"},
+    {"MAIL\\.\\A.MSG", "Mail/./a.msg"},
+    {"FILES\\..\\MAIL\\A.MSG", "Files/../Mail/a.msg"},
+    {"MAIL\\", "Mail/"},
+    {"files/", "Files/"},
+};
+
+TEST_F(HostPathTest, AbsolutePathsFindEachNameWithoutRegardToCase) {
+  for (const MappingCase& c : kMappingCases) {
+    HostPath host = ToHostPath(dir_.str() + "/" + c.path);
+    EXPECT_EQ(0, host.error) << c.path;
+    EXPECT_EQ(dir_.str() + "/" + c.host, host.path) << c.path;
+  }
+}
+
+TEST_F(HostPathTest, RelativePathsStayRelative) {
+  test::ScopedCurrentDir current(dir_.path());
+  for (const MappingCase& c : kMappingCases) {
+    EXPECT_EQ(c.host, ToHostPath(c.path).path) << c.path;
+  }
+  EXPECT_EQ("Mail", ToHostPath("MAIL").path);
+  EXPECT_EQ("./Mail", ToHostPath(".\\MAIL").path);
+  EXPECT_EQ("", ToHostPath("").path);
+}
+
+TEST_F(HostPathTest, DriveLettersMapToTheirVariables) {
+  test::ScopedEnv drive("QUORV_DRIVE_C", dir_.str() + "/");
+  unsetenv("QUORV_DRIVE_Y");
+  test::ScopedEnv empty("QUORV_DRIVE_Q", "");
+  struct Case {
+    const char* path;
+    const char* host;  // after the drive's directory; nullptr: path not found
+  };
+  const Case kCases[] = {
+      {"C:\\MAIL\\A.MSG", "/Mail/a.msg"},
+      {"c:/mail/a.msg", "/Mail/a.msg"},
+      {"C:MAIL\\A.MSG", "/Mail/a.msg"},  // taken from the drive's root
+      {"C:\\FILES\\", "/Files/"},
+      {"C:\\", "/"},
+      {"C:", ""},
+      {"Y:\\MAIL\\A.MSG", nullptr},
+      {"Q:\\MAIL", nullptr},
+  };
+  for (const Case& c : kCases) {
+    HostPath host = ToHostPath(c.path);
+    if (c.host == nullptr) {
+      EXPECT_EQ(kDosPathNotFound, host.error) << c.path;
+      EXPECT_EQ("", host.path) << c.path;
+    } else {
+      EXPECT_EQ(0, host.error) << c.path;
+      EXPECT_EQ(dir_.str() + c.host, host.path) << c.path;
+    }
+  }
+}
+
+// The remembered listing of a directory must never hide a name that has appeared since, nor
+// keep one that has gone.
+TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {
+  const std::string mail = dir_.str() + "/Mail/";
+  for (int k = 0; k < 200; ++k) test::WriteFile(dir_ / "Mail" / ("f" + std::to_string(k)), "");
+  EXPECT_EQ(mail + "NEW.MSG", ToHostPath(mail + "NEW.MSG").path);
+
+  test::WriteFile(dir_ / "Mail/new.msg", "");  // another program's change
+  EXPECT_EQ(mail + "new.msg", ToHostPath(mail + "NEW.MSG").path);
+
+  {
+    DirectoryChange change(mail + "Other.msg");  // one of our own
+    test::WriteFile(dir_ / "Mail/Other.msg", "");
+    change.Added();
+  }
+  EXPECT_EQ(mail + "Other.msg", ToHostPath(mail + "OTHER.MSG").path);
+
+  {
+    DirectoryChange change(mail + "new.msg");
+    stdfs::remove(dir_ / "Mail/new.msg");
+    change.Removed();
+  }
+  EXPECT_EQ(mail + "NEW.MSG", ToHostPath(mail + "NEW.MSG").path);
+
+  // A directory last changed long ago is trusted from its listing, and still seen to change.
+  stdfs::last_write_time(dir_ / "Mail", stdfs::last_write_time(dir_ / "Mail") - std::chrono::hours(1));
+  EXPECT_EQ(mail + "LATE.MSG", ToHostPath(mail + "LATE.MSG").path);
+  test::WriteFile(dir_ / "Mail/late.msg", "");
+  EXPECT_EQ(mail + "late.msg", ToHostPath(mail + "LATE.MSG").path);
+}
+
+}  // namespace
+}  // namespace quorv
