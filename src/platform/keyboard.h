@@ -27,7 +27,14 @@ class ScriptedKeys : public KeySource {
  private:
   std::string keys_;
   size_t position_ = 0;
+  bool afterCarriageReturn_ = false;
 };
+
+// The keys of an open file descriptor, which stays open and owned by the caller. A terminal is put
+// in raw mode (no echo, no line editing, signals kept) only while a key is awaited and restored
+// afterwards, also when a break ends the wait; a lone ESC is told from a key's sequence by a short
+// wait for what follows. Any other file is read as it is.
+std::unique_ptr<KeySource> MakeKeySource(int fd);
 
 // The keyboard of this process: the terminal when standard input is one, else standard input.
 std::unique_ptr<KeySource> MakeStandardKeySource();

@@ -1,0 +1,228 @@
+#include "platform/keyboard.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/breaks.h"
+#include "platform/stop.h"
+
+namespace quorv {
+namespace {
+
+constexpr int kEnd = -1;
+constexpr int kBackspace = 0x08;
+constexpr int kLineFeed = 0x0A;
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kEscape = 0x1B;
+constexpr int kDelete = 0x7F;
+
+// A terminal sends a key's sequence in one go; a byte that takes longer belongs to the next key.
+constexpr int kSequenceWaitMs = 50;
+// A sequence that runs longer than this is not a key's; what was read of it is dropped.
+constexpr int kLongestSequence = 32;
+
+// The bytes that keys are made of.
+class KeyBytes {
+ public:
+  virtual ~KeyBytes() = default;
+  // The next byte, or kEnd at the end of the input.
+  virtual int Next() = 0;
+  // The next byte when it follows at once, as the rest of a key's sequence does; else kEnd.
+  virtual int Following() = 0;
+  // Gives back the byte just read.
+  virtual void PutBack(int byte) = 0;
+};
+
+// After ESC: true when a cursor or function key's sequence followed and was read whole.
+bool SkipKeySequence(KeyBytes& in) {
+  int next = in.Following();
+  if (next == 'O') {  // ESC O x: keypad and some function keys
+    in.Following();
+    return true;
+  }
+  if (next != '[') {
+    if (next != kEnd) in.PutBack(next);
+    return false;
+  }
+  // ESC [ parameters intermediates final; the Linux console sends F1-F5 as ESC [ [ x.
+  int byte = in.Following();
+  if (byte == '[') {
+    in.Following();
+    return true;
+  }
+  for (int length = 0; byte != kEnd && length < kLongestSequence; ++length) {
+    if (byte >= 0x40 && byte <= 0x7E) return true;
+    if (byte < 0x20 || byte > 0x3F) {
+      in.PutBack(byte);  // not part of a sequence: a key of its own
+      return true;
+    }
+    byte = in.Following();
+  }
+  return true;
+}
+
+int TranslateKey(KeyBytes& in, bool& afterCarriageReturn) {
+  for (;;) {
+    int byte = in.Next();
+    if (byte == kEnd) StopRun(kBreakLevel);
+    bool lineFeedEndsCarriageReturn = afterCarriageReturn;
+    afterCarriageReturn = false;
+    switch (byte) {
+      case kCarriageReturn:
+        afterCarriageReturn = true;
+        return kCarriageReturn;
+      case kLineFeed:
+        if (lineFeedEndsCarriageReturn) continue;
+        return kCarriageReturn;
+      case kDelete:
+        return kBackspace;
+      case kEscape:
+        if (SkipKeySequence(in)) continue;
+        return kEscape;
+      default:
+        return byte;
+    }
+  }
+}
+
+class TextBytes : public KeyBytes {
+ public:
+  TextBytes(const std::string& text, size_t& position) : text_(text), position_(position) {}
+  int Next() override {
+    return position_ < text_.size() ? static_cast<unsigned char>(text_[position_++]) : kEnd;
+  }
+  int Following() override { return Next(); }
+  void PutBack(int) override { --position_; }
+
+ private:
+  const std::string& text_;
+  size_t& position_;
+};
+
+// Raw mode for the life of the object, when fd is a terminal.
+class RawMode {
+ public:
+  RawMode(int fd, bool terminal) : fd_(fd) {
+    if (!terminal || tcgetattr(fd, &saved_) != 0) return;
+    termios raw = saved_;
+    // ISIG stays on: Ctrl-C is still the operator's break.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = Set(raw);
+  }
+  ~RawMode() {
+    if (active_) Set(saved_);
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+ private:
+  bool Set(const termios& mode) {
+    int result;
+    do {
+      result = tcsetattr(fd_, TCSANOW, &mode);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  int fd_;
+  termios saved_ = {};
+  bool active_ = false;
+};
+
+class DescriptorKeys : public KeySource, private KeyBytes {
+ public:
+  explicit DescriptorKeys(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
+
+  int ReadKey() override {
+    CheckBreak();
+    RawMode raw(fd_, terminal_);
+    return TranslateKey(*this, afterCarriageReturn_);
+  }
+
+ private:
+  int Next() override { return Read(-1); }
+  int Following() override { return Read(terminal_ ? kSequenceWaitMs : -1); }
+  void PutBack(int byte) override {
+    if (start_ > 0) {
+      buffer_[--start_] = static_cast<char>(byte);
+    } else {
+      buffer_.insert(buffer_.begin(), static_cast<char>(byte));
+    }
+  }
+
+  // A byte, waiting at most timeoutMs for it when that is not negative; kEnd after the wait.
+  int Read(int timeoutMs) {
+    if (start_ < buffer_.size()) return static_cast<unsigned char>(buffer_[start_++]);
+    for (;;) {
+      if (!WaitForInput(timeoutMs)) return kEnd;
+      char chunk[64];
+      ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n > 0) {
+        buffer_.assign(chunk, static_cast<size_t>(n));
+        start_ = 1;
+        return static_cast<unsigned char>(chunk[0]);
+      }
+      if (n < 0 && errno == EINTR) {
+        CheckBreak();
+        continue;
+      }
+      return kEnd;  // the end of the input, or a terminal that hung up
+    }
+  }
+
+  // Waits until the descriptor can be read (true) or the time is up (false). The break signals
+  // are held back from the last look at the break flag until the wait has begun, so that a break
+  // arriving in between still ends the wait; then it is looked for and the wait goes on.
+  bool WaitForInput(int timeoutMs) {
+    sigset_t breaks, old;
+    sigemptyset(&breaks);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&breaks, number);
+    bool ignorePending = false;  // a break that the exit procedure does not act on
+    for (;;) {
+      pthread_sigmask(SIG_BLOCK, &breaks, &old);
+      bool pending = !ignorePending && BreakPending();
+      int result = 0, error = 0;
+      if (!pending) {
+        pollfd ready = {fd_, POLLIN, 0};
+        timespec limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+        result = ppoll(&ready, 1, timeoutMs < 0 ? nullptr : &limit, &old);
+        error = errno;
+      }
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      if (pending || (result < 0 && error == EINTR)) {
+        CheckBreak();
+        ignorePending = true;
+        continue;
+      }
+      return result != 0;  // an error is left for the read to report
+    }
+  }
+
+  int fd_;
+  bool terminal_;
+  std::string buffer_;
+  size_t start_ = 0;
+  bool afterCarriageReturn_ = false;
+};
+
+}  // namespace
+
+ScriptedKeys::ScriptedKeys(std::string keys) : keys_(std::move(keys)) {}
+
+int ScriptedKeys::ReadKey() {
+  CheckBreak();
+  TextBytes bytes(keys_, position_);
+  return TranslateKey(bytes, afterCarriageReturn_);
+}
+
+std::unique_ptr<KeySource> MakeKeySource(int fd) { return std::make_unique<DescriptorKeys>(fd); }
+
+std::unique_ptr<KeySource> MakeStandardKeySource() { return MakeKeySource(STDIN_FILENO); }
+
+}  // namespace quorv
