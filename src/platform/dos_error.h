@@ -10,6 +10,7 @@ inline constexpr int kDosFileNotFound = 2;
 inline constexpr int kDosPathNotFound = 3;
 inline constexpr int kDosTooManyOpenFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosInsufficientMemory = 8;
 inline constexpr int kDosInvalidFormat = 11;
 inline constexpr int kDosNotSameDevice = 17;

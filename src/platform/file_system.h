@@ -30,10 +30,20 @@ struct DirEntry {
 // their real names. A missing directory gives no entries.
 std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories = false);
 
+// True when `name` matches the DOS pattern `pattern`: name and extension (split at the last ".")
+// are matched separately, "*" matches the rest of its part, "?" one character or nothing at the end
+// of its part, other characters without regard to ASCII case. A pattern without a "." matches only
+// names without an extension; "*.*" matches every name. Parts may be of any length.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+
 // The get-attributes service: true for an existing file or directory.
 bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
 
-int RenamePath(std::string_view from, std::string_view to);  // EXDEV gives 17
+// The rename service. Like DOS it never replaces: an existing destination gives 5. EXDEV gives 17.
+int RenamePath(std::string_view from, std::string_view to);
+// Renames over an existing destination in one step, for a file rewritten beside the old one, so that
+// a crash or a full disk leaves either the old file or the new one.
+int ReplacePath(std::string_view from, std::string_view to);
 int RemoveFile(std::string_view path);
 int MakeDirectory(std::string_view path);  // over an existing name: 5
 int ChangeDirectory(std::string_view path);
@@ -65,6 +75,8 @@ class File {
   // Reads up to `n` bytes; `*got` is 0 at the end of the file.
   int Read(void* buffer, size_t n, size_t* got);
   int Write(const void* buffer, size_t n);  // all or an error
+  // Write without the break check, for a flush from a destructor, where no stop may be raised.
+  int WriteQuietly(const void* buffer, size_t n);
   int Seek(int64_t position);
   int Truncate(int64_t size);
   int64_t Size() const;  // -1 on failure
@@ -79,7 +91,10 @@ class File {
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
-// removes it.
+// removes it. The operations: File::Open kOpen, Read kRead, Write and Truncate kWrite, RenamePath
+// and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
+// kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
+// GetAttributes, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
 

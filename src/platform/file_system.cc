@@ -1,0 +1,363 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "platform/breaks.h"
+#include "platform/host_path.h"
+
+namespace quorv::fs {
+namespace {
+
+FaultHook& Hook() {
+  static FaultHook hook;
+  return hook;
+}
+
+int Fault(IoOp op, const std::string& hostPath) {
+  const FaultHook& hook = Hook();
+  return hook ? hook(op, hostPath) : 0;
+}
+
+// What every service does before it touches the host: notice a break, map the path, and give an
+// injected fault its chance.
+int Prepare(std::string_view path, IoOp op, std::string* hostPath) {
+  CheckBreak();
+  HostPath mapped = ToHostPath(path);
+  if (mapped.error != 0) return mapped.error;
+  *hostPath = std::move(mapped.path);
+  return Fault(op, *hostPath);
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameLetter(char a, char b) { return UpperAscii(a) == UpperAscii(b); }
+
+bool MatchesPart(std::string_view pattern, std::string_view text) {
+  size_t k = 0;
+  for (char p : pattern) {
+    if (p == '*') return true;
+    if (p == '?') {
+      // Past the end of the name a "?" matches the blank that DOS pads the name with.
+      if (k < text.size()) ++k;
+      continue;
+    }
+    if (k >= text.size() || !SameLetter(p, text[k])) return false;
+    ++k;
+  }
+  return k == text.size();
+}
+
+std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+bool Exists(const std::string& hostPath) {
+  struct stat info;
+  return lstat(hostPath.c_str(), &info) == 0;
+}
+
+int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks) {
+  if (fd < 0) return kDosInvalidHandle;
+  while (n > 0) {
+    ssize_t written = write(fd, bytes, n);
+    if (written < 0) {
+      int err = errno;
+      if (err != EINTR) return DosErrorFromErrno(err, IoOp::kWrite, hostPath);
+      if (checkBreaks) CheckBreak();
+      continue;
+    }
+    if (written == 0) return kDosWriteError;  // no room, without an errno to say so
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  auto [patternName, patternExtension] = SplitExtension(pattern);
+  auto [baseName, extension] = SplitExtension(name);
+  return MatchesPart(patternName, baseName) && MatchesPart(patternExtension, extension);
+}
+
+std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) {
+  CheckBreak();
+  size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  std::string_view directory = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view namePattern = pattern.substr(directory.size());
+
+  std::string hostDirectory = ".";
+  if (!directory.empty()) {
+    HostPath mapped = ToHostPath(directory);
+    if (mapped.error != 0) return {};
+    hostDirectory = std::move(mapped.path);
+  }
+  if (Fault(IoOp::kOther, hostDirectory) != 0) return {};
+
+  std::vector<DirEntry> entries;
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (dir == nullptr) return entries;
+  while (struct dirent* found = readdir(dir)) {
+    std::string_view name = found->d_name;
+    if (name.empty() || name.front() == '.') continue;
+    if (!MatchesDosPattern(namePattern, name)) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), found->d_name, &info, 0) != 0) continue;  // a dangling link
+    bool isDirectory = S_ISDIR(info.st_mode);
+    if (isDirectory ? !wantDirectories : !S_ISREG(info.st_mode)) continue;
+    DirEntry entry;
+    entry.realName = name;
+    entry.name = entry.realName;
+    for (char& c : entry.name) c = UpperAscii(c);
+    entry.size = static_cast<int64_t>(info.st_size);
+    entry.directory = isDirectory;
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.realName < b.realName; });
+  return entries;
+}
+
+bool GetAttributes(std::string_view path, bool* isDirectory) {
+  std::string host;
+  if (Prepare(path, IoOp::kOther, &host) != 0) return false;
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) return false;
+  if (isDirectory != nullptr) *isDirectory = S_ISDIR(info.st_mode);
+  return true;
+}
+
+int RenamePath(std::string_view from, std::string_view to) {
+  std::string hostFrom;
+  if (int error = Prepare(from, IoOp::kRename, &hostFrom)) return error;
+  HostPath hostTo = ToHostPath(to);
+  if (hostTo.error != 0) return hostTo.error;
+  DirectoryChange leaving(hostFrom);
+  DirectoryChange arriving(hostTo.path);
+  if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.path.c_str(), RENAME_NOREPLACE) != 0) {
+    int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+    }
+    // A file system without the no-replace rename: test first, then rename.
+    if (Exists(hostTo.path)) return kDosAccessDenied;
+    if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
+      err = errno;
+      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+    }
+  }
+  leaving.Removed();
+  arriving.Added();
+  return 0;
+}
+
+int ReplacePath(std::string_view from, std::string_view to) {
+  std::string hostFrom;
+  if (int error = Prepare(from, IoOp::kRename, &hostFrom)) return error;
+  HostPath hostTo = ToHostPath(to);
+  if (hostTo.error != 0) return hostTo.error;
+  DirectoryChange leaving(hostFrom);
+  DirectoryChange arriving(hostTo.path);
+  if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+  }
+  leaving.Removed();
+  arriving.Added();
+  return 0;
+}
+
+int RemoveFile(std::string_view path) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kDelete, &host)) return error;
+  DirectoryChange change(host);
+  if (unlink(host.c_str()) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kDelete, host);
+  }
+  change.Removed();
+  return 0;
+}
+
+int MakeDirectory(std::string_view path) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kMakeDirectory, &host)) return error;
+  DirectoryChange change(host);
+  if (mkdir(host.c_str(), 0755) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kMakeDirectory, host);
+  }
+  change.Added();
+  return 0;
+}
+
+int ChangeDirectory(std::string_view path) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kChangeDirectory, &host)) return error;
+  if (chdir(host.c_str()) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kChangeDirectory, host);
+  }
+  return 0;
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), hostPath_(std::move(other.hostPath_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    hostPath_ = std::move(other.hostPath_);
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int File::Open(std::string_view path, Mode mode, File* file) {
+  if (file->fd_ >= 0) close(file->fd_);
+  file->fd_ = -1;
+  file->hostPath_.clear();
+  std::string host;
+  if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
+
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case Mode::kCreate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case Mode::kCreateNew:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC | O_EXCL;
+      break;
+    case Mode::kAppend:
+      flags |= O_WRONLY | O_APPEND;
+      break;
+    case Mode::kUpdate:
+      flags |= O_RDWR;
+      break;
+  }
+  std::optional<DirectoryChange> change;
+  if (flags & O_CREAT) change.emplace(host);
+  int fd;
+  while ((fd = open(host.c_str(), flags, 0644)) < 0) {
+    int err = errno;
+    if (err != EINTR) return DosErrorFromErrno(err, IoOp::kOpen, host);
+    CheckBreak();
+  }
+  if (mode == Mode::kRead) {
+    // A directory opens for reading on the host; under DOS it cannot be opened at all.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      close(fd);
+      return kDosAccessDenied;
+    }
+  }
+  if (change) change->Added();
+  file->fd_ = fd;
+  file->hostPath_ = std::move(host);
+  return 0;
+}
+
+int File::Read(void* buffer, size_t n, size_t* got) {
+  *got = 0;
+  CheckBreak();
+  if (int error = Fault(IoOp::kRead, hostPath_)) return error;
+  if (fd_ < 0) return kDosInvalidHandle;
+  for (;;) {
+    ssize_t count = read(fd_, buffer, n);
+    if (count >= 0) {
+      *got = static_cast<size_t>(count);
+      return 0;
+    }
+    int err = errno;
+    if (err != EINTR) return DosErrorFromErrno(err, IoOp::kRead, hostPath_);
+    CheckBreak();
+  }
+}
+
+int File::Write(const void* buffer, size_t n) {
+  CheckBreak();
+  if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
+  return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true);
+}
+
+int File::WriteQuietly(const void* buffer, size_t n) {
+  if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
+  return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, false);
+}
+
+int File::Seek(int64_t position) {
+  CheckBreak();
+  if (int error = Fault(IoOp::kOther, hostPath_)) return error;
+  if (fd_ < 0) return kDosInvalidHandle;
+  if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOther, hostPath_);
+  }
+  return 0;
+}
+
+int File::Truncate(int64_t size) {
+  CheckBreak();
+  if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
+  if (fd_ < 0) return kDosInvalidHandle;
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kWrite, hostPath_);
+  }
+  return 0;
+}
+
+int64_t File::Size() const {
+  CheckBreak();
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int File::Stamp(LocalTime* stamp) const {
+  CheckBreak();
+  if (int error = Fault(IoOp::kOther, hostPath_)) return error;
+  struct stat info;
+  if (fd_ < 0) return kDosInvalidHandle;
+  if (fstat(fd_, &info) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOther, hostPath_);
+  }
+  *stamp = LocalTimeOf(static_cast<int64_t>(info.st_mtim.tv_sec));
+  return 0;
+}
+
+int File::Close() {
+  CheckBreak();
+  if (fd_ < 0) return 0;
+  int result = close(std::exchange(fd_, -1));
+  int err = errno;
+  // Linux releases the descriptor even when close is interrupted, so EINTR is not a failure.
+  if (result != 0 && err != EINTR) return DosErrorFromErrno(err, IoOp::kWrite, hostPath_);
+  return 0;
+}
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+}  // namespace quorv::fs

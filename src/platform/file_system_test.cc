@@ -1,0 +1,272 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/breaks.h"
+#include "platform/stop.h"
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(DosPatternTest, MatchesNameAndExtensionSeparately) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case kCases[] = {
+      {"*.TIC", "foo.tic", true},
+      {"*.TIC", "FOO.TIC", true},
+      {"*.TIC", "foo.tics", false},
+      {"*.TIC", "foo.tic.bak", false},
+      {"*.TIC", "archive.tar.tic", true},  // the extension follows the last dot
+      {"*.TIC", "tic", false},
+      {"*.*", "readme", true},
+      {"*.*", "a.b", true},
+      {"*", "readme", true},
+      {"*", "readme.txt", false},  // no dot in the pattern: no extension
+      {"QV??????.TIC", "qv0001ab.tic", true},
+      {"QV??????.TIC", "qv01.tic", true},  // "?" matches nothing at the end of its part
+      {"QV??????.TIC", "qv0001abc.tic", false},
+      {"A?C.*", "ac.zip", false},  // ...but not before another character
+      {"A*Z.ZIP", "abc.zip", true},  // "*" takes the rest of its part
+      {"FOO.ZIP", "foo.zip", true},
+      {"FOO.ZIP", "foo.zi", false},
+      {"FOO.Z?P", "Foo.ZaP", true},
+      {"LONGFILENAME.ZIP", "longfilename.zip", true},
+      {"*.GZ", "x.tar.gz", true},
+      {"FOO.", "foo", true},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.match, fs::MatchesDosPattern(c.pattern, c.name)) << c.pattern << " " << c.name;
+  }
+}
+
+class FileSystemTest : public testing::Test {
+ protected:
+  ~FileSystemTest() override { fs::SetFaultHook(nullptr); }
+  std::string Path(const std::string& relative) const { return dir_.str() + "/" + relative; }
+  test::ScopedTempDir dir_;
+};
+
+TEST_F(FileSystemTest, FindFilesUpperCasesNamesInTheOrderOfTheRealNames) {
+  test::WriteFile(dir_ / "in/b.tic", "bb");
+  test::WriteFile(dir_ / "in/a.TIC", "a");
+  test::WriteFile(dir_ / "in/Z.tic", "zzz");
+  test::WriteFile(dir_ / "in/.hidden.tic", "");
+  test::WriteFile(dir_ / "in/readme", "");
+  test::WriteFile(dir_ / "in/foo.zip", "");
+  stdfs::create_directory(dir_ / "in/sub.tic");
+  stdfs::create_symlink(dir_ / "in/foo.zip", dir_ / "in/link.tic");
+  stdfs::create_symlink(dir_ / "in/gone.zip", dir_ / "in/dangling.tic");
+
+  auto names = [](const std::vector<fs::DirEntry>& entries) {
+    std::string text;
+    for (const fs::DirEntry& e : entries) {
+      text += e.name + "=" + e.realName + ":" + std::to_string(e.size) + (e.directory ? "/" : "") + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ("Z.TIC=Z.tic:3 A.TIC=a.TIC:1 B.TIC=b.tic:2 LINK.TIC=link.tic:0 ",
+            names(fs::FindFiles(Path("IN/*.TIC"))));
+  EXPECT_EQ("Z.TIC=Z.tic:3 A.TIC=a.TIC:1 B.TIC=b.tic:2 LINK.TIC=link.tic:0 ",
+            names(fs::FindFiles(Path("IN\\*.tic"))));
+  std::vector<fs::DirEntry> withDirectories = fs::FindFiles(Path("in/*.tic"), true);
+  ASSERT_EQ(5u, withDirectories.size());
+  EXPECT_EQ("SUB.TIC", withDirectories[4].name);
+  EXPECT_TRUE(withDirectories[4].directory);
+  EXPECT_EQ(6u, fs::FindFiles(Path("in/*.*")).size());  // not the directory, hidden or dangling ones
+  EXPECT_EQ("README=readme:0 ", names(fs::FindFiles(Path("in/README"))));
+  EXPECT_TRUE(fs::FindFiles(Path("missing/*.*")).empty());
+
+  test::ScopedCurrentDir current(dir_ / "in");
+  EXPECT_EQ("FOO.ZIP=foo.zip:0 ", names(fs::FindFiles("*.ZIP")));
+  test::ScopedEnv drive("QUORV_DRIVE_D", dir_.str());
+  EXPECT_EQ("FOO.ZIP=foo.zip:0 ", names(fs::FindFiles("D:\\IN\\*.ZIP")));
+  EXPECT_EQ("", names(fs::FindFiles("D:*.ZIP")));
+}
+
+TEST_F(FileSystemTest, OpenModes) {
+  test::WriteFile(dir_ / "old.txt", "old text");
+  fs::File file;
+
+  ASSERT_EQ(0, fs::File::Open(Path("OLD.TXT"), fs::File::Mode::kAppend, &file));
+  ASSERT_EQ(0, file.Write("+", 1));
+  ASSERT_EQ(0, file.Close());
+  EXPECT_EQ("old text+", test::ReadFile(dir_ / "old.txt"));
+
+  ASSERT_EQ(0, fs::File::Open(Path("OLD.TXT"), fs::File::Mode::kUpdate, &file));
+  ASSERT_EQ(0, file.Seek(4));
+  ASSERT_EQ(0, file.Write("TEXT", 4));
+  ASSERT_EQ(0, file.Truncate(8));
+  EXPECT_EQ(8, file.Size());
+  ASSERT_EQ(0, file.Close());
+  EXPECT_EQ("old TEXT", test::ReadFile(dir_ / "old.txt"));
+
+  EXPECT_EQ(kDosFileExists, fs::File::Open(Path("old.txt"), fs::File::Mode::kCreateNew, &file));
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ("old TEXT", test::ReadFile(dir_ / "old.txt"));
+  ASSERT_EQ(0, fs::File::Open(Path("NEW.TXT"), fs::File::Mode::kCreateNew, &file));
+  ASSERT_EQ(0, file.Close());
+  EXPECT_TRUE(test::Exists(dir_ / "NEW.TXT"));
+
+  ASSERT_EQ(0, fs::File::Open(Path("old.txt"), fs::File::Mode::kCreate, &file));
+  EXPECT_EQ(0, file.Size());
+  ASSERT_EQ(0, file.Write("new", 3));
+  fs::File moved = std::move(file);
+  EXPECT_FALSE(file.isOpen());
+  ASSERT_EQ(0, moved.Close());
+  EXPECT_EQ("new", test::ReadFile(dir_ / "old.txt"));
+
+  ASSERT_EQ(0, fs::File::Open(Path("Old.Txt"), fs::File::Mode::kRead, &file));
+  char buffer[16];
+  size_t got = 0;
+  ASSERT_EQ(0, file.Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ("new", std::string(buffer, got));
+  ASSERT_EQ(0, file.Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ(0u, got);
+  EXPECT_EQ(dir_.str() + "/old.txt", file.hostPath());
+}
+
+TEST_F(FileSystemTest, OpenFailuresGiveDosCodes) {
+  stdfs::create_directory(dir_ / "dir");
+  unsetenv("QUORV_DRIVE_X");
+  struct Case {
+    std::string path;
+    fs::File::Mode mode;
+    int code;
+  };
+  const Case kCases[] = {
+      {Path("missing.txt"), fs::File::Mode::kRead, kDosFileNotFound},
+      {Path("missing.txt"), fs::File::Mode::kAppend, kDosFileNotFound},
+      {Path("missing.txt"), fs::File::Mode::kUpdate, kDosFileNotFound},
+      {Path("nodir/missing.txt"), fs::File::Mode::kRead, kDosPathNotFound},
+      {Path("nodir/new.txt"), fs::File::Mode::kCreate, kDosPathNotFound},
+      {Path("dir"), fs::File::Mode::kRead, kDosAccessDenied},
+      {Path("dir"), fs::File::Mode::kCreate, kDosAccessDenied},
+      {"X:\\FILE.TXT", fs::File::Mode::kRead, kDosPathNotFound},
+  };
+  for (const Case& c : kCases) {
+    fs::File file;
+    EXPECT_EQ(c.code, fs::File::Open(c.path, c.mode, &file)) << c.path;
+    EXPECT_FALSE(file.isOpen()) << c.path;
+  }
+}
+
+TEST_F(FileSystemTest, StampIsTheModificationTimeInLocalTime) {
+  test::WriteFile(dir_ / "a.zip", "x");
+  const int64_t kWhen = 1700000000;
+  struct timespec times[2] = {{kWhen, 0}, {kWhen, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, (dir_ / "a.zip").c_str(), times, 0));
+  fs::File file;
+  ASSERT_EQ(0, fs::File::Open(Path("A.ZIP"), fs::File::Mode::kRead, &file));
+  LocalTime stamp;
+  ASSERT_EQ(0, file.Stamp(&stamp));
+  LocalTime expected = LocalTimeOf(kWhen);
+  EXPECT_EQ(expected.year, stamp.year);
+  EXPECT_EQ(expected.month, stamp.month);
+  EXPECT_EQ(expected.day, stamp.day);
+  EXPECT_EQ(expected.hour, stamp.hour);
+  EXPECT_EQ(expected.minute, stamp.minute);
+  EXPECT_EQ(expected.second, stamp.second);
+}
+
+TEST_F(FileSystemTest, DirectoryServices) {
+  test::WriteFile(dir_ / "a.zip", "a");
+  test::WriteFile(dir_ / "b.zip", "b");
+
+  EXPECT_EQ(kDosAccessDenied, fs::RenamePath(Path("A.ZIP"), Path("B.ZIP")));  // never replaces
+  EXPECT_EQ("a", test::ReadFile(dir_ / "a.zip"));
+  EXPECT_EQ("b", test::ReadFile(dir_ / "b.zip"));
+  EXPECT_EQ(kDosFileNotFound, fs::RenamePath(Path("C.ZIP"), Path("D.ZIP")));
+  EXPECT_EQ(kDosPathNotFound, fs::RenamePath(Path("A.ZIP"), Path("NODIR/A.ZIP")));
+  ASSERT_EQ(0, fs::RenamePath(Path("A.ZIP"), Path("C.ZIP")));
+  EXPECT_EQ("a", test::ReadFile(dir_ / "C.ZIP"));
+  EXPECT_FALSE(test::Exists(dir_ / "a.zip"));
+  ASSERT_EQ(0, fs::ReplacePath(Path("C.ZIP"), Path("B.ZIP")));
+  EXPECT_EQ("a", test::ReadFile(dir_ / "b.zip"));
+  EXPECT_FALSE(test::Exists(dir_ / "C.ZIP"));
+
+  ASSERT_EQ(0, fs::MakeDirectory(Path("WORK")));
+  EXPECT_EQ(kDosAccessDenied, fs::MakeDirectory(Path("work")));
+  EXPECT_EQ(kDosAccessDenied, fs::MakeDirectory(Path("b.zip")));
+  bool isDirectory = false;
+  EXPECT_TRUE(fs::GetAttributes(Path("work"), &isDirectory));
+  EXPECT_TRUE(isDirectory);
+  EXPECT_TRUE(fs::GetAttributes(Path("B.ZIP"), &isDirectory));
+  EXPECT_FALSE(isDirectory);
+  EXPECT_FALSE(fs::GetAttributes(Path("C.ZIP")));
+
+  EXPECT_EQ(kDosFileNotFound, fs::RemoveFile(Path("C.ZIP")));
+  EXPECT_EQ(kDosAccessDenied, fs::RemoveFile(Path("WORK")));
+  ASSERT_EQ(0, fs::RemoveFile(Path("B.ZIP")));
+  EXPECT_FALSE(test::Exists(dir_ / "b.zip"));
+
+  stdfs::path before = stdfs::current_path();
+  EXPECT_EQ(kDosPathNotFound, fs::ChangeDirectory(Path("MISSING")));
+  ASSERT_EQ(0, fs::ChangeDirectory(Path("work")));
+  EXPECT_EQ(dir_ / "WORK", stdfs::current_path());
+  stdfs::current_path(before);
+}
+
+TEST_F(FileSystemTest, FaultHookSeesTheOperationAndTheHostPath) {
+  test::WriteFile(dir_ / "a.zip", "a");
+  std::vector<std::string> seen;
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    seen.push_back(std::to_string(static_cast<int>(op)) + " " + hostPath);
+    return op == IoOp::kWrite ? kDosWriteError : 0;
+  });
+  fs::File file;
+  ASSERT_EQ(0, fs::File::Open(Path("A.ZIP"), fs::File::Mode::kAppend, &file));
+  EXPECT_EQ(kDosWriteError, file.Write("b", 1));
+  file.Close();
+  EXPECT_EQ("a", test::ReadFile(dir_ / "a.zip"));
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(std::to_string(static_cast<int>(IoOp::kOpen)) + " " + Path("a.zip"), seen[0]);
+  EXPECT_EQ(std::to_string(static_cast<int>(IoOp::kWrite)) + " " + Path("a.zip"), seen[1]);
+
+  fs::SetFaultHook([](IoOp, const std::string&) { return kDosHardwareFailure; });
+  EXPECT_EQ(kDosHardwareFailure, fs::File::Open(Path("new.zip"), fs::File::Mode::kCreate, &file));
+  EXPECT_FALSE(test::Exists(dir_ / "new.zip"));
+  EXPECT_EQ(kDosHardwareFailure, fs::RemoveFile(Path("a.zip")));
+  EXPECT_TRUE(test::Exists(dir_ / "a.zip"));
+}
+
+TEST_F(FileSystemTest, EveryServiceNoticesABreak) {
+  test::WriteFile(dir_ / "a.zip", "a");
+  fs::File file;
+  ASSERT_EQ(0, fs::File::Open(Path("a.zip"), fs::File::Mode::kRead, &file));
+  char buffer[4];
+  size_t got = 0;
+  const std::function<void()> kServices[] = {
+      [&] { fs::File::Open(Path("a.zip"), fs::File::Mode::kRead, &file); },
+      [&] { file.Read(buffer, sizeof buffer, &got); },
+      [&] { fs::FindFiles(Path("*.*")); },
+      [&] { fs::RemoveFile(Path("a.zip")); },
+      [&] { fs::MakeDirectory(Path("WORK")); },
+  };
+  for (const auto& service : kServices) {
+    RaiseBreakForTest();
+    try {
+      service();
+      ADD_FAILURE() << "no stop";
+    } catch (const ErrorLevelStop& stop) {
+      EXPECT_EQ(kBreakLevel, stop.level());
+    }
+  }
+  ClearBreak();
+  EXPECT_TRUE(test::Exists(dir_ / "a.zip"));
+  EXPECT_FALSE(test::Exists(dir_ / "WORK"));
+}
+
+}  // namespace
+}  // namespace quorv
