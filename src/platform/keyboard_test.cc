@@ -150,6 +150,15 @@ class TerminalKeysTest : public ::testing::Test {
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Until a read has put the terminal into raw mode.
+  bool WaitForRawMode() const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Mode().c_lflag & ICANON) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
   // Reads a key, with a time limit so that a read that waits for a whole line cannot hang.
   int ReadWithin(std::future<int>& key) {
     if (key.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
@@ -166,11 +175,7 @@ class TerminalKeysTest : public ::testing::Test {
 TEST_F(TerminalKeysTest, RawModeOnlyWhileAKeyIsAwaited) {
   ASSERT_TRUE(Mode().c_lflag & ECHO);
   std::future<int> key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
-  // Wait until the read has put the terminal into raw mode.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while ((Mode().c_lflag & ICANON) && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(WaitForRawMode());
   termios raw = Mode();
   EXPECT_FALSE(raw.c_lflag & ICANON);
   EXPECT_FALSE(raw.c_lflag & ECHO);
@@ -184,6 +189,27 @@ TEST_F(TerminalKeysTest, RawModeOnlyWhileAKeyIsAwaited) {
   // Nothing was echoed by the terminal.
   pollfd ready = {master_, POLLIN, 0};
   EXPECT_EQ(poll(&ready, 1, 0), 0);
+}
+
+TEST_F(TerminalKeysTest, ABreakWhileWaitingRestoresTheTerminal) {
+  ScopedBreakHandlers handlers;
+  std::promise<pthread_t> readerId;
+  std::future<int> level = std::async(std::launch::async, [&] {
+    readerId.set_value(pthread_self());
+    try {
+      keys_->ReadKey();
+    } catch (const ErrorLevelStop& stop) {
+      return stop.level();
+    }
+    return 0;
+  });
+  pthread_t reader = readerId.get_future().get();
+  ASSERT_TRUE(WaitForRawMode());
+  pthread_kill(reader, SIGINT);
+  ASSERT_EQ(level.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(level.get(), kBreakLevel);
+  EXPECT_TRUE(Mode().c_lflag & ECHO);
+  EXPECT_TRUE(Mode().c_lflag & ICANON);
 }
 
 TEST_F(TerminalKeysTest, ALoneEscapeIsAKeyAndASequenceIsIgnored) {

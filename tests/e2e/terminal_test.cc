@@ -1,0 +1,176 @@
+// The program on a real terminal: tmux gives it one, and the screen is read back from the pane.
+// These runs see the terminal renderer (colours, cursor addressing) where the other end-to-end
+// tests see the teletype, and check that the terminal is left as the shell needs it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_util.h"
+
+namespace quorv::test {
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// A tmux server of our own with one 80 x 30 pane running a plain shell in `dir`.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::filesystem::path& dir)
+      : socket_("quorv-e2e-" + std::to_string(std::random_device{}())) {
+    Tmux("new-session -d -x 80 -y 30 -c " + Quoted(dir.string()) + " " +
+         Quoted("env -u ENV PS1='$ ' sh"));
+  }
+  ~TmuxPane() { Tmux("kill-server"); }
+
+  // Types a command line and Enter.
+  void Type(const std::string& line) {
+    Tmux("send-keys -t 0 -l " + Quoted(line));
+    Tmux("send-keys -t 0 Enter");
+  }
+
+  // The pane's rows, trailing blanks removed.
+  std::vector<std::string> Screen() {
+    std::vector<std::string> rows;
+    std::string text = Tmux("capture-pane -p -t 0");
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      rows.push_back(TrimRight(text.substr(start, end - start)));
+      start = end + 1;
+    }
+    return rows;
+  }
+
+  // Polls the screen until a row equals `row`; the screen at that moment, or empty on timeout.
+  std::vector<std::string> WaitForRow(const std::string& row) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<std::string> screen;
+    while (std::chrono::steady_clock::now() < until) {
+      screen = Screen();
+      for (const std::string& shown : screen) {
+        if (shown == row) return screen;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no row \"" << row << "\" on the screen:\n" << Joined(screen);
+    return {};
+  }
+
+  static std::string Joined(const std::vector<std::string>& screen) {
+    std::string text;
+    for (const std::string& row : screen) text += row + "\n";
+    return text;
+  }
+
+ private:
+  std::string Tmux(const std::string& arguments) {
+    std::string command = "env -u TMUX tmux -u -f /dev/null -L " + socket_ + " " + arguments + " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+      pclose(pipe);
+    }
+    return output;
+  }
+
+  std::string socket_;
+};
+
+class TerminalScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+  }
+
+  // The index of the first row equal to `row`, or -1.
+  static int RowOf(const std::vector<std::string>& screen, const std::string& row) {
+    for (size_t i = 0; i < screen.size(); ++i) {
+      if (screen[i] == row) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(TerminalScreenTest, UsageScreenAndAUsableTerminalAfterwards) {
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + " '?'; echo END$((40+2))");
+  std::vector<std::string> screen = pane.WaitForRow("END42");
+  ASSERT_FALSE(screen.empty());
+
+  const std::vector<std::string> kExpected = {
+      "┌──────────────────────┐",
+      "│ Quorvex Command Line │",
+      "└──────────────────────┘",
+      "",
+      "  Usage: QUORV.EXE [configuration file name] [HATCH]",
+      "",
+      "[Configuration file name]",
+      "  Optional.  Specify the complete name and path of the configuration",
+      "  file you want to use.  If nothing is specified, QUORV.CFG will be",
+      "  assumed.",
+      "",
+      "[HATCH]",
+      "  If you want to hatch files into the FDN stream specify any of the",
+      "  following keywords on the command line:",
+      "    HATCH, -HATCH, or -H",
+      "  Note: If you are using QUORV.CFG, you don't need to include the file",
+      "  name on the command line.",
+      "",
+      "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
+  };
+  int frame = RowOf(screen, kExpected[0]);
+  ASSERT_GE(frame, 0) << TmuxPane::Joined(screen);
+  const int rows = static_cast<int>(kExpected.size());
+  ASSERT_LE(frame + rows, static_cast<int>(screen.size()));
+  for (int i = 0; i < rows; ++i) EXPECT_EQ(screen[frame + i], kExpected[i]) << "row " << frame + i + 1;
+  EXPECT_GE(RowOf(screen, "END42"), frame + rows) << "the shell goes on below the program's output";
+
+  // The same pane still runs commands, with echo and line editing on.
+  pane.Type("echo MODES-$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e echo -e icanon)");
+  EXPECT_FALSE(pane.WaitForRow("MODES-2").empty());
+}
+
+TEST_F(TerminalScreenTest, TitleBoxOnTheTopRows) {
+  TmuxPane pane(dir_.path());
+  // No configuration file here: the run stops with level 2 after the title box.
+  pane.Type(std::string(QUORV_BINARY) + "; echo END$((40+2))");
+  std::vector<std::string> screen = pane.WaitForRow("END42");
+  ASSERT_GE(screen.size(), 3u);
+  EXPECT_EQ(screen[0], "┌" + [] {
+    std::string line;
+    for (int i = 0; i < 76; ++i) line += "─";
+    return line;
+  }() + "┐");
+  EXPECT_TRUE(screen[1].starts_with("│ Quorvex For TriBBS v1.11")) << screen[1];
+  EXPECT_TRUE(screen[1].ends_with("│")) << screen[1];
+  EXPECT_EQ(screen[1].size(), 78 - 2 + 2 * std::string("│").size()) << "the right border in column 78";
+  EXPECT_TRUE(screen[2].starts_with("└─")) << screen[2];
+  EXPECT_TRUE(screen[2].ends_with("─┘")) << screen[2];
+  int opening = RowOf(screen, "■ Opening the configuration file...Error!! File not found!!");
+  EXPECT_GE(opening, 3) << TmuxPane::Joined(screen);
+  EXPECT_GT(RowOf(screen, "END42"), opening);
+}
+
+}  // namespace
+}  // namespace quorv::test
