@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "support/record_list.h"
 
@@ -30,6 +31,17 @@ class NodeList : public RecordList<NodeRecord> {
   int32_t FindNode(const std::string& address);
   std::string NodePassword(const std::string& address);
   uint16_t NodeFlavour(const std::string& address);
+  void Clear() override;
+
+ protected:
+  void Inserted(int32_t position) override;
+  void Replaced(int32_t position, const NodeRecord& old) override;
+
+ private:
+  // First position of each address text, so that sending to many downlinks does not walk the
+  // whole table for each of them; rebuilt before the first lookup after a change.
+  std::unordered_map<std::string, int32_t> firstPosition_;
+  bool indexStale_ = true;
 };
 
 // The text with ".0" appended when it holds no full stop.

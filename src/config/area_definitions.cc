@@ -1,0 +1,96 @@
+#include "config/area_definitions.h"
+
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "support/text.h"
+
+namespace quorv {
+namespace {
+
+constexpr int kLevelBadPath = 3;
+constexpr int kLevelNoPath = 5;
+constexpr int kLevelNoPassword = 11;
+constexpr size_t kMaxSendTo = 80;
+constexpr size_t kMaxAreaPath = 80;
+constexpr size_t kMaxAreaPassword = 8;
+
+bool Contains(const std::string& line, std::string_view keyword) {
+  return UpperCase(line).find(keyword) != std::string::npos;
+}
+
+std::string UpperValue(std::string_view keyword, const std::string& line) {
+  return UpperCase(KeywordValue(keyword, line));
+}
+
+// TriBBS wants a FILES.LST in every area directory; an existing one is not touched.
+void EnsureFileList(RunContext& ctx, const std::string& path) {
+  const std::string listName = path + "FILES.LST";
+  fs::File file;
+  int error = fs::File::Open(listName, fs::File::Mode::kRead, &file);
+  if (error == kDosFileNotFound) {
+    // Exclusive, so that a list written meanwhile by someone else is never emptied.
+    error = fs::File::Open(listName, fs::File::Mode::kCreateNew, &file);
+  }
+  if (error == kDosPathNotFound) {
+    ctx.console.WriteLine("Invalid path -> " + path);
+    ctx.log.LogEntry(kMarkFailure, "Invalid path in areas def. -> " + path);
+    StopRun(kLevelBadPath);
+  }
+  if (file.isOpen()) file.Close();
+}
+
+}  // namespace
+
+void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
+  size_t i = 0;
+  while (true) {
+    do {
+      ++i;
+    } while (i <= lines.size() && !Contains(lines[i - 1], "AREA"));
+    if (i > lines.size()) return;
+
+    AreaRecord area;
+    area.tag = UpperValue("AREA", lines[i - 1]);
+    if (area.tag.size() > 1 && area.tag.back() == '*') {
+      area.tagIsPrefix = true;
+      area.tag.pop_back();
+    }
+
+    const std::string* line = &ConfigLineAt(lines, ++i);
+    std::string uplink;
+    if (Contains(*line, "UPLINK")) {
+      uplink = UpperValue("UPLINK", *line);
+      line = &ConfigLineAt(lines, ++i);
+    }
+    ctx.uplinks.AddUplink(uplink);
+
+    if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
+
+    if (Contains(*line, "SENDTO")) {
+      area.sendTo = LeftChars(UpperValue("SENDTO", *line), kMaxSendTo);
+      line = &ConfigLineAt(lines, ++i);
+    }
+
+    if (Contains(*line, "PATH")) {
+      area.path = LeftChars(WithBackslash(UpperValue("PATH", *line)), kMaxAreaPath);
+      EnsureFileList(ctx, area.path);
+    } else if (Contains(*line, "PASSTHRU")) {
+      area.path = std::string(kPassThroughPath);
+    } else {
+      ctx.console.WriteLine("problems with areas - unable to find either");
+      ctx.console.WriteLine("a PATH or PASSTHRU keyword in the " + area.tag + " definition.");
+      StopRun(kLevelNoPath);
+    }
+
+    line = &ConfigLineAt(lines, ++i);
+    if (!Contains(*line, "PASSWORD")) {
+      ctx.console.WriteLine("problems with areas - unable to find");
+      ctx.console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
+      StopRun(kLevelNoPassword);
+    }
+    area.password = LeftChars(UpperValue("PASSWORD", *line), kMaxAreaPassword);
+    ctx.areas.AddArea(area);
+  }
+}
+
+}  // namespace quorv

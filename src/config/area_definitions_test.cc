@@ -1,0 +1,142 @@
+#include "config/area_definitions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/config_test_support.h"
+
+namespace quorv {
+namespace {
+
+using test::ConfigTestBed;
+using test::StopLevel;
+
+struct Area {
+  std::string tag;
+  std::string path;
+  std::string password;
+  std::string sendTo;
+  bool prefix;
+};
+
+TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
+  struct Case {
+    const char* name;
+    ConfigLines lines;
+    int level;
+    std::vector<Area> areas;
+    std::vector<std::string> uplinks;
+    std::vector<std::string> screen;
+  };
+  const Case kCases[] = {
+      {"prefix tag with SENDTO",
+       {"AREA nodediff*", "SENDTO 2:250/1 2:250/2", "PATH files/nodediff", "PASSWORD secret"},
+       0,
+       {{"NODEDIFF", "FILES/NODEDIFF/", "SECRET", "2:250/1 2:250/2", true}},
+       {""},
+       {}},
+      {"every line, indented, in any case",
+       {"  area FIDO", "  uplink 2:250/0", "  announce", "  sendto 2:250/1 ; hub",
+        "  passthru", "  password abcdefghij"},
+       0,
+       {{"FIDO", "PASSTHRU", "ABCDEFGH", "2:250/1", false}},
+       {"2:250/0"},
+       {}},
+      {"two areas, the second with an uplink",
+       {"TICDIR in", "AREA ONE", "PASSTHRU", "PASSWORD a", "GMT 1", "AREA TWO", "UPLINK 2:250/0",
+        "PATH files/nodediff", "PASSWORD b"},
+       0,
+       {{"ONE", "PASSTHRU", "A", "", false}, {"TWO", "FILES/NODEDIFF/", "B", "", false}},
+       {"", "2:250/0"},
+       {}},
+      {"an asterisk alone is a plain tag",
+       {"AREA *", "PASSTHRU", "PASSWORD x"},
+       0,
+       {{"*", "PASSTHRU", "X", "", false}},
+       {""},
+       {}},
+      {"no area lines", {"TICDIR in", "QUORV ."}, 0, {}, {}, {}},
+      {"UPLINK after SENDTO",
+       {"AREA FIDO", "SENDTO 2:250/1", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"},
+       5,
+       {},
+       {""},
+       {"problems with areas - unable to find either",
+        "a PATH or PASSTHRU keyword in the FIDO definition."}},
+      {"an empty line inside the block",
+       {"AREA FIDO", "", "PASSTHRU", "PASSWORD x"},
+       5,
+       {},
+       {""},
+       {"problems with areas - unable to find either",
+        "a PATH or PASSTHRU keyword in the FIDO definition."}},
+      {"AREA as the last line", {"AREA FIDO"}, 5, {}, {""},
+       {"problems with areas - unable to find either",
+        "a PATH or PASSTHRU keyword in the FIDO definition."}},
+      {"a directory named FILEAREA starts a block",
+       {"BADDIR /srv/filearea", "TICDIR in"},
+       5,
+       {},
+       {""},
+       {"problems with areas - unable to find either",
+        "a PATH or PASSTHRU keyword in the  definition."}},
+      {"no PASSWORD line",
+       {"AREA FIDO", "PASSTHRU", "", "PASSWORD x"},
+       11,
+       {},
+       {""},
+       {"problems with areas - unable to find", "a PASSWORD keyword in the FIDO definition."}},
+  };
+  for (const Case& c : kCases) {
+    ConfigTestBed bed;
+    bed.MakeDir("files/nodediff");
+    EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.ctx, c.lines); }), c.level) << c.name;
+    ASSERT_EQ(bed.ctx.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
+    for (size_t i = 0; i < c.areas.size(); ++i) {
+      const AreaRecord& got = *bed.ctx.areas.ElementAt(static_cast<int32_t>(i + 1));
+      EXPECT_EQ(got.tag, c.areas[i].tag) << c.name;
+      EXPECT_EQ(got.path, c.areas[i].path) << c.name;
+      EXPECT_EQ(got.password, c.areas[i].password) << c.name;
+      EXPECT_EQ(got.sendTo, c.areas[i].sendTo) << c.name;
+      EXPECT_EQ(got.tagIsPrefix, c.areas[i].prefix) << c.name;
+    }
+    ASSERT_EQ(bed.ctx.uplinks.Count(), static_cast<int32_t>(c.uplinks.size())) << c.name;
+    for (size_t i = 0; i < c.uplinks.size(); ++i) {
+      EXPECT_EQ(bed.ctx.uplinks.UplinkAt(static_cast<int16_t>(i + 1)), c.uplinks[i]) << c.name;
+    }
+    EXPECT_EQ(bed.Screen(), c.screen) << c.name;
+    EXPECT_EQ(bed.LogLines(), std::vector<std::string>{}) << c.name;
+  }
+}
+
+TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
+  ConfigTestBed bed;
+  bed.MakeDir("files/new");
+  test::WriteFile(bed.dir / "files/old/FILES.LST", "OLD.ZIP  list\r\n");
+  ReadAreaDefinitions(bed.ctx, {"AREA NEW", "PATH files/new", "PASSWORD a", "AREA OLD",
+                                "PATH files/old", "PASSWORD b", "AREA PASS", "PASSTHRU",
+                                "PASSWORD c"});
+  EXPECT_EQ(bed.ctx.areas.Count(), 3);
+  EXPECT_TRUE(test::Exists(bed.dir / "files/new/FILES.LST"));
+  EXPECT_EQ(test::ReadFile(bed.dir / "files/new/FILES.LST"), "");
+  EXPECT_EQ(test::ReadFile(bed.dir / "files/old/FILES.LST"), "OLD.ZIP  list\r\n");
+  EXPECT_FALSE(test::Exists(bed.dir / "PASSTHRUFILES.LST"));
+}
+
+TEST(ReadAreaDefinitionsTest, MissingAreaDirectoryStopsWithLevelThree) {
+  ConfigTestBed bed;
+  bed.MakeDir("files");
+  EXPECT_EQ(StopLevel([&] {
+              ReadAreaDefinitions(bed.ctx, {"AREA UTIL", "PATH files/none", "PASSWORD a"});
+            }),
+            3);
+  EXPECT_EQ(bed.Screen(), (std::vector<std::string>{"Invalid path -> FILES/NONE/"}));
+  EXPECT_EQ(bed.LogLines(),
+            (std::vector<std::string>{"! 09:05:03  Invalid path in areas def. -> FILES/NONE/"}));
+  EXPECT_FALSE(test::Exists(bed.dir / "files/none"));
+}
+
+}  // namespace
+}  // namespace quorv

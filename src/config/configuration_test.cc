@@ -1,0 +1,241 @@
+#include "config/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/config_lines.h"
+#include "config/config_test_support.h"
+
+namespace quorv {
+namespace {
+
+using test::ConfigTestBed;
+using test::StopLevel;
+
+TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
+  struct Case {
+    const char* name;
+    ConfigLines lines;
+    const char* keyword;
+    size_t line;
+    const char* value;
+  };
+  const Case kCases[] = {
+      {"lower case", {"ticdir e:\\In"}, "TICDIR ", 1, "e:\\In"},
+      {"indented", {" TICDIR e:\\in"}, "TICDIR ", 0, ""},
+      {"no blank after the keyword", {"TICDIR"}, "TICDIR ", 0, ""},
+      {"only a comment", {"TICDIR ; none yet"}, "TICDIR ", 1, ""},
+      {"first line wins", {"GMT 1", "TICDIR /a", "TICDIR /b"}, "TICDIR ", 2, "/a"},
+      {"comment and controls cut off", {"QUORV  /srv/q\t ;main"}, "QUORV ", 1, "/srv/q"},
+      {"flag with a value", {"ORPHAN NO"}, "ORPHAN", 1, "NO"},
+      {"flag as a prefix", {"ORPHANS"}, "ORPHAN", 1, "S"},
+      {"valued keyword as a prefix", {"TRIBBS5"}, "TRIBBS ", 0, ""},
+      {"empty table", {}, "TICDIR ", 0, ""},
+  };
+  for (const Case& c : kCases) {
+    ConfigTestBed bed;
+    EXPECT_EQ(FindConfigKeyword(c.lines, c.keyword), c.line) << c.name;
+    EXPECT_EQ(ConfigKeyword(bed.ctx, c.lines, c.keyword, false), c.value) << c.name;
+  }
+}
+
+TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
+  const ConfigLines kTables[] = {{}, {"TICDIR"}, {"TICDIR   ; later"}, {" TICDIR /in"}};
+  for (const ConfigLines& lines : kTables) {
+    ConfigTestBed bed;
+    EXPECT_EQ(StopLevel([&] { ConfigKeyword(bed.ctx, lines, "TICDIR ", true); }), 6);
+    EXPECT_EQ(bed.Screen(),
+              (std::vector<std::string>{"", "", "Keyword 'TICDIR ' not found in config file!!"}));
+    EXPECT_EQ(bed.console.CellAt(1, 3).attribute, kWhite + kBlink);
+    EXPECT_EQ(bed.console.attribute(), kLightGrey);
+  }
+}
+
+TEST(LoadConfigLinesTest, StoresEveryLineButCommentsCutToEightyColumns) {
+  ConfigTestBed bed;
+  std::string longLine = "ADDRESS " + std::string(72, 'x') + "TAIL";
+  std::string bytes = "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" +
+                      longLine + "\r\n";
+  // A long file is read whole: the area at its end must not be lost.
+  for (int i = 0; i < 900; ++i) bytes += "\r\n";
+  bytes += "AREA LAST\r\n";
+  test::WriteFile(bed.dir / "QUORV.CFG", bytes);
+
+  ConfigLines lines;
+  ASSERT_TRUE(LoadConfigLines("quorv.cfg", &lines));
+  ASSERT_EQ(lines.size(), 906u);
+  EXPECT_EQ(lines[0], "TICDIR /in");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], " ; not a comment");
+  EXPECT_EQ(lines[3], "MAILDIR ;x");
+  EXPECT_EQ(lines[4], longLine.substr(0, 80));
+  EXPECT_EQ(lines[905], "AREA LAST");
+
+  ConfigLines none;
+  EXPECT_FALSE(LoadConfigLines("MISSING.CFG", &none));
+}
+
+TEST(CheckArchiverCommandTest, FindsTheProgramAndNamesTheDescriptionFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // under the drive's directory
+    std::string command;
+    std::string result;  // empty: level 10
+  };
+  const Case kCases[] = {
+      {"only the EXE",
+       {"UTIL/PKUNZIP.EXE"},
+       "E:\\UTIL\\PKUNZIP -o !1! !2! /x",
+       "E:\\UTIL\\PKUNZIP.EXE  -o !1! FILE_ID.DIZ DESC.SDI /x"},
+      {"only the COM", {"UTIL/PKUNZIP.COM"}, "e:\\util\\pkunzip !1! !2!",
+       "E:\\UTIL\\PKUNZIP.COM  !1! FILE_ID.DIZ DESC.SDI"},
+      {"the bare name first, as written",
+       {"UTIL/PKUNZIP", "UTIL/PKUNZIP.EXE"},
+       "e:\\util\\pkunzip -o !1! !2!",
+       "e:\\util\\pkunzip -o !1! FILE_ID.DIZ DESC.SDI"},
+      {"only the first !2!", {"UTIL/ARJ.EXE"}, "E:\\UTIL\\ARJ e !1! !2! !2!",
+       "E:\\UTIL\\ARJ.EXE  e !1! FILE_ID.DIZ DESC.SDI !2!"},
+      {"no !2!", {"UTIL/PKUNZIP.EXE"}, "E:\\UTIL\\PKUNZIP -o !1!", ""},
+      {"no !1!", {"UTIL/PKUNZIP.EXE"}, "E:\\UTIL\\PKUNZIP -o !2!", ""},
+      {"no program", {"UTIL/PKZIP.EXE"}, "E:\\UTIL\\PKUNZIP !1! !2!", ""},
+      {"the DOS search path is not searched", {}, "PKUNZIP !1! !2!", ""},
+  };
+  for (const Case& c : kCases) {
+    ConfigTestBed bed;
+    test::ScopedEnv drive("QUORV_DRIVE_E", bed.dir.str());
+    for (const std::string& f : c.files) test::WriteFile(bed.dir / f, "");
+    std::string command = c.command;
+    int level = StopLevel([&] { CheckArchiverCommand(command); });
+    if (c.result.empty()) {
+      EXPECT_EQ(level, 10) << c.name;
+    } else {
+      EXPECT_EQ(level, 0) << c.name;
+      EXPECT_EQ(command, c.result) << c.name;
+    }
+  }
+}
+
+TEST(CheckArchiverCommandTest, LinuxProgramIsFoundThoughTheWordIsUpperCased) {
+  ConfigTestBed bed;
+  test::WriteFile(bed.dir / "bin" / "unzip", "");
+  std::string command = bed.dir.str() + "/bin/unzip -o -j -C !1! !2!";
+  EXPECT_EQ(StopLevel([&] { CheckArchiverCommand(command); }), 0);
+  EXPECT_EQ(command, bed.dir.str() + "/bin/unzip -o -j -C !1! FILE_ID.DIZ DESC.SDI");
+}
+
+TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
+  ConfigTestBed bed;
+  bed.MakeDir("in");
+  bed.MakeDir("prog");
+  bed.MakeDir("mail");
+  bed.MakeDir("bbs");
+  test::WriteFile(bed.dir / "bin" / "unzip", "");
+  const std::string d = bed.dir.str();
+  const ConfigLines lines = {
+      "ADDRESS 2:250/1.0@fidonet",
+      "MAILDIR " + d + "/Mail",
+      "TICDIR " + d + "/In/",
+      "QUORV " + d + "/prog",
+      "TRIBBS " + d + "/bbs",
+      "ZIP " + d + "/bin/unzip -o !1! !2!",
+      "ORPHAN NO",
+      "BADDIR " + d + "/nobad",
+      "ADDUPLOAD",
+      "TRIBBS5",
+      "GMT -5",
+      "MAILSTATUS hold",
+  };
+  ReadGlobalSettings(bed.ctx, lines);
+  const Settings& s = bed.ctx.settings;
+  EXPECT_EQ(s.address, "2:250/1.0@fidonet");
+  // Directories keep the case they were written in and end with their separator.
+  EXPECT_EQ(s.mailDir, d + "/Mail/");
+  EXPECT_EQ(s.ticDir, d + "/In/");
+  EXPECT_EQ(s.quorvDir, d + "/prog/");
+  EXPECT_EQ(s.tribbsDir, d + "/bbs/");
+  EXPECT_EQ(s.Archiver(ArchiverKeyword::kZip), d + "/bin/unzip -o !1! FILE_ID.DIZ DESC.SDI");
+  EXPECT_EQ(s.Archiver(ArchiverKeyword::kArj), "");
+  EXPECT_TRUE(s.orphan);
+  EXPECT_EQ(s.badDir, "") << "a missing BADDIR is dropped";
+  EXPECT_TRUE(s.addUpload);
+  EXPECT_FALSE(s.overwrite);
+  EXPECT_TRUE(s.tribbs5);
+  EXPECT_EQ(s.gmt, -5);
+  EXPECT_EQ(s.mailStatus, kMailStatusHold);
+}
+
+TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
+  struct Case {
+    const char* line;
+    int32_t gmt;
+    uint16_t mailStatus;
+  };
+  const Case kCases[] = {
+      {"GMT abc", 0, 0},           {"GMT 5", 5, 0},         {"GMT -5", -5, 0},
+      {"GMT 23", 23, 0},           {"GMT -23", -23, 0},     {"GMT 99", 0, 0},
+      {"GMT 70000", 0, 0},         {"GMT", 0, 0},           {"MAILSTATUS hold", 0, 2},
+      {"MAILSTATUS Crash", 0, 1},  {"MAILSTATUS direct", 0, 0},
+  };
+  for (const Case& c : kCases) {
+    ConfigTestBed bed;
+    bed.MakeDir("in");
+    ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", c.line});
+    EXPECT_EQ(bed.ctx.settings.gmt, c.gmt) << c.line;
+    EXPECT_EQ(bed.ctx.settings.mailStatus, c.mailStatus) << c.line;
+  }
+}
+
+TEST(ReadGlobalSettingsTest, StopsAtTheFirstBadSetting) {
+  struct Case {
+    const char* name;
+    ConfigLines lines;
+    int level;
+  };
+  const Case kCases[] = {
+      {"only comments were in the file", {}, 6},
+      {"TICDIR missing", {"QUORV ."}, 6},
+      {"QUORV missing", {"TICDIR in"}, 6},
+      {"TICDIR not a directory", {"TICDIR nothere", "QUORV ."}, 3},
+      {"QUORV not a directory", {"TICDIR in", "QUORV nothere"}, 3},
+      {"MAILDIR not a directory", {"MAILDIR nothere", "TICDIR in", "QUORV ."}, 3},
+      {"TRIBBS not a directory", {"TICDIR in", "QUORV .", "TRIBBS nothere"}, 3},
+      // MAILDIR is checked before TICDIR is looked for.
+      {"bad MAILDIR before missing TICDIR", {"MAILDIR nothere"}, 3},
+      {"ZIP without !2!", {"TICDIR in", "QUORV .", "ZIP unzip !1!"}, 10},
+      {"ZIP program missing", {"TICDIR in", "QUORV .", "ZIP nothere !1! !2!"}, 10},
+      {"a good minimum", {"TICDIR in", "QUORV ."}, 0},
+  };
+  for (const Case& c : kCases) {
+    ConfigTestBed bed;
+    bed.MakeDir("in");
+    EXPECT_EQ(StopLevel([&] { ReadGlobalSettings(bed.ctx, c.lines); }), c.level) << c.name;
+  }
+}
+
+TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {
+  ConfigTestBed bed;
+  EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), 2);
+  EXPECT_EQ(bed.Screen(),
+            (std::vector<std::string>{"\xFE Opening the configuration file...Error!! File not found!!"}));
+}
+
+TEST(LoadConfigurationTest, ReadsSettingsAreasAndNodes) {
+  ConfigTestBed bed;
+  bed.MakeDir("in");
+  bed.MakeDir("files/util");
+  test::WriteFile(bed.dir / "QUORV.CFG",
+                  test::CrLf({"TICDIR in", "QUORV .", "NODE 2:250/12 crash SECRET", "AREA util",
+                              "; the comment does not break the block", "PATH files/util",
+                              "PASSWORD pw"}));
+  LoadConfiguration(bed.ctx, "QUORV.CFG");
+  EXPECT_EQ(bed.ctx.settings.ticDir, "in\\");
+  ASSERT_EQ(bed.ctx.areas.Count(), 1);
+  EXPECT_EQ(bed.ctx.areas.AreaPath(1), "FILES/UTIL/");
+  EXPECT_EQ(bed.ctx.nodes.NodePassword("2:250/12"), "SECRET");
+  EXPECT_EQ(bed.Screen(), (std::vector<std::string>{"\xFE Opening the configuration file..."}));
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,178 @@
+// Loading QUORV.CFG as a sysop meets it: each configuration error with its console lines, its log
+// and its exit status, and good configurations written in POSIX and in DOS style.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_util.h"
+
+namespace quorv::test {
+namespace {
+
+const std::string kOpening = "\xE2\x96\xA0 Opening the configuration file...";
+
+// "%D" in a line stands for the temporary directory.
+std::vector<std::string> InDir(const std::vector<std::string>& lines, const std::string& dir) {
+  std::vector<std::string> result;
+  for (std::string line : lines) {
+    for (size_t at; (at = line.find("%D")) != std::string::npos;) line.replace(at, 2, dir);
+    result.push_back(line);
+  }
+  return result;
+}
+
+const std::vector<std::string> kStatistics = {
+    "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
+    "            Total Files:    0  Total Bytes:           0",
+};
+
+TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> config;  // none: no QUORV.CFG at all
+    int level;
+    std::vector<std::string> console;  // a run of lines, from the opening message on
+    std::vector<std::string> log;      // the entries after the run header, before the statistics
+  };
+  const std::vector<std::string> kGlobals = {"TICDIR %D/in", "QUORV %D/prog"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> lines = kGlobals;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const Case kCases[] = {
+      {"no configuration file",
+       {},
+       2,
+       {kOpening + "Error!! File not found!!"},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 2.",
+        "* hh:mm:ss  Invalid parameter - Configuration file not found!"}},
+      {"TICDIR names a missing directory",
+       {"TICDIR %D/nothere", "QUORV %D/prog"},
+       3,
+       {kOpening, "", "", "", "Quorvex halted with an errorlevel of 3.",
+        "Invalid path in the configuration file!"},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
+        "* hh:mm:ss  Invalid path in the configuration file!"}},
+      {"an area directory is missing",
+       with({"AREA UTIL", "PATH files/none", "PASSWORD x"}),
+       3,
+       {kOpening + "Invalid path -> FILES/NONE/", "", "", "",
+        "Quorvex halted with an errorlevel of 3.", "Invalid path in the configuration file!"},
+       {"! hh:mm:ss  Invalid path in areas def. -> FILES/NONE/",
+        "* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
+        "* hh:mm:ss  Invalid path in the configuration file!"}},
+      {"an area without PATH or PASSTHRU",
+       with({"AREA UTIL", "", "PASSWORD x"}),
+       5,
+       {kOpening + "problems with areas - unable to find either",
+        "a PATH or PASSTHRU keyword in the UTIL definition.", "", "", "",
+        "Quorvex halted with an errorlevel of 5.",
+        "Problems with the areas in the configuration file!",
+        "Unable to find PATH or PASSTHRU keyword."},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 5.",
+        "* hh:mm:ss  Problems with the areas in the configuration file!",
+        "            Unable to find PATH or PASSTHRU keyword."}},
+      {"TICDIR missing",
+       {"; only QUORV", "QUORV %D/prog"},
+       6,
+       {kOpening, "", "Keyword 'TICDIR ' not found in config file!!", "", "", "",
+        "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!"}},
+      {"ZIP without !2!",
+       with({"ZIP %D/bin/unzip -o !1!"}),
+       10,
+       {kOpening, "", "", "", "Quorvex halted with an errorlevel of 10.", "",
+        "Error with compression commands in the configuration file."},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
+        "* hh:mm:ss  Error with compression commands in the configuration file."}},
+      {"ZIP program missing",
+       with({"ZIP %D/bin/nothere -o !1! !2!"}),
+       10,
+       {kOpening, "", "", "", "Quorvex halted with an errorlevel of 10.", "",
+        "Error with compression commands in the configuration file."},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
+        "* hh:mm:ss  Error with compression commands in the configuration file."}},
+      {"an area without PASSWORD",
+       with({"AREA UTIL", "PASSTHRU"}),
+       11,
+       {kOpening + "problems with areas - unable to find",
+        "a PASSWORD keyword in the UTIL definition.", "", "", "",
+        "Quorvex halted with an errorlevel of 11.",
+        "Problems with the areas in the configuration file!",
+        "Unable to find PASSWORD keyword. "},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 11.",
+        "* hh:mm:ss  Problems with the areas in the configuration file!",
+        "            Unable to find PASSWORD keyword."}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir / "in");
+    std::filesystem::create_directories(dir / "prog");
+    std::filesystem::create_directories(dir / "files");
+    WriteFile(dir / "bin" / "unzip", "");
+    if (!c.config.empty()) WriteFile(dir / "QUORV.CFG", CrLf(InDir(c.config, dir.str())));
+
+    QuorvRun run = RunQuorv(dir.path());
+    EXPECT_EQ(run.status, c.level);
+
+    EXPECT_TRUE(ContainsRun(run.console, c.console)) << ::testing::PrintToString(run.console);
+
+    std::vector<std::string> log = WithoutTimes(LastRun(run.log));
+    std::vector<std::string> wanted = {log.empty() ? "" : log[0]};
+    wanted.insert(wanted.end(), c.log.begin(), c.log.end());
+    wanted.insert(wanted.end(), kStatistics.begin(), kStatistics.end());
+    EXPECT_EQ(log, wanted);
+    EXPECT_FALSE(Exists(dir / "prog" / "DOWNLINK.DAT"));
+  }
+}
+
+void ExpectLoaded(const QuorvRun& run) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.console, kOpening + "Success!")) << ::testing::PrintToString(run.console);
+  std::vector<std::string> log = LastRun(run.log);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], "            Running in TriBBS v10.0 mode.");
+}
+
+TEST(ConfigTest, PosixStyleConfigurationLoads) {
+  ScopedTempDir dir;
+  for (const char* sub : {"in", "prog", "mail", "files/util"}) {
+    std::filesystem::create_directories(dir / sub);
+  }
+  WriteFile(dir / "files" / "news" / "FILES.LST", "KEPT.ZIP  kept\r\n");
+  WriteFile(dir / "bin" / "unzip", "");
+  WriteFile(dir / "QUORV.CFG",
+            CrLf(InDir({"; Quorvex on a Linux system", "ADDRESS 2:250/1", "MAILDIR %D/mail",
+                        "TICDIR %D/in", "QUORV %D/prog", "ZIP %D/bin/unzip -o -j -C !1! !2!",
+                        "GMT -1", "MAILSTATUS hold", "AREA util", "  SENDTO 2:250/2 2:250/3",
+                        "  PATH %D/files/util", "  PASSWORD secret", "AREA news*",
+                        "  PATH %D/files/news", "  PASSWORD pw", "AREA pass", "  PASSTHRU",
+                        "  PASSWORD pt", "NODE 2:250/2 crash NODEPW"},
+                       dir.str())));
+  QuorvRun run = RunQuorv(dir.path());
+  ExpectLoaded(run);
+  EXPECT_TRUE(Exists(dir / "files" / "util" / "FILES.LST"));
+  EXPECT_EQ(ReadFile(dir / "files" / "util" / "FILES.LST"), "");
+  EXPECT_EQ(ReadFile(dir / "files" / "news" / "FILES.LST"), "KEPT.ZIP  kept\r\n");
+}
+
+TEST(ConfigTest, DosStyleConfigurationLoads) {
+  ScopedTempDir dir;
+  for (const char* sub : {"in", "quorv", "files/util"}) std::filesystem::create_directories(dir / sub);
+  WriteFile(dir / "util" / "PKUNZIP.EXE", "");
+  WriteFile(dir / "QUORV.CFG",
+            CrLf({"ADDRESS 2:250/1", "TICDIR C:\\IN", "QUORV C:\\QUORV",
+                  "ZIP C:\\UTIL\\PKUNZIP -o !1! !2!", "BADDIR C:\\NOBAD", "AREA UTIL",
+                  "PATH C:\\FILES\\UTIL", "PASSWORD SECRET"}));
+  QuorvRun run = RunQuorv(dir.path(), {}, {}, {"QUORV_DRIVE_C=" + dir.str()});
+  ExpectLoaded(run);
+  EXPECT_TRUE(Exists(dir / "files" / "util" / "FILES.LST"));
+}
+
+}  // namespace
+}  // namespace quorv::test
