@@ -8,14 +8,11 @@ namespace {
 
 // DOS tells a missing file from a missing directory on the way to it; errno does not.
 bool ParentExists(const std::string& hostPath) {
-  std::string parent = hostPath;
-  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-  size_t slash = parent.rfind('/');
-  if (slash == std::string::npos) {
-    parent = ".";
-  } else {
-    parent.resize(slash == 0 ? 1 : slash);
-  }
+  size_t end = hostPath.size();
+  while (end > 1 && hostPath[end - 1] == '/') --end;
+  size_t slash = hostPath.rfind('/', end - 1);
+  std::string parent = slash == std::string::npos ? std::string(".")
+                                                  : hostPath.substr(0, slash == 0 ? 1 : slash);
   struct stat info;
   return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
