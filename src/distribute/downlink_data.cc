@@ -66,7 +66,7 @@ void ReplaceFile(const std::string& path, const std::string& newPath, const std:
   error = file.Write(bytes.data(), bytes.size());
   int closeError = file.Close();
   if (error == 0) error = closeError;
-  if (error == 0) error = fs::RenamePath(newPath, path);
+  if (error == 0) error = fs::ReplacePath(newPath, path);
   if (error != 0) {
     fs::RemoveFile(newPath);
     FailRun(error);
