@@ -20,7 +20,16 @@ inline constexpr int kDosWriteError = 101;
 inline constexpr int kDosHardwareFailure = 162;
 
 // What the failing call was doing; some errno values mean different things for each.
-enum class IoOp { kOpen, kRead, kWrite, kMakeDirectory, kRename, kDelete, kOther, kChangeDirectory };
+enum class IoOp {
+  kOpen,
+  kRead,
+  kWrite,
+  kMakeDirectory,
+  kRename,
+  kDelete,
+  kOther,
+  kChangeDirectory
+};
 
 // The DOS code for errno `err`. For ENOENT the answer depends on whether the parent directory of
 // `hostPath` exists (2 file not found, else 3 path not found).

@@ -1,7 +1,6 @@
 #include "platform/dos_error.h"
 
 #include <errno.h>
-
 #include <gtest/gtest.h>
 
 #include "test_util.h"

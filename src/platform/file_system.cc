@@ -96,7 +96,8 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
   CheckBreak();
   size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
-  std::string_view directory = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   std::string_view namePattern = pattern.substr(directory.size());
 
   std::string hostDirectory = ".";

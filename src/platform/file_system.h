@@ -41,8 +41,8 @@ bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
 
 // The rename service. Like DOS it never replaces: an existing destination gives 5. EXDEV gives 17.
 int RenamePath(std::string_view from, std::string_view to);
-// Renames over an existing destination in one step, for a file rewritten beside the old one, so that
-// a crash or a full disk leaves either the old file or the new one.
+// Renames over an existing destination in one step, for a file rewritten beside the old one, so
+// that a crash or a full disk leaves either the old file or the new one.
 int ReplacePath(std::string_view from, std::string_view to);
 int RemoveFile(std::string_view path);
 int MakeDirectory(std::string_view path);  // over an existing name: 5

@@ -1,12 +1,11 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/breaks.h"
 #include "platform/stop.h"
@@ -37,7 +36,7 @@ TEST(DosPatternTest, MatchesNameAndExtensionSeparately) {
       {"QV??????.TIC", "qv0001ab.tic", true},
       {"QV??????.TIC", "qv01.tic", true},  // "?" matches nothing at the end of its part
       {"QV??????.TIC", "qv0001abc.tic", false},
-      {"A?C.*", "ac.zip", false},  // ...but not before another character
+      {"A?C.*", "ac.zip", false},    // ...but not before another character
       {"A*Z.ZIP", "abc.zip", true},  // "*" takes the rest of its part
       {"FOO.ZIP", "foo.zip", true},
       {"FOO.ZIP", "foo.zi", false},
@@ -72,7 +71,8 @@ TEST_F(FileSystemTest, FindFilesUpperCasesNamesInTheOrderOfTheRealNames) {
   auto names = [](const std::vector<fs::DirEntry>& entries) {
     std::string text;
     for (const fs::DirEntry& e : entries) {
-      text += e.name + "=" + e.realName + ":" + std::to_string(e.size) + (e.directory ? "/" : "") + " ";
+      text +=
+          e.name + "=" + e.realName + ":" + std::to_string(e.size) + (e.directory ? "/" : "") + " ";
     }
     return text;
   };
@@ -84,7 +84,8 @@ TEST_F(FileSystemTest, FindFilesUpperCasesNamesInTheOrderOfTheRealNames) {
   ASSERT_EQ(5u, withDirectories.size());
   EXPECT_EQ("SUB.TIC", withDirectories[4].name);
   EXPECT_TRUE(withDirectories[4].directory);
-  EXPECT_EQ(6u, fs::FindFiles(Path("in/*.*")).size());  // not the directory, hidden or dangling ones
+  EXPECT_EQ(6u,
+            fs::FindFiles(Path("in/*.*")).size());  // not the directory, hidden or dangling ones
   EXPECT_EQ("README=readme:0 ", names(fs::FindFiles(Path("in/README"))));
   EXPECT_TRUE(fs::FindFiles(Path("missing/*.*")).empty());
 

@@ -43,7 +43,8 @@ std::optional<DirStamp> StampOf(const std::string& directory) {
   struct stat info;
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return DirStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                  static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
+                  static_cast<int64_t>(info.st_mtim.tv_sec),
+                  static_cast<int64_t>(info.st_mtim.tv_nsec)};
 }
 
 int64_t NowNanoseconds() {
@@ -169,7 +170,8 @@ HostPath ToHostPath(std::string_view programPath) {
     if (root == nullptr || *root == '\0') return {"", kDosPathNotFound};
     base = root;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    start = 2;  // "C:FOO" is taken from the drive's root, as there is no current directory per drive
+    start =
+        2;  // "C:FOO" is taken from the drive's root, as there is no current directory per drive
   } else if (!programPath.empty() && IsPathSeparator(programPath.front())) {
     base = "/";
   }
@@ -215,7 +217,8 @@ HostPath ToHostPath(std::string_view programPath) {
       resolved = std::move(candidate);
       continue;
     }
-    std::optional<std::string> other = FindOtherSpelling(resolved.empty() ? "." : resolved, component);
+    std::optional<std::string> other =
+        FindOtherSpelling(resolved.empty() ? "." : resolved, component);
     if (other) {
       Append(&resolved, *other);
     } else {

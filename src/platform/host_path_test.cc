@@ -1,10 +1,9 @@
 #include "platform/host_path.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos_error.h"
 #include "test_util.h"
@@ -21,9 +20,11 @@ TEST(PathStyleTest, StyleSeparatorAndEnd) {
     bool endsWithSeparator;
   };
   const Case kCases[] = {
-      {"/srv/fido/in", true, false},  {"/srv/fido/in/", true, true}, {"fido/in", true, false},
-      {"C:\\FD\\IN\\", false, true},  {"C:\\FD/IN", false, false},   {"/mixed\\name", true, false},
-      {"WORK", false, false},         {"", false, false},            {"C:", false, false},
+      {"/srv/fido/in", true, false}, {"/srv/fido/in/", true, true},
+      {"fido/in", true, false},      {"C:\\FD\\IN\\", false, true},
+      {"C:\\FD/IN", false, false},   {"/mixed\\name", true, false},
+      {"WORK", false, false},        {"", false, false},
+      {"C:", false, false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.posix, IsPosixStyle(c.path)) << c.path;
@@ -40,7 +41,8 @@ class HostPathTest : public testing::Test {
   HostPathTest() {
     test::WriteFile(dir_ / "Mail/a.msg", "");
     // Three spellings of one name: "README" < "Readme" < "readme" in byte order.
-    for (const char* name : {"readme", "Readme", "README"}) test::WriteFile(dir_ / "dup" / name, "");
+    for (const char* name : {"readme", "Readme", "README"})
+      test::WriteFile(dir_ / "dup" / name, "");
     stdfs::create_directory(dir_ / "Files");
   }
   test::ScopedTempDir dir_;
@@ -139,7 +141,8 @@ TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {
   EXPECT_EQ(mail + "NEW.MSG", ToHostPath(mail + "NEW.MSG").path);
 
   // A directory last changed long ago is trusted from its listing, and still seen to change.
-  stdfs::last_write_time(dir_ / "Mail", stdfs::last_write_time(dir_ / "Mail") - std::chrono::hours(1));
+  stdfs::last_write_time(dir_ / "Mail",
+                         stdfs::last_write_time(dir_ / "Mail") - std::chrono::hours(1));
   EXPECT_EQ(mail + "LATE.MSG", ToHostPath(mail + "LATE.MSG").path);
   test::WriteFile(dir_ / "Mail/late.msg", "");
   EXPECT_EQ(mail + "late.msg", ToHostPath(mail + "LATE.MSG").path);

@@ -42,7 +42,10 @@ TEST_F(TextFileTest, ReadsLinesAsDosProgramsDo) {
       {"mixed", "one\r\n\ntwo\rthree\n\r\nfour", {"one", "", "two", "three", "", "four"}},
       {"empty lines", "\r\n\r\n", {"", ""}},
       {"no final end", "one\r\ntwo", {"one", "two"}},
-      {"Ctrl-Z", "one\r\ntwo\x1A" "three\r\n", {"one", "two"}},
+      {"Ctrl-Z",
+       "one\r\ntwo\x1A"
+       "three\r\n",
+       {"one", "two"}},
       {"Ctrl-Z after an end", "one\r\n\x1A\r\nmore\r\n", {"one"}},
       {"long line", k300 + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
       {"long last line", k300, {std::string(255, 'x')}},

@@ -1,8 +1,8 @@
 #include "support/file_utils.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -45,7 +45,8 @@ TEST_F(FileUtilsTest, MoveToAnotherDriveCopiesAndDeletes) {
 }
 
 TEST_F(FileUtilsTest, RenameAcrossDevicesIsCompletedAsACopy) {
-  fs::SetFaultHook([](IoOp op, const std::string&) { return op == IoOp::kRename ? kDosNotSameDevice : 0; });
+  fs::SetFaultHook(
+      [](IoOp op, const std::string&) { return op == IoOp::kRename ? kDosNotSameDevice : 0; });
   ASSERT_EQ(0, MoveFile(Path("in/a.zip"), Path("files/a.zip")));
   EXPECT_FALSE(test::Exists(dir_ / "in/a.zip"));
   EXPECT_EQ("archive", test::ReadFile(dir_ / "files/a.zip"));
@@ -55,7 +56,8 @@ TEST_F(FileUtilsTest, ExistingDestinationTouchesNothing) {
   test::WriteFile(dir_ / "files/a.zip", "older");
   stdfs::create_directory(dir_ / "files/dir.zip");
   test::ScopedCurrentDir current(dir_.path());
-  for (const std::string& destination : {Path("FILES/A.ZIP"), std::string("files\\A.ZIP"), Path("files/DIR.ZIP")}) {
+  for (const std::string& destination :
+       {Path("FILES/A.ZIP"), std::string("files\\A.ZIP"), Path("files/DIR.ZIP")}) {
     EXPECT_EQ(kMoveDestinationExists, MoveFile(Path("in/a.zip"), destination)) << destination;
   }
   EXPECT_EQ("archive", test::ReadFile(dir_ / "in/a.zip"));
@@ -111,10 +113,18 @@ TEST_F(FileUtilsTest, DirectoryExistsWithOrWithoutTheSeparator) {
     bool exists;
   };
   const Case kCases[] = {
-      {Path("files"), true},          {Path("FILES/"), true},     {"D:\\FILES", true},
-      {"D:\\FILES\\", true},          {"d:files", true},          {"D:\\", true},
-      {"files", true},                {"files\\", true},          {".", true},
-      {Path("files/list.txt"), false}, {"D:\\FILES\\LIST.TXT\\", false}, {Path("missing"), false},
+      {Path("files"), true},
+      {Path("FILES/"), true},
+      {"D:\\FILES", true},
+      {"D:\\FILES\\", true},
+      {"d:files", true},
+      {"D:\\", true},
+      {"files", true},
+      {"files\\", true},
+      {".", true},
+      {Path("files/list.txt"), false},
+      {"D:\\FILES\\LIST.TXT\\", false},
+      {Path("missing"), false},
       {"D:\\MISSING\\", false},
   };
   for (const Case& c : kCases) {
