@@ -57,14 +57,14 @@ TEST_F(LogFileTest, PlacedFileEntriesAlignTheSizeAfterTheAreaTag) {
   log_.LogDeletedOrphan("ABC.TIC", "UTIL", "foo.zip");
   log_.CloseLog();
   std::vector<std::string> lines = Lines();
-  ASSERT_EQ(lines.size(), 1 + 2 * std::size(kCases) + 3);
+  ASSERT_EQ(lines.size(), 2 * std::size(kCases) + 3);
   for (size_t i = 0; i < std::size(kCases); ++i) {
-    EXPECT_EQ(lines[1 + 2 * i], "+ 09:05:03  Moved file TOOL.ZIP to E:\\FILES\\NEW") << kCases[i].tag;
-    EXPECT_EQ(lines[2 + 2 * i], kCases[i].second) << kCases[i].tag;
+    EXPECT_EQ(lines[2 * i], "+ 09:05:03  Moved file TOOL.ZIP to E:\\FILES\\NEW") << kCases[i].tag;
+    EXPECT_EQ(lines[1 + 2 * i], kCases[i].second) << kCases[i].tag;
   }
-  EXPECT_EQ(lines[9], "+ 09:05:03  Replaced E:\\FILES\\OLD.ZIP with NEW.ZIP");
-  EXPECT_EQ(lines[10], "            Area: UTIL          Size: -1");
-  EXPECT_EQ(lines[11], "- 09:05:03  Deleted orphan ABC.TIC (A=UTIL) (F=foo.zip)");
+  EXPECT_EQ(lines[8], "+ 09:05:03  Replaced E:\\FILES\\OLD.ZIP with NEW.ZIP");
+  EXPECT_EQ(lines[9], "            Area: UTIL          Size: -1");
+  EXPECT_EQ(lines[10], "- 09:05:03  Deleted orphan ABC.TIC (A=UTIL) (F=foo.zip)");
 }
 
 TEST_F(LogFileTest, StatisticsAreRightAlignedAndCutToTheirFields) {
@@ -76,12 +76,12 @@ TEST_F(LogFileTest, StatisticsAreRightAlignedAndCutToTheirFields) {
   log_.WriteStatistics();
   log_.CloseLog();
   std::vector<std::string> lines = Lines();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[1], "\xF7 09:05:03  Orphans:        0  Unknown Areas:         0");
-  EXPECT_EQ(lines[2], "            Total Files:    0  Total Bytes:           0");
-  EXPECT_EQ(lines[3], "\xF7 09:05:03  Orphans:        0  Unknown Areas:         1");
-  EXPECT_EQ(lines[4], "            Total Files:    3  Total Bytes:     1234567");
-  EXPECT_EQ(lines[6], "            Total Files:12345  Total Bytes:           0");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "\xF7 09:05:03  Orphans:        0  Unknown Areas:         0");
+  EXPECT_EQ(lines[1], "            Total Files:    0  Total Bytes:           0");
+  EXPECT_EQ(lines[2], "\xF7 09:05:03  Orphans:        0  Unknown Areas:         1");
+  EXPECT_EQ(lines[3], "            Total Files:    3  Total Bytes:     1234567");
+  EXPECT_EQ(lines[5], "            Total Files:12345  Total Bytes:           0");
 }
 
 TEST_F(LogFileTest, WritesNothingWhileClosed) {
