@@ -184,8 +184,8 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
 }  // namespace
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const fsys::path& dir, const std::string& input,
-              const std::vector<std::string>& env, int timeoutSeconds) {
+              const fsys::path& dir, const std::string& input, const std::vector<std::string>& env,
+              int timeoutSeconds) {
   return RunChild(program, args, dir, input, env, timeoutSeconds, {});
 }
 

@@ -71,7 +71,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
 // Like Run, but standard input stays open (empty) and `signal` is sent to the child once its output
 // holds `waitFor`, as an operator's break would arrive while the program waits for a key.
 RunResult RunAndSignal(const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& dir, const std::string& waitFor, int signalNumber,
-                       int timeoutSeconds = 60);
+                       const std::filesystem::path& dir, const std::string& waitFor,
+                       int signalNumber, int timeoutSeconds = 60);
 
 }  // namespace quorv::test

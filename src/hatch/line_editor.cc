@@ -6,7 +6,9 @@ namespace {
 constexpr int kBackspace = 0x08;
 constexpr int kCarriageReturn = 0x0D;
 
-char UpperKey(int key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : static_cast<char>(key); }
+char UpperKey(int key) {
+  return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : static_cast<char>(key);
+}
 
 std::string ReadLine(RunContext& ctx, bool upperCase, size_t maxLength, int lowestAccepted,
                      bool acceptAsterisk) {

@@ -72,8 +72,7 @@ void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
   Put(AreaSizeLine(area, size));
 }
 
-void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area,
-                               std::string_view file) {
+void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file) {
   std::string line = "- " + Stamp() + "  Deleted orphan ";
   line += tic;
   line += " (A=";

@@ -45,8 +45,8 @@ class LogFile {
   void LogEntry(char mark, std::string_view text);
   void LogMovedFile(std::string_view area, std::string_view file, std::string_view destination,
                     int32_t size);
-  void LogReplacedFile(std::string_view area, std::string_view file,
-                       std::string_view destination, std::string_view replaced, int32_t size);
+  void LogReplacedFile(std::string_view area, std::string_view file, std::string_view destination,
+                       std::string_view replaced, int32_t size);
   void LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file);
   void WriteStatistics();
   void CloseLog();

@@ -1,8 +1,7 @@
 // An operator break while the program waits for a key: the run ends with level 255 through the
 // exit procedure, with the halted line and the statistics and nothing else.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "e2e/e2e_util.h"
 
@@ -12,8 +11,8 @@ namespace {
 void WriteMinimalSystem(const ScopedTempDir& dir) {
   std::filesystem::create_directories(dir / "in");
   std::filesystem::create_directories(dir / "quorv");
-  WriteFile(dir / "QUORV.CFG", CrLf({"TICDIR " + (dir / "in").string(),
-                                     "QUORV " + (dir / "quorv").string()}));
+  WriteFile(dir / "QUORV.CFG",
+            CrLf({"TICDIR " + (dir / "in").string(), "QUORV " + (dir / "quorv").string()}));
 }
 
 void ExpectBreakEnding(const QuorvRun& run) {
@@ -33,8 +32,8 @@ TEST(BreakTest, InterruptAtTheHatchPromptGivesLevel255) {
   ScopedTempDir dir;
   WriteMinimalSystem(dir);
   for (int signalNumber : {SIGINT, SIGTERM}) {
-    RunResult result = RunAndSignal(QUORV_BINARY, {"HATCH"}, dir.path(), "Enter Q to quit: ",
-                                    signalNumber);
+    RunResult result =
+        RunAndSignal(QUORV_BINARY, {"HATCH"}, dir.path(), "Enter Q to quit: ", signalNumber);
     QuorvRun run;
     run.status = result.status;
     std::string line;

@@ -36,8 +36,8 @@ TEST(StartupTest, UsageScreenOnRequestOrForAMissingFile) {
     std::vector<std::string> args;
     bool invalid;
   };
-  const Case kCases[] = {{{"?"}, false}, {{"help"}, false}, {{"NOSUCH.CFG"}, true},
-                         {{"nosuch.cfg", "-h"}, true}};
+  const Case kCases[] = {
+      {{"?"}, false}, {{"help"}, false}, {{"NOSUCH.CFG"}, true}, {{"nosuch.cfg", "-h"}, true}};
   for (const Case& c : kCases) {
     ScopedTempDir dir;
     QuorvRun run = RunQuorv(dir.path(), c.args);
@@ -72,7 +72,8 @@ TEST(StartupTest, MissingConfigurationStopsWithLevelTwo) {
     WriteFile(dir / "DOWNLINK.DAT", "untouched");
     QuorvRun run = RunQuorv(dir.path(), c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(Contains(run.console, "■ Opening the configuration file...Error!! File not found!!"));
+    EXPECT_TRUE(
+        Contains(run.console, "■ Opening the configuration file...Error!! File not found!!"));
     EXPECT_TRUE(Contains(run.console, "Quorvex halted with an errorlevel of 2."));
     EXPECT_FALSE(Contains(run.console, "■ No more TIC files to process!"));
     EXPECT_EQ(WithoutTimes(LastRun(run.log)),
