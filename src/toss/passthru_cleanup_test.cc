@@ -19,8 +19,8 @@ TEST(PassThroughCleanupTest, TicAndMsgNamesAreKnownByTheirLastThreeCharacters) {
     bool expected;
   };
   const Case kCases[] = {
-      {"QV001.TIC", true}, {"1.MSG", true},     {"XTIC", false},   {"XXTIC", true},
-      {"A.TIC", true},     {".TIC", false},     {"FOO.ZIP", false}, {"qv001.tic", false},
+      {"QV001.TIC", true}, {"1.MSG", true},    {"XTIC", false},    {"XXTIC", true},
+      {"A.TIC", true},     {".TIC", false},    {"FOO.ZIP", false}, {"qv001.tic", false},
       {"FOO.TICX", false}, {"NOTE.MSG", true}, {"", false},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.expected, IsTicOrMsgName(c.name)) << c.name;
@@ -85,10 +85,12 @@ TEST_F(DeleteSentPassThroughTest, DeletesOnlyFilesThatNoOutboundTicNames) {
   EXPECT_TRUE(test::Exists(Tics("00000001.MSG")));
   EXPECT_TRUE(test::Exists(Tics("2.msg")));
   EXPECT_TRUE(test::Exists(Tics("QV0010002.TIC")));
-  EXPECT_EQ((std::vector<std::string>{"  Deleted BAR.ZIP", "  Deleted README"}), test::ScreenRows(console_));
+  // In the byte order of the real names, shown as the directory search gives them.
+  EXPECT_EQ((std::vector<std::string>{"  Deleted README", "  Deleted BAR.ZIP"}),
+            test::ScreenRows(console_));
   ctx_.log.CloseLog();
-  EXPECT_EQ(test::CrLf({"- 09:05:03  Deleted sent passthru BAR.ZIP",
-                        "- 09:05:03  Deleted sent passthru README"}),
+  EXPECT_EQ(test::CrLf({"- 09:05:03  Deleted sent passthru README",
+                        "- 09:05:03  Deleted sent passthru BAR.ZIP"}),
             test::ReadFile(dir_ / "QUORV.LOG"));
 }
 

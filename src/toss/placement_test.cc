@@ -12,48 +12,70 @@
 namespace quorv {
 namespace {
 
+// What the tree and the settings hold before PlaceFile runs.
+constexpr unsigned kInPlace = 1;       // AREA/FOO.ZIP exists
+constexpr unsigned kOverwrite = 2;     // OVERWRITE on
+constexpr unsigned kBadDir = 4;        // BADDIR set
+constexpr unsigned kInBadDir = 8;      // BAD/FOO.ZIP exists
+constexpr unsigned kPassThrough = 16;  // the area is a pass-through area
+constexpr unsigned kNoSource = 32;     // IN/FOO.ZIP is missing
+
 TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
     const char* name;
-    bool inPlace;  // AREA/FOO.ZIP exists before
-    bool overwrite;
-    bool badDir;
-    bool inBadDir;  // BAD/FOO.ZIP exists before
-    bool passThrough;
-    bool sourceThere;  // IN/FOO.ZIP exists
+    unsigned setup;
     int code;
     std::vector<std::string> screen;
     std::vector<std::string> log;
     std::string newCopyIn;  // where the incoming bytes end up: "area", "tics", "bad", "in", ""
     bool ticInBadDir;
   };
+  const std::string kAreaLine = "            Area: UTIL          Size: 3";
   const Case kCases[] = {
-      {"new file", false, false, false, false, false, true, 0,
+      {"new file",
+       0,
+       0,
        {"File moved to AREA successfully!"},
-       {"+ 09:05:03  Moved file FOO.ZIP to AREA", "            Area: UTIL          Size: 3"},
-       "area", false},
-      {"duplicate overwritten", true, true, true, false, false, true, 0,
+       {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
+       "area",
+       false},
+      {"duplicate overwritten",
+       kInPlace | kOverwrite | kBadDir,
+       0,
        {"Overwriting duplicate file...", "File moved to AREA successfully!"},
-       {"+ 09:05:03  Replaced AREA/FOO.ZIP with FOO.ZIP",
-        "            Area: UTIL          Size: 3"},
-       "area", false},
-      {"duplicate to BADDIR", true, false, true, false, false, true, kPlaceDuplicateToBadDir,
+       {"+ 09:05:03  Replaced AREA/FOO.ZIP with FOO.ZIP", kAreaLine},
+       "area",
+       false},
+      {"duplicate to BADDIR",
+       kInPlace | kBadDir,
+       kPlaceDuplicateToBadDir,
        {"  Moving duplicate archive....Success!"},
-       {"+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"}, "bad", true},
-      {"duplicate already in BADDIR", true, false, true, true, false, true, 100,
+       {"+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
+       "bad",
+       true},
+      {"duplicate already in BADDIR",
+       kInPlace | kBadDir | kInBadDir,
+       100,
        {"  Moving duplicate archive....File already exists!!"},
-       {"+ 09:05:03  Unable to move duplicate file FOO.ZIP to BadDir (A=UTIL)"}, "in", false},
-      {"duplicate dropped", true, false, false, false, false, true, kPlaceDuplicateDropped,
+       {"+ 09:05:03  Unable to move duplicate file FOO.ZIP to BadDir (A=UTIL)"},
+       "in",
+       false},
+      {"duplicate dropped",
+       kInPlace,
+       kPlaceDuplicateDropped,
        {"File Exists!"},
        {"- 09:05:03  OverWrite ability disabled - deleting replacement file",
         "            File: FOO.ZIP     Area: UTIL"},
-       "", false},
-      {"pass-through", false, false, false, false, true, true, 0,
+       "",
+       false},
+      {"pass-through",
+       kPassThrough,
+       0,
        {"File moved to PROG/TICS successfully!"},
-       {"+ 09:05:03  Moved file FOO.ZIP to PROG/TICS", "            Area: UTIL          Size: 3"},
-       "tics", false},
-      {"move fails", false, false, false, false, false, false, 2,
-       {"Error 2 moving IN/FOO.ZIP to AREA"}, {}, "", false},
+       {"+ 09:05:03  Moved file FOO.ZIP to PROG/TICS", kAreaLine},
+       "tics",
+       false},
+      {"move fails", kNoSource, 2, {"Error 2 moving IN/FOO.ZIP to AREA"}, {}, "", false},
   };
   FixedClock clock(LocalTime{1995, 6, 5, 1, 9, 5, 3});
   ScriptedKeys keys("");
@@ -63,10 +85,10 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     for (const char* sub : {"in", "area", "bad", "prog/TICS"}) {
       std::filesystem::create_directories(tree / sub);
     }
-    if (c.sourceThere) test::WriteFile(tree / "in" / "FOO.ZIP", "new");
+    if (!(c.setup & kNoSource)) test::WriteFile(tree / "in" / "FOO.ZIP", "new");
     test::WriteFile(tree / "in" / "FOO.TIC", "tic");
-    if (c.inPlace) test::WriteFile(tree / "area" / "FOO.ZIP", "old");
-    if (c.inBadDir) test::WriteFile(tree / "bad" / "FOO.ZIP", "bad");
+    if (c.setup & kInPlace) test::WriteFile(tree / "area" / "FOO.ZIP", "old");
+    if (c.setup & kInBadDir) test::WriteFile(tree / "bad" / "FOO.ZIP", "bad");
 
     Console console;
     RunContext ctx(console, clock, keys);
@@ -74,12 +96,12 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     // without regard to case, as it does for the upper-cased area paths of the configuration.
     ctx.settings.ticDir = "IN/";
     ctx.settings.quorvDir = "PROG/";
-    ctx.settings.overwrite = c.overwrite;
-    if (c.badDir) ctx.settings.badDir = "bad/";
+    ctx.settings.overwrite = (c.setup & kOverwrite) != 0;
+    if (c.setup & kBadDir) ctx.settings.badDir = "bad/";
     ctx.tic.area = "UTIL";
     ctx.tic.file = "FOO.ZIP";
     ctx.tic.size = 3;
-    AreaRecord area{"UTIL", c.passThrough ? "PASSTHRU" : "AREA/", "", "", false};
+    AreaRecord area{"UTIL", (c.setup & kPassThrough) ? "PASSTHRU" : "AREA/", "", "", false};
     ctx.log.OpenLog();
 
     EXPECT_EQ(c.code, PlaceFile(ctx, area, "FOO.TIC")) << c.name;
@@ -89,12 +111,11 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     EXPECT_EQ(test::CrLf(c.log), test::ReadFile(tree / "QUORV.LOG")) << c.name;
     EXPECT_EQ(c.newCopyIn == "in", test::ReadFile(tree / "in/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.newCopyIn == "area", test::ReadFile(tree / "area/FOO.ZIP") == "new") << c.name;
-    EXPECT_EQ(c.newCopyIn == "tics", test::ReadFile(tree / "prog/TICS/FOO.ZIP") == "new")
-        << c.name;
+    EXPECT_EQ(c.newCopyIn == "tics", test::ReadFile(tree / "prog/TICS/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.newCopyIn == "bad", test::ReadFile(tree / "bad/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.ticInBadDir, test::Exists(tree / "bad/FOO.TIC")) << c.name;
     EXPECT_EQ(!c.ticInBadDir, test::Exists(tree / "in/FOO.TIC")) << c.name;
-    if (c.overwrite && c.inPlace) {
+    if ((c.setup & kOverwrite) && (c.setup & kInPlace)) {
       EXPECT_EQ("FOO.ZIP", ctx.tic.replaces) << c.name;
     }
   }

@@ -13,8 +13,8 @@ namespace quorv {
 namespace {
 
 std::string TicPath(const Settings& settings, std::string_view ticName) {
-  bool givenWhole = (ticName.size() >= 2 && ticName[1] == ':') ||
-                    (!ticName.empty() && ticName[0] == '/');
+  bool givenWhole =
+      (ticName.size() >= 2 && ticName[1] == ':') || (!ticName.empty() && ticName[0] == '/');
   if (givenWhole) return std::string(ticName);
   return settings.ticDir + std::string(ticName);
 }

@@ -16,8 +16,7 @@ namespace {
 
 class TicReaderTest : public ::testing::Test {
  protected:
-  TicReaderTest()
-      : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
+  TicReaderTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
     ctx_.settings.ticDir = (dir_ / "in").string() + "/";
     std::filesystem::create_directories(dir_ / "in");
   }
@@ -74,21 +73,45 @@ TEST_F(TicReaderTest, ParseFindsKeywordsAnywhereAndTheFirstLineWins) {
       {"LDesc before Desc wins", with({"Area UTIL", "LDesc Long text", "Desc Short"}),
        TicReadStatus::kRead, "UTIL", "Long text", "foo.zip", "", ""},
       {"file case kept, replaces and pw upper-cased",
-       with({"area util", "desc x", "Replaces old.zip", "Pw secret"}), TicReadStatus::kRead,
-       "UTIL", "x", "foo.zip", "SECRET", "OLD.ZIP"},
+       with({"area util", "desc x", "Replaces old.zip", "Pw secret"}), TicReadStatus::kRead, "UTIL",
+       "x", "foo.zip", "SECRET", "OLD.ZIP"},
       {"a description mentioning replaces is the Replaces line",
-       with({"Area UTIL", "Desc This replaces nothing", "Replaces OLD.ZIP"}),
-       TicReadStatus::kRead, "UTIL", "This replaces nothing", "foo.zip", "", "NOTHING"},
-      {"Pw without a value is not found", with({"Area UTIL", "Desc x", "Pw"}),
-       TicReadStatus::kRead, "UTIL", "x", "foo.zip", "", ""},
-      {"keywords indented", {"  Area UTIL", "\tDesc x", "   File a.zip", " From 1:1/1"},
-       TicReadStatus::kRead, "UTIL", "x", "a.zip", "", ""},
-      {"no From", {"Area UTIL", "Desc x", "File foo.zip"}, TicReadStatus::kKeywordMissing,
+       with({"Area UTIL", "Desc This replaces nothing", "Replaces OLD.ZIP"}), TicReadStatus::kRead,
+       "UTIL", "This replaces nothing", "foo.zip", "", "NOTHING"},
+      {"Pw without a value is not found", with({"Area UTIL", "Desc x", "Pw"}), TicReadStatus::kRead,
        "UTIL", "x", "foo.zip", "", ""},
-      {"no Area", {"Desc x", "File foo.zip", "From 1:1/1"}, TicReadStatus::kKeywordMissing, "",
-       "", "", "", ""},
-      {"no File", {"Area UTIL", "Desc x", "From 1:1/1"}, TicReadStatus::kKeywordMissing,
-       "UTIL", "x", "", "", ""},
+      {"keywords indented",
+       {"  Area UTIL", "\tDesc x", "   File a.zip", " From 1:1/1"},
+       TicReadStatus::kRead,
+       "UTIL",
+       "x",
+       "a.zip",
+       "",
+       ""},
+      {"no From",
+       {"Area UTIL", "Desc x", "File foo.zip"},
+       TicReadStatus::kKeywordMissing,
+       "UTIL",
+       "x",
+       "foo.zip",
+       "",
+       ""},
+      {"no Area",
+       {"Desc x", "File foo.zip", "From 1:1/1"},
+       TicReadStatus::kKeywordMissing,
+       "",
+       "",
+       "",
+       "",
+       ""},
+      {"no File",
+       {"Area UTIL", "Desc x", "From 1:1/1"},
+       TicReadStatus::kKeywordMissing,
+       "UTIL",
+       "x",
+       "",
+       "",
+       ""},
       {"empty file", {}, TicReadStatus::kKeywordMissing, "", "", "", "", ""},
   };
   for (const Case& c : kCases) {
@@ -111,8 +134,8 @@ TEST_F(TicReaderTest, UnsafeFileFailsTheReadAndUnsafeReplacesIsDroppedWithALogEn
             Parse({"Area UTIL", "Desc x", "File OTHER.TIC", "From 1:1/1"}));
   EXPECT_EQ(TicReadStatus::kUnsafeFileName, Parse({"Area UTIL", "Desc x", "File ", "From 1"}));
 
-  EXPECT_EQ(TicReadStatus::kRead, Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1",
-                                         "Replaces ..\\CONFIG.SYS"}));
+  EXPECT_EQ(TicReadStatus::kRead,
+            Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces ..\\CONFIG.SYS"}));
   EXPECT_EQ("", ctx_.tic.replaces);
   EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces files.lst"}));
@@ -143,9 +166,10 @@ TEST_F(TicReaderTest, LoadKeepsTwoHundredFiftyLinesCutToTheirLength) {
 }
 
 TEST_F(TicReaderTest, LoadReadsAnyLineEndUpToCtrlZAndTakesAbsoluteNamesAsGiven) {
-  test::WriteFile(dir_ / "elsewhere" / "X.TIC", "Area A\nDesc B\rFile C\r\nFrom D\x1A" "Pw E\r\n");
-  ASSERT_EQ(TicReadStatus::kRead,
-            LoadTicLines(ctx_, (dir_ / "elsewhere" / "X.TIC").string()));
+  test::WriteFile(dir_ / "elsewhere" / "X.TIC",
+                  "Area A\nDesc B\rFile C\r\nFrom D\x1A"
+                  "Pw E\r\n");
+  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, (dir_ / "elsewhere" / "X.TIC").string()));
   EXPECT_EQ((std::vector<std::string>{"Area A", "Desc B", "File C", "From D"}),
             ctx_.ticLines.lines);
 }

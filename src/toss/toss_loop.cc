@@ -107,7 +107,7 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticN
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
   int found = ExtractArchiveDescription(ctx);
   console.SetTextColour(kWhite);
-  console.WriteLine(found == kFoundFileIdDiz  ? "FILE_ID.DIZ found."
+  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
 
@@ -181,8 +181,8 @@ void TossTic(RunContext& ctx, const std::string& ticName) {
       if (tic.orphan) {
         ctx.log.LogLine("            Moved unknown orphan " + ticName + " to " + settings.badDir);
       } else if (!tic.file.empty()) {
-        ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " and " +
-                        ticName + " to " + settings.badDir);
+        ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " and " + ticName +
+                        " to " + settings.badDir);
       } else {
         ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
       }

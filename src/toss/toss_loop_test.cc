@@ -37,8 +37,8 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
     int32_t index;
   };
   const Case kCases[] = {
-      {"NODEDIFF", 1}, {"FIDONEWS", 2}, {"FIDO", 2},     {"FID", 0},  {"NODEDIF", 0},
-      {"NODEDIFFS", 0}, {"*", 4},       {"UTILITIES", 5}, {"", 0},     {"util", 0},
+      {"NODEDIFF", 1},  {"FIDONEWS", 2}, {"FIDO", 2},      {"FID", 0}, {"NODEDIF", 0},
+      {"NODEDIFFS", 0}, {"*", 4},        {"UTILITIES", 5}, {"", 0},    {"util", 0},
   };
   for (const Case& c : kCases) {
     ctx_.areas.GoTo(1);

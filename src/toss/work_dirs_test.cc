@@ -49,12 +49,12 @@ TEST_F(WorkDirsTest, MissingDirectoriesAreMadeAndLoggedOnce) {
   EnsureTicsDirectory(ctx_);
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "prog/TICS"));
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir_ / "prog/WORK"));
-  EXPECT_EQ((std::vector<std::string>{"", "Created WORK directory!", "", "",
-                                      "Created TICS directory!"}),
-            test::ScreenRows(console_));
-  EXPECT_EQ(test::CrLf({"+ 09:05:03  Created WORK directory!",
-                        "+ 09:05:03  Created TICS directory!"}),
-            Log());
+  EXPECT_EQ(
+      (std::vector<std::string>{"", "Created WORK directory!", "", "", "Created TICS directory!"}),
+      test::ScreenRows(console_));
+  EXPECT_EQ(
+      test::CrLf({"+ 09:05:03  Created WORK directory!", "+ 09:05:03  Created TICS directory!"}),
+      Log());
 }
 
 TEST_F(WorkDirsTest, AccessDeniedIsLetThroughAndEnteringThenFails) {

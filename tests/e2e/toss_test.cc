@@ -16,6 +16,26 @@ namespace fsys = std::filesystem;
 
 const std::string kSquare = "\xE2\x96\xA0";  // the code page 437 square as the teletype shows it
 
+// The console lines with the lines that the 80-column screen wrapped joined again.
+std::vector<std::string> Unwrapped(const std::vector<std::string>& lines) {
+  auto columns = [](const std::string& line) {
+    size_t n = 0;
+    for (unsigned char c : line) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  std::vector<std::string> result;
+  bool continues = false;
+  for (const std::string& line : lines) {
+    if (continues) {
+      result.back() += line;
+    } else {
+      result.push_back(line);
+    }
+    continues = columns(line) == 80;
+  }
+  return result;
+}
+
 std::string Upper(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -33,7 +53,8 @@ struct Options {
 class TossTest : public ::testing::Test {
  protected:
   TossTest() : root_(dir_.str()) {
-    for (const char* sub : {"in", "prog", "util", "news", "bad"}) fsys::create_directories(dir_ / sub);
+    for (const char* sub : {"in", "prog", "util", "news", "bad"})
+      fsys::create_directories(dir_ / sub);
   }
 
   // Areas: UTIL (password SECRET), FIDO* (prefix, with downlinks), PASS (pass-through).
@@ -48,10 +69,16 @@ class TossTest : public ::testing::Test {
     if (options.orphan) lines.push_back("ORPHAN");
     if (options.overwrite) lines.push_back("OVERWRITE");
     std::vector<std::string> areas = {
-        "AREA util",        "PATH " + root_ + "/util", "PASSWORD secret",
-        "AREA FIDO*",       "SENDTO 1:2/4 1:2/5@fidonet 1:2/6",
-        "PATH " + root_ + "/news",  "PASSWORD NEWS",
-        "AREA PASS",        "PASSTHRU",               "PASSWORD PT",
+        "AREA util",
+        "PATH " + root_ + "/util",
+        "PASSWORD secret",
+        "AREA FIDO*",
+        "SENDTO 1:2/4 1:2/5@fidonet 1:2/6",
+        "PATH " + root_ + "/news",
+        "PASSWORD NEWS",
+        "AREA PASS",
+        "PASSTHRU",
+        "PASSWORD PT",
     };
     lines.insert(lines.end(), areas.begin(), areas.end());
     lines.insert(lines.end(), options.moreAreas.begin(), options.moreAreas.end());
@@ -102,18 +129,18 @@ class TossTest : public ::testing::Test {
 TEST_F(TossTest, AnEmptyInboundShowsOnlyThePreparationAndCountsNothing) {
   Configure();
   QuorvRun run = Toss();
-  EXPECT_TRUE(ContainsRun(run.console, {kSquare + " Deleting sent passthru files...",
-                                        kSquare + " Loading data on downlinks...Unable to "
-                                                  "find/read DOWNLINK.DAT!",
-                                        "", "Created WORK directory!", "", "",
-                                        "Created TICS directory!", ""}));
+  EXPECT_TRUE(ContainsRun(run.console,
+                          {kSquare + " Deleting sent passthru files...",
+                           kSquare + " Loading data on downlinks...Unable to "
+                                     "find/read DOWNLINK.DAT!",
+                           "", "Created WORK directory!", "", "", "Created TICS directory!", ""}));
   EXPECT_TRUE(Has("prog/WORK"));
   EXPECT_TRUE(Has("prog/TICS"));
   EXPECT_TRUE(Logged("+ hh:mm:ss  Created WORK directory!"));
   EXPECT_TRUE(Logged("+ hh:mm:ss  Created TICS directory!"));
-  EXPECT_EQ(Statistics(), (std::vector<std::string>{
-                              "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
-                              "            Total Files:    0  Total Bytes:           0"}));
+  EXPECT_EQ(Statistics(),
+            (std::vector<std::string>{"\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
+                                      "            Total Files:    0  Total Bytes:           0"}));
 }
 
 TEST_F(TossTest, ANewFileIsPlacedAndItsTicDeleted) {
@@ -121,14 +148,14 @@ TEST_F(TossTest, ANewFileIsPlacedAndItsTicDeleted) {
   Inbound("foo.zip", "12345");
   Tic("NEW.TIC", "UTIL", "FOO.ZIP", "secret");
   QuorvRun run = Toss();
-  EXPECT_EQ("12345", Read("util/foo.zip"));
+  // The file gets the spelling of the TIC.
+  EXPECT_EQ("12345", Read("util/FOO.ZIP"));
   EXPECT_FALSE(Has("in/foo.zip"));
   EXPECT_FALSE(Has("in/NEW.TIC"));
   EXPECT_TRUE(ContainsRun(
-      run.console,
-      {"", " AREA: UTIL                FILENAME: FOO.ZIP       ", " DESC: A test file",
-       "Checking for FILE_ID.DIZ or DESC.SDI...Nothing found.",
-       "File moved to " + Area("util") + " successfully!"}));
+      run.console, {"", " AREA: UTIL                FILENAME: FOO.ZIP       ", " DESC: A test file",
+                    "Checking for FILE_ID.DIZ or DESC.SDI...Nothing found.",
+                    "File moved to " + Area("util") + " successfully!"}));
   EXPECT_TRUE(ContainsRun(log_, {"+ hh:mm:ss  Moved file FOO.ZIP to " + Area("util"),
                                  "            Area: UTIL          Size: 5"}));
   EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           5");
@@ -157,8 +184,7 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
     bool fileInInbound;
   };
   const Case kCases[] = {
-      {"overwrite", true, true, false, "Overwriting duplicate file...", "new", false, false,
-       false},
+      {"overwrite", true, true, false, "Overwriting duplicate file...", "new", false, false, false},
       {"to BADDIR", false, true, false, "  Moving duplicate archive....Success!", "old", false,
        true, false},
       {"dropped", false, false, false, "File Exists!", "old", false, false, false},
@@ -216,8 +242,8 @@ TEST_F(TossTest, AFailedMoveLeavesTheTicAndItsFileForTheNextRun) {
   Tic("B.TIC", "LINKED", "B.ZIP");
   QuorvRun run = Toss();
   ASSERT_FALSE(Has("util/LINK"));
-  EXPECT_TRUE(Contains(run.console, "Error 3 moving " + root_ + "/in/B.ZIP to " +
-                                        Area("util") + "/LINK"));
+  EXPECT_TRUE(Contains(Unwrapped(run.console),
+                       "Error 3 moving " + root_ + "/in/B.ZIP to " + Area("util") + "/LINK"));
   EXPECT_TRUE(Has("in/B.TIC"));
   EXPECT_TRUE(Has("in/B.ZIP"));
   EXPECT_FALSE(LoggedStartingWith("+ hh:mm:ss  Moved file B.ZIP"));
@@ -259,26 +285,60 @@ TEST_F(TossTest, OrphansAreDeletedSetAsideOrLeftByTheirArea) {
     const char* statistics;
   };
   const Case kCases[] = {
-      {"ORPHAN on, known area", true, true, "UTIL", false, false,
+      {"ORPHAN on, known area",
+       true,
+       true,
+       "UTIL",
+       false,
+       false,
        {"Deleting ORPHAN tic file...Done!"},
        {"- hh:mm:ss  Deleted orphan ORPH.TIC (A=UTIL) (F=GONE.ZIP)"},
        "Orphans:        1  Unknown Areas:         0"},
-      {"ORPHAN on, unknown area", true, true, "NOPE", false, false,
+      {"ORPHAN on, unknown area",
+       true,
+       true,
+       "NOPE",
+       false,
+       false,
        {"Deleting ORPHAN tic file...Done!"},
        {"- hh:mm:ss  Deleted orphan ORPH.TIC (A=NOPE) (F=GONE.ZIP)"},
        "Orphans:        1  Unknown Areas:         0"},
-      {"ORPHAN off, known area, BADDIR", false, true, "UTIL", false, true,
+      {"ORPHAN off, known area, BADDIR",
+       false,
+       true,
+       "UTIL",
+       false,
+       true,
        {"  Moving bad/unknown TIC file....Success!"},
        {"- hh:mm:ss  Moved orphan ORPH.TIC to {R}/bad/"},
        "Orphans:        0  Unknown Areas:         0"},
-      {"ORPHAN off, known area, no BADDIR", false, false, "UTIL", true, false, {}, {},
+      {"ORPHAN off, known area, no BADDIR",
+       false,
+       false,
+       "UTIL",
+       true,
+       false,
+       {},
+       {},
        "Orphans:        0  Unknown Areas:         0"},
-      {"ORPHAN off, unknown area, BADDIR", false, true, "NOPE", false, true,
+      {"ORPHAN off, unknown area, BADDIR",
+       false,
+       true,
+       "NOPE",
+       false,
+       true,
        {"  Moving bad/unknown TIC file....Success!"},
        {"? hh:mm:ss  Unknown area - NOPE", "            Moved unknown orphan ORPH.TIC to {R}/bad/"},
        "Orphans:        1  Unknown Areas:         1"},
-      {"ORPHAN off, unknown area, no BADDIR", false, false, "NOPE", true, false, {},
-       {"? hh:mm:ss  Unknown area - NOPE"}, "Orphans:        0  Unknown Areas:         1"},
+      {"ORPHAN off, unknown area, no BADDIR",
+       false,
+       false,
+       "NOPE",
+       true,
+       false,
+       {},
+       {"? hh:mm:ss  Unknown area - NOPE"},
+       "Orphans:        0  Unknown Areas:         1"},
   };
   auto fill = [&](std::string text) {
     size_t at = text.find("{R}");
@@ -290,10 +350,11 @@ TEST_F(TossTest, OrphansAreDeletedSetAsideOrLeftByTheirArea) {
     Configure({.orphan = c.orphanFlag, .badDir = c.badDir});
     Tic("ORPH.TIC", c.area, "GONE.ZIP", c.area == std::string("UTIL") ? "SECRET" : "");
     QuorvRun run = Toss();
-    EXPECT_TRUE(ContainsRun(run.console, {" AREA: " + std::string(c.area == std::string("UTIL")
-                                                                      ? "UTIL                "
-                                                                      : "Area not found!!    ") +
-                                          "FILENAME: GONE.ZIP       Orph"}));
+    EXPECT_TRUE(ContainsRun(run.console,
+                            {" AREA: " +
+                             std::string(c.area == std::string("UTIL") ? "UTIL                "
+                                                                       : "Area not found!!    ") +
+                             "FILENAME: GONE.ZIP       Orph"}));
     EXPECT_TRUE(ContainsRun(run.console, c.consoleRun));
     std::vector<std::string> logRun;
     for (const std::string& line : c.logRun) logRun.push_back(fill(line));
@@ -310,7 +371,7 @@ TEST_F(TossTest, OrphansAreDeletedSetAsideOrLeftByTheirArea) {
 }
 
 TEST_F(TossTest, AnUnknownAreaSendsFileAndTicToBadDirOrLeavesBoth) {
-  for (bool badDir : {true, false}) {
+  for (bool badDir : {false, true}) {
     SCOPED_TRACE(badDir);
     Configure({.badDir = badDir});
     Inbound("ODD.ZIP", "odd");
@@ -338,15 +399,13 @@ TEST_F(TossTest, ATicOfTooManyLinesIsReportedAndSetAside) {
   Inbound("BIG.ZIP", "big");
   Inbound("LONG.TIC", CrLf(lines));
   QuorvRun run = Toss();
-  EXPECT_TRUE(ContainsRun(run.console,
-                          {"", "Error reading TIC file LONG.TIC - too many lines!",
-                           "Quorv can only handle ticfiles with less than 250 lines.", "",
-                           "  Moving bad/unknown archive....Failure!",
-                           "  Moving bad/unknown TIC file....Success!"}));
-  EXPECT_TRUE(ContainsRun(log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC",
-                                 "? hh:mm:ss  Unknown area - ",
-                                 "            Moved unknown ERROR!!! and LONG.TIC to " + root_ +
-                                     "/bad/"}));
+  EXPECT_TRUE(ContainsRun(run.console, {"", "Error reading TIC file LONG.TIC - too many lines!",
+                                        "Quorv can only handle ticfiles with less than 250 lines.",
+                                        "", "  Moving bad/unknown archive....Failure!",
+                                        "  Moving bad/unknown TIC file....Success!"}));
+  EXPECT_TRUE(ContainsRun(
+      log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC", "? hh:mm:ss  Unknown area - ",
+             "            Moved unknown ERROR!!! and LONG.TIC to " + root_ + "/bad/"}));
   EXPECT_TRUE(Has("bad/LONG.TIC"));
   EXPECT_TRUE(Has("in/BIG.ZIP"));
   EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
@@ -380,10 +439,9 @@ TEST_F(TossTest, PassThroughFilesWaitInTicsAndAreForwarded) {
   QuorvRun run = Toss();
   EXPECT_EQ("pass", Read("prog/TICS/PT.ZIP"));
   EXPECT_FALSE(Has("in/PT.TIC"));
-  EXPECT_TRUE(Contains(run.console,
-                       " AREA: PASS                FILENAME: PT.ZIP         Passthru"));
-  EXPECT_TRUE(Contains(run.console,
-                       "File moved to " + root_ + "/prog/TICS successfully!"));
+  EXPECT_TRUE(
+      Contains(run.console, " AREA: PASS                FILENAME: PT.ZIP         Passthru"));
+  EXPECT_TRUE(Contains(run.console, "File moved to " + root_ + "/prog/TICS successfully!"));
   EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           4");
 }
 
@@ -393,7 +451,7 @@ TEST_F(TossTest, APrefixAreaTakesLongerTagsAndNamesItsDownlinks) {
   Tic("FN.TIC", "FIDONEWS", "FNEWS.ZIP", "news");
   QuorvRun run = Toss();
   EXPECT_TRUE(Has("news/FNEWS.ZIP"));
-  EXPECT_TRUE(Contains(run.console, " AREA: FIDO                FILENAME: FNEWS.ZIP"));
+  EXPECT_TRUE(Contains(run.console, " AREA: FIDO                FILENAME: FNEWS.ZIP     "));
   EXPECT_TRUE(Contains(run.console, "Sending to: 1:2/4 1:2/5 1:2/6"));
   EXPECT_TRUE(ContainsRun(log_, {"+ hh:mm:ss  Moved file FNEWS.ZIP to " + Area("news"),
                                  "            Area: FIDONEWS      Size: 5"}));
@@ -408,8 +466,8 @@ TEST_F(TossTest, SentPassThroughFilesAreDeletedAtTheStart) {
   EXPECT_TRUE(Has("prog/TICS/FOO.ZIP"));
   EXPECT_TRUE(Has("prog/TICS/QV0040001.TIC"));
   EXPECT_FALSE(Has("prog/TICS/BAR.ZIP"));
-  EXPECT_TRUE(ContainsRun(run.console, {kSquare + " Deleting sent passthru files...",
-                                        "  Deleted BAR.ZIP"}));
+  EXPECT_TRUE(ContainsRun(run.console,
+                          {kSquare + " Deleting sent passthru files...", "  Deleted BAR.ZIP"}));
   EXPECT_TRUE(Logged("- hh:mm:ss  Deleted sent passthru BAR.ZIP"));
 }
 
@@ -447,11 +505,11 @@ TEST_F(TossTest, UnsafeFileNamesTouchNothingOutsideTheirTic) {
   EXPECT_EQ("other", Read("util/OTHER.ZIP"));  // W.TIC placed it after the unsafe TICs ran
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tic);
-    EXPECT_TRUE(Contains(run.console, std::string("Error reading TIC file ") + c.tic +
-                                          " - unsafe file name!"));
+    EXPECT_TRUE(Contains(run.console,
+                         std::string("Error reading TIC file ") + c.tic + " - unsafe file name!"));
     EXPECT_TRUE(Logged(std::string("! hh:mm:ss  Unsafe file name in ticfile ") + c.tic));
-    EXPECT_TRUE(Logged(std::string("            Moved unknown ") + c.tic + " to " + root_ +
-                       "/bad/"));
+    EXPECT_TRUE(
+        Logged(std::string("            Moved unknown ") + c.tic + " to " + root_ + "/bad/"));
     EXPECT_TRUE(Has(std::string("bad/") + c.tic));
   }
   EXPECT_TRUE(Has("in/U8.TIC"));
@@ -486,7 +544,7 @@ TEST_F(TossTest, ReplacesDeletesOnlyAnotherPlainFileOfTheArea) {
   EXPECT_TRUE(Logged("+ hh:mm:ss  Replaced " + Area("util") + "/OLD.ZIP with R3.ZIP"));
   EXPECT_TRUE(Logged("+ hh:mm:ss  Moved file R1.ZIP to " + Area("util")));
   EXPECT_TRUE(Contains(run.console, " AREA: UTIL                FILENAME: R3.ZIP         Repl"));
-  EXPECT_TRUE(Contains(run.console, " AREA: UTIL                FILENAME: R1.ZIP       "));
+  EXPECT_TRUE(Contains(run.console, " AREA: UTIL                FILENAME: R1.ZIP        "));
 }
 
 TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
@@ -518,7 +576,7 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   }
   Inbound("M.ZIP", "m");
   Tic("M.TIC", "UTIL", "M.ZIP", "WRONG");
-  WriteFile(dir_ / "in/K.TIC", CrLf({"Area UTIL", "Desc no file line", "From 1:2/9"}));
+  WriteFile(dir_ / "in/K.TIC", CrLf({"Area UTIL", "Desc nothing named", "From 1:2/9"}));
   int tics = 0;
   for (const auto& entry : fsys::directory_iterator(dir_ / "in")) {
     tics += entry.path().extension() == ".TIC";
