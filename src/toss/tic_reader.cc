@@ -19,19 +19,34 @@ std::string TicPath(const Settings& settings, std::string_view ticName) {
   return settings.ticDir + std::string(ticName);
 }
 
+// The low 32 bits, as a DOS directory search reports a size in a signed 32-bit field.
+int32_t DosSize(int64_t size) { return static_cast<int32_t>(size); }
+
 // The size a directory search reports for the received file; 0 when it finds no normal file of
 // that name. Only the entry of exactly that name counts, so that a name with "*" or "?" in it
 // cannot borrow the size of another file.
 int32_t ReceivedFileSize(const Settings& settings, const std::string& file) {
   std::string upper = UpperCase(file);
   for (const fs::DirEntry& entry : fs::FindFiles(settings.ticDir + file)) {
-    // The low 32 bits, as a DOS directory search reports a size in a signed 32-bit field.
-    if (!entry.directory && entry.name == upper) return static_cast<int32_t>(entry.size);
+    if (!entry.directory && entry.name == upper) return DosSize(entry.size);
   }
   return 0;
 }
 
 }  // namespace
+
+InboundSizes::InboundSizes(const std::string& ticDir) {
+  // Entries come in byte order of their real names; of two names that differ only in case the
+  // first is kept, as the search for one name would find it first.
+  for (const fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
+    sizes_.try_emplace(entry.name, entry.size);
+  }
+}
+
+int32_t InboundSizes::SizeOf(std::string_view file) const {
+  auto found = sizes_.find(UpperCase(file));
+  return found == sizes_.end() ? 0 : DosSize(found->second);
+}
 
 int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) {
   std::string upperKeyword = UpperCase(keyword);
@@ -105,7 +120,7 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
   return TicReadStatus::kRead;
 }
 
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName) {
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, const InboundSizes* sizes) {
   TicRecord& tic = ctx.tic;
   TicReadStatus status = LoadTicLines(ctx, ticName);
   if (status != TicReadStatus::kRead) {
@@ -120,7 +135,10 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName) {
   if (status != TicReadStatus::kRead) return status;
 
   tic.orphan = !FileExists(ctx.settings.ticDir + tic.file);
-  if (!tic.orphan) tic.size = ReceivedFileSize(ctx.settings, tic.file);
+  if (!tic.orphan) {
+    tic.size =
+        sizes != nullptr ? sizes->SizeOf(tic.file) : ReceivedFileSize(ctx.settings, tic.file);
+  }
   return TicReadStatus::kRead;
 }
 

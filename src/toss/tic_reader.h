@@ -7,7 +7,10 @@
 // Nothing is reported on the console here; the toss loop reports failures.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "control/run_context.h"
 #include "toss/tic_record.h"
@@ -23,13 +26,30 @@ enum class TicReadStatus {
   kUnsafeFileName,  // the File value is not a plain, safe file name
 };
 
+// The sizes of the normal files of the inbound directory, by upper-cased name, from one directory
+// search. The toss loop takes it once before its first TIC, so that a run over thousands of TICs
+// does not search the whole inbound directory again for each of them; the files that are left
+// in the inbound directory keep their sizes while the loop runs.
+class InboundSizes {
+ public:
+  explicit InboundSizes(const std::string& ticDir);
+  // What a directory search for exactly `file` reports: its size, 0 when no normal file has that
+  // name.
+  int32_t SizeOf(std::string_view file) const;
+
+ private:
+  std::unordered_map<std::string, int64_t> sizes_;
+};
+
 // Reads the TIC `ticName` into ctx.ticLines and ctx.tic (which the caller has cleared). The name
 // is joined to TICDIR unless it carries a drive (second character ":") or begins with "/".
 // A file that cannot be loaded leaves `file` "ERROR!!!" and the description "ERROR!! ERROR!!!";
 // a parse failure keeps the fields filled before it, except that an unsafe File value is not kept
 // (`file` stays empty, so that nothing downstream can use it). After a successful parse `orphan`
-// says whether TICDIR + `file` is missing, and `size` is what a directory search reports for it.
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName);
+// says whether TICDIR + `file` is missing, and `size` is what a directory search reports for it
+// (taken from `sizes` when given).
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName,
+                      const InboundSizes* sizes = nullptr);
 
 // Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives
 // kRead, kUnableToOpen or kTooManyLines; after a failure the line count is 0.

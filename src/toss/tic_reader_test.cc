@@ -184,21 +184,27 @@ TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
   WriteInbound("?oo.zip", std::string(20, 'z'));
   WriteInbound("THREE.TIC", test::CrLf({"Area UTIL", "Desc x", "File ?oo.zip", "From 1:1/1"}));
 
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "ONE.TIC"));
-  EXPECT_FALSE(ctx_.tic.orphan);
-  EXPECT_EQ(1234, ctx_.tic.size);
-  EXPECT_EQ("FOO.ZIP", ctx_.tic.file);
+  // The sizes come from a search for the one name, or from the listing the toss loop takes once;
+  // both must give the same answers.
+  const InboundSizes listing(ctx_.settings.ticDir);
+  for (const InboundSizes* sizes : {static_cast<const InboundSizes*>(nullptr), &listing}) {
+    SCOPED_TRACE(sizes == nullptr ? "searched" : "listed");
+    ctx_.tic.Clear();
+    ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "ONE.TIC", sizes));
+    EXPECT_FALSE(ctx_.tic.orphan);
+    EXPECT_EQ(1234, ctx_.tic.size);
+    EXPECT_EQ("FOO.ZIP", ctx_.tic.file);
 
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "two.tic"));
-  EXPECT_TRUE(ctx_.tic.orphan);
-  EXPECT_EQ(0, ctx_.tic.size);
+    ctx_.tic.Clear();
+    ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "two.tic", sizes));
+    EXPECT_TRUE(ctx_.tic.orphan);
+    EXPECT_EQ(0, ctx_.tic.size);
 
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "THREE.TIC"));
-  EXPECT_FALSE(ctx_.tic.orphan);
-  EXPECT_EQ(20, ctx_.tic.size);
+    ctx_.tic.Clear();
+    ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "THREE.TIC", sizes));
+    EXPECT_FALSE(ctx_.tic.orphan);
+    EXPECT_EQ(20, ctx_.tic.size);
+  }
 }
 
 TEST_F(TicReaderTest, AFileThatCannotBeLoadedCarriesTheErrorName) {

@@ -128,14 +128,14 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticN
   return true;
 }
 
-void TossTic(RunContext& ctx, const std::string& ticName) {
+void TossTic(RunContext& ctx, const std::string& ticName, const InboundSizes& sizes) {
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
   RunStats& stats = ctx.log.stats;
   TicRecord& tic = ctx.tic;
 
   tic.Clear();
-  TicReadStatus status = ReadTic(ctx, ticName);
+  TicReadStatus status = ReadTic(ctx, ticName, &sizes);
   bool readFailed = status != TicReadStatus::kRead;
   int32_t areaIndex = 0;
   bool handled = false;
@@ -266,7 +266,8 @@ void RunTossLoop(RunContext& ctx) {
   for (const fs::DirEntry& entry : fs::FindFiles(settings.ticDir + "*.TIC")) {
     ticNames.push_back(entry.name);
   }
-  for (const std::string& ticName : ticNames) TossTic(ctx, ticName);
+  InboundSizes sizes(settings.ticDir);
+  for (const std::string& ticName : ticNames) TossTic(ctx, ticName, sizes);
 
   fs::ChangeDirectory(settings.quorvDir);
 }
