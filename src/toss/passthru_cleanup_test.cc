@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/run_context.h"
+#include "platform/file_system.h"
 #include "platform/stop.h"
 #include "test_util.h"
 #include "toss/toss_test_support.h"
@@ -92,6 +93,23 @@ TEST_F(DeleteSentPassThroughTest, DeletesOnlyFilesThatNoOutboundTicNames) {
   EXPECT_EQ(test::CrLf({"- 09:05:03  Deleted sent passthru README",
                         "- 09:05:03  Deleted sent passthru BAR.ZIP"}),
             test::ReadFile(dir_ / "QUORV.LOG"));
+}
+
+TEST_F(DeleteSentPassThroughTest, AnOutboundTicThatCannotBeOpenedEndsTheRun) {
+  test::WriteFile(Tics("QV0010001.TIC"), test::CrLf({"File FOO.ZIP"}));
+  test::WriteFile(Tics("BAR.ZIP"), "sent");
+  fs::SetFaultHook([](IoOp op, const std::string& hostPath) {
+    return op == IoOp::kOpen && hostPath.ends_with("QV0010001.TIC") ? kDosHardwareFailure : 0;
+  });
+  int code = 0;
+  try {
+    DeleteSentPassThrough(ctx_);
+  } catch (const RunTimeFailure& failure) {
+    code = failure.code();
+  }
+  fs::SetFaultHook({});
+  EXPECT_EQ(kDosHardwareFailure, code);
+  EXPECT_TRUE(test::Exists(Tics("BAR.ZIP")));
 }
 
 TEST_F(DeleteSentPassThroughTest, AMissingTicsDirectoryDeletesNothing) {

@@ -38,10 +38,14 @@ void ProcessDescription(RunContext&) {}
 // Enters the placed file in the area's FILES.LST. The program keeps no file lists yet.
 void UpdateFileList(RunContext&, const AreaRecord&) {}
 
-// Prepares the distribution of the placed file (its CRC-32 and what every outbound TIC of it
-// carries) and writes one outbound TIC with its netmail attaches for `destination`. The program
-// writes no outbound TICs yet.
-void ForwardToDownlink(RunContext&, const AreaRecord&, const std::string& /*destination*/) {}
+// Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32,
+// area password, descriptions and origin address. Once per file, before its downlinks are served.
+// The program writes no outbound TICs yet, so there is nothing to prepare.
+void PrepareDistribution(RunContext&, const AreaRecord&) {}
+
+// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. Not
+// done yet: the downlinks are only named on the console.
+void ForwardToDownlink(RunContext&, const std::string& /*destination*/) {}
 
 // Counters of the run are signed 32-bit and wrap like them.
 void AddWrapping(int32_t& counter, int32_t amount) {
@@ -83,11 +87,12 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
   Console& console = ctx.console;
   console.Write("Sending to:");
   if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
+  PrepareDistribution(ctx, area);
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
     console.Write(" " + destination);
-    if (!destination.empty()) ForwardToDownlink(ctx, area, destination);
+    if (!destination.empty()) ForwardToDownlink(ctx, destination);
   }
   console.WriteLine();
 }
@@ -97,7 +102,7 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticN
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
   if (tic.password != area.password) {
-    // Neither password goes to the log: the log is read by more people than the sysop.
+    // Neither password is written: a log is no place for secrets.
     ctx.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
     ctx.log.LogLine("            & " + ctx.configFileName + " (A=" + area.tag + ") don't match!");
     return false;

@@ -143,6 +143,19 @@ TEST_F(TossTest, AnEmptyInboundShowsOnlyThePreparationAndCountsNothing) {
                                       "            Total Files:    0  Total Bytes:           0"}));
 }
 
+TEST_F(TossTest, ATicsDirectoryThatCannotBeEnteredStopsTheRunWithLevel4) {
+  Configure();
+  WriteFile(dir_ / "prog/TICS", "a file where the directory belongs");
+  Tic("NEW.TIC", "UTIL", "FOO.ZIP");
+  QuorvRun run = RunQuorv(dir_.path());
+  EXPECT_EQ(4, run.status);
+  EXPECT_TRUE(Contains(run.console, "Unable to change to TICS directory!"));
+  std::vector<std::string> log = WithoutTimes(LastRun(run.log));
+  EXPECT_TRUE(Contains(log, "! hh:mm:ss  Unable to change to TICS directory!"));
+  EXPECT_TRUE(Contains(log, "* hh:mm:ss  Unable to change to the WORK directory!"));
+  EXPECT_TRUE(Has("in/NEW.TIC"));
+}
+
 TEST_F(TossTest, ANewFileIsPlacedAndItsTicDeleted) {
   Configure();
   Inbound("foo.zip", "12345");
