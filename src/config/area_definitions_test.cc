@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "config/config_test_support.h"
+#include "context_test_bed.h"
 
 namespace quorv {
 namespace {
 
-using test::ConfigTestBed;
+using test::ContextTestBed;
 using test::StopLevel;
 
 struct Area {
@@ -38,8 +38,8 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {""},
        {}},
       {"every line, indented, in any case",
-       {"  area FIDO", "  uplink 2:250/0", "  announce", "  sendto 2:250/1 ; hub",
-        "  passthru", "  password abcdefghij"},
+       {"  area FIDO", "  uplink 2:250/0", "  announce", "  sendto 2:250/1 ; hub", "  passthru",
+        "  password abcdefghij"},
        0,
        {{"FIDO", "PASSTHRU", "ABCDEFGH", "2:250/1", false}},
        {"2:250/0"},
@@ -72,7 +72,11 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {""},
        {"problems with areas - unable to find either",
         "a PATH or PASSTHRU keyword in the FIDO definition."}},
-      {"AREA as the last line", {"AREA FIDO"}, 5, {}, {""},
+      {"AREA as the last line",
+       {"AREA FIDO"},
+       5,
+       {},
+       {""},
        {"problems with areas - unable to find either",
         "a PATH or PASSTHRU keyword in the FIDO definition."}},
       {"a directory named FILEAREA starts a block",
@@ -90,7 +94,7 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {"problems with areas - unable to find", "a PASSWORD keyword in the FIDO definition."}},
   };
   for (const Case& c : kCases) {
-    ConfigTestBed bed;
+    ContextTestBed bed;
     bed.MakeDir("files/nodediff");
     EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.ctx, c.lines); }), c.level) << c.name;
     ASSERT_EQ(bed.ctx.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
@@ -112,12 +116,12 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
 }
 
 TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   bed.MakeDir("files/new");
   test::WriteFile(bed.dir / "files/old/FILES.LST", "OLD.ZIP  list\r\n");
-  ReadAreaDefinitions(bed.ctx, {"AREA NEW", "PATH files/new", "PASSWORD a", "AREA OLD",
-                                "PATH files/old", "PASSWORD b", "AREA PASS", "PASSTHRU",
-                                "PASSWORD c"});
+  ReadAreaDefinitions(bed.ctx,
+                      {"AREA NEW", "PATH files/new", "PASSWORD a", "AREA OLD", "PATH files/old",
+                       "PASSWORD b", "AREA PASS", "PASSTHRU", "PASSWORD c"});
   EXPECT_EQ(bed.ctx.areas.Count(), 3);
   EXPECT_TRUE(test::Exists(bed.dir / "files/new/FILES.LST"));
   EXPECT_EQ(test::ReadFile(bed.dir / "files/new/FILES.LST"), "");
@@ -126,7 +130,7 @@ TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
 }
 
 TEST(ReadAreaDefinitionsTest, MissingAreaDirectoryStopsWithLevelThree) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   bed.MakeDir("files");
   EXPECT_EQ(StopLevel([&] {
               ReadAreaDefinitions(bed.ctx, {"AREA UTIL", "PATH files/none", "PASSWORD a"});

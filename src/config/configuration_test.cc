@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "config/config_lines.h"
-#include "config/config_test_support.h"
+#include "context_test_bed.h"
 
 namespace quorv {
 namespace {
 
-using test::ConfigTestBed;
+using test::ContextTestBed;
 using test::StopLevel;
 
 TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
@@ -35,7 +35,7 @@ TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
       {"empty table", {}, "TICDIR ", 0, ""},
   };
   for (const Case& c : kCases) {
-    ConfigTestBed bed;
+    ContextTestBed bed;
     EXPECT_EQ(FindConfigKeyword(c.lines, c.keyword), c.line) << c.name;
     EXPECT_EQ(ConfigKeyword(bed.ctx, c.lines, c.keyword, false), c.value) << c.name;
   }
@@ -44,7 +44,7 @@ TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
 TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
   const ConfigLines kTables[] = {{}, {"TICDIR"}, {"TICDIR   ; later"}, {" TICDIR /in"}};
   for (const ConfigLines& lines : kTables) {
-    ConfigTestBed bed;
+    ContextTestBed bed;
     EXPECT_EQ(StopLevel([&] { ConfigKeyword(bed.ctx, lines, "TICDIR ", true); }), 6);
     EXPECT_EQ(bed.Screen(),
               (std::vector<std::string>{"", "", "Keyword 'TICDIR ' not found in config file!!"}));
@@ -54,10 +54,10 @@ TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
 }
 
 TEST(LoadConfigLinesTest, StoresEveryLineButCommentsCutToEightyColumns) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   std::string longLine = "ADDRESS " + std::string(72, 'x') + "TAIL";
-  std::string bytes = "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" +
-                      longLine + "\r\n";
+  std::string bytes =
+      "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" + longLine + "\r\n";
   // A long file is read whole: the area at its end must not be lost.
   for (int i = 0; i < 900; ++i) bytes += "\r\n";
   bytes += "AREA LAST\r\n";
@@ -89,13 +89,17 @@ TEST(CheckArchiverCommandTest, FindsTheProgramAndNamesTheDescriptionFiles) {
        {"UTIL/PKUNZIP.EXE"},
        "E:\\UTIL\\PKUNZIP -o !1! !2! /x",
        "E:\\UTIL\\PKUNZIP.EXE  -o !1! FILE_ID.DIZ DESC.SDI /x"},
-      {"only the COM", {"UTIL/PKUNZIP.COM"}, "e:\\util\\pkunzip !1! !2!",
+      {"only the COM",
+       {"UTIL/PKUNZIP.COM"},
+       "e:\\util\\pkunzip !1! !2!",
        "E:\\UTIL\\PKUNZIP.COM  !1! FILE_ID.DIZ DESC.SDI"},
       {"the bare name first, as written",
        {"UTIL/PKUNZIP", "UTIL/PKUNZIP.EXE"},
        "e:\\util\\pkunzip -o !1! !2!",
        "e:\\util\\pkunzip -o !1! FILE_ID.DIZ DESC.SDI"},
-      {"only the first !2!", {"UTIL/ARJ.EXE"}, "E:\\UTIL\\ARJ e !1! !2! !2!",
+      {"only the first !2!",
+       {"UTIL/ARJ.EXE"},
+       "E:\\UTIL\\ARJ e !1! !2! !2!",
        "E:\\UTIL\\ARJ.EXE  e !1! FILE_ID.DIZ DESC.SDI !2!"},
       {"no !2!", {"UTIL/PKUNZIP.EXE"}, "E:\\UTIL\\PKUNZIP -o !1!", ""},
       {"no !1!", {"UTIL/PKUNZIP.EXE"}, "E:\\UTIL\\PKUNZIP -o !2!", ""},
@@ -103,7 +107,7 @@ TEST(CheckArchiverCommandTest, FindsTheProgramAndNamesTheDescriptionFiles) {
       {"the DOS search path is not searched", {}, "PKUNZIP !1! !2!", ""},
   };
   for (const Case& c : kCases) {
-    ConfigTestBed bed;
+    ContextTestBed bed;
     test::ScopedEnv drive("QUORV_DRIVE_E", bed.dir.str());
     for (const std::string& f : c.files) test::WriteFile(bed.dir / f, "");
     std::string command = c.command;
@@ -118,7 +122,7 @@ TEST(CheckArchiverCommandTest, FindsTheProgramAndNamesTheDescriptionFiles) {
 }
 
 TEST(CheckArchiverCommandTest, LinuxProgramIsFoundThoughTheWordIsUpperCased) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   test::WriteFile(bed.dir / "bin" / "unzip", "");
   std::string command = bed.dir.str() + "/bin/unzip -o -j -C !1! !2!";
   EXPECT_EQ(StopLevel([&] { CheckArchiverCommand(command); }), 0);
@@ -126,7 +130,7 @@ TEST(CheckArchiverCommandTest, LinuxProgramIsFoundThoughTheWordIsUpperCased) {
 }
 
 TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   bed.MakeDir("in");
   bed.MakeDir("prog");
   bed.MakeDir("mail");
@@ -173,13 +177,15 @@ TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
     uint16_t mailStatus;
   };
   const Case kCases[] = {
-      {"GMT abc", 0, 0},           {"GMT 5", 5, 0},         {"GMT -5", -5, 0},
-      {"GMT 23", 23, 0},           {"GMT -23", -23, 0},     {"GMT 99", 0, 0},
-      {"GMT 70000", 0, 0},         {"GMT", 0, 0},           {"MAILSTATUS hold", 0, 2},
-      {"MAILSTATUS Crash", 0, 1},  {"MAILSTATUS direct", 0, 0},
+      {"GMT abc", 0, 0},           {"GMT 5", 5, 0},
+      {"GMT -5", -5, 0},           {"GMT 23", 23, 0},
+      {"GMT -23", -23, 0},         {"GMT 99", 0, 0},
+      {"GMT 70000", 0, 0},         {"GMT", 0, 0},
+      {"MAILSTATUS hold", 0, 2},   {"MAILSTATUS Crash", 0, 1},
+      {"MAILSTATUS direct", 0, 0},
   };
   for (const Case& c : kCases) {
-    ConfigTestBed bed;
+    ContextTestBed bed;
     bed.MakeDir("in");
     ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", c.line});
     EXPECT_EQ(bed.ctx.settings.gmt, c.gmt) << c.line;
@@ -208,27 +214,28 @@ TEST(ReadGlobalSettingsTest, StopsAtTheFirstBadSetting) {
       {"a good minimum", {"TICDIR in", "QUORV ."}, 0},
   };
   for (const Case& c : kCases) {
-    ConfigTestBed bed;
+    ContextTestBed bed;
     bed.MakeDir("in");
     EXPECT_EQ(StopLevel([&] { ReadGlobalSettings(bed.ctx, c.lines); }), c.level) << c.name;
   }
 }
 
 TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), 2);
-  EXPECT_EQ(bed.Screen(),
-            (std::vector<std::string>{"\xFE Opening the configuration file...Error!! File not found!!"}));
+  EXPECT_EQ(
+      bed.Screen(),
+      (std::vector<std::string>{"\xFE Opening the configuration file...Error!! File not found!!"}));
 }
 
 TEST(LoadConfigurationTest, ReadsSettingsAreasAndNodes) {
-  ConfigTestBed bed;
+  ContextTestBed bed;
   bed.MakeDir("in");
   bed.MakeDir("files/util");
-  test::WriteFile(bed.dir / "QUORV.CFG",
-                  test::CrLf({"TICDIR in", "QUORV .", "NODE 2:250/12 crash SECRET", "AREA util",
-                              "; the comment does not break the block", "PATH files/util",
-                              "PASSWORD pw"}));
+  test::WriteFile(
+      bed.dir / "QUORV.CFG",
+      test::CrLf({"TICDIR in", "QUORV .", "NODE 2:250/12 crash SECRET", "AREA util",
+                  "; the comment does not break the block", "PATH files/util", "PASSWORD pw"}));
   LoadConfiguration(bed.ctx, "QUORV.CFG");
   EXPECT_EQ(bed.ctx.settings.ticDir, "in\\");
   ASSERT_EQ(bed.ctx.areas.Count(), 1);

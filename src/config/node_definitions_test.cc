@@ -39,8 +39,8 @@ TEST(ParseNodeLineTest, AddressFlavourAndPassword) {
 
 TEST(ReadNodeDefinitionsTest, EveryLineWithTheWordInFileOrder) {
   NodeList nodes;
-  ReadNodeDefinitions(nodes, {"NODE 1:1/1", "AREA NODES", "PASSTHRU", "  Node 1:1/2 hold",
-                              "NODE 1:1/1 crash"});
+  ReadNodeDefinitions(
+      nodes, {"NODE 1:1/1", "AREA NODES", "PASSTHRU", "  Node 1:1/2 hold", "NODE 1:1/1 crash"});
   ASSERT_EQ(nodes.Count(), 3);
   EXPECT_EQ(nodes.NodeAddressText(1), "1:1/1.0");
   EXPECT_EQ(nodes.NodeAddressText(2), "1:1/2.0");

@@ -16,9 +16,12 @@ TEST(NodeListTest, AnAddressWithoutPointMatchesPointZero) {
     uint16_t flavour;
   };
   const Case kCases[] = {
-      {"2:250/12", 1, "SECRET", kFlavourCrash}, {"2:250/12.0", 1, "SECRET", kFlavourCrash},
-      {"2:250/12.3", 2, "", kFlavourHold},      {"2:250/12.1", 0, "", 0},
-      {"2:250/012", 0, "", 0},                  {"", 0, "", 0},
+      {"2:250/12", 1, "SECRET", kFlavourCrash},
+      {"2:250/12.0", 1, "SECRET", kFlavourCrash},
+      {"2:250/12.3", 2, "", kFlavourHold},
+      {"2:250/12.1", 0, "", 0},
+      {"2:250/012", 0, "", 0},
+      {"", 0, "", 0},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(nodes.FindNode(c.address), c.position) << c.address;

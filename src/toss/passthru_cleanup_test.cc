@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "context_test_bed.h"
 #include "control/run_context.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "test_util.h"
-#include "toss/toss_test_support.h"
 
 namespace quorv {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "context_test_bed.h"
 #include "control/run_context.h"
 #include "test_util.h"
-#include "toss/toss_test_support.h"
 
 namespace quorv {
 namespace {

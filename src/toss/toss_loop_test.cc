@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "context_test_bed.h"
 #include "control/run_context.h"
-#include "toss/toss_test_support.h"
 
 namespace quorv {
 namespace {

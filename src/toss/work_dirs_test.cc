@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "context_test_bed.h"
 #include "control/run_context.h"
 #include "platform/stop.h"
 #include "test_util.h"
-#include "toss/toss_test_support.h"
 
 namespace quorv {
 namespace {

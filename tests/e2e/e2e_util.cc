@@ -31,8 +31,16 @@ std::vector<std::string> LastRun(const std::vector<std::string>& log) {
 }
 
 std::string WithoutTime(const std::string& line) {
-  static const std::regex kStamp("^(.) [0-9]{2}:[0-9]{2}:[0-9]{2}  ");
-  return std::regex_replace(line, kStamp, "$1 hh:mm:ss  ", std::regex_constants::format_first_only);
+  // "M hh:mm:ss  text": a mark, a blank, the time, two blanks.
+  auto digit = [&](size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+  if (line.size() < 12 || line[1] != ' ' || line[4] != ':' || line[7] != ':' ||
+      line.compare(10, 2, "  ") != 0) {
+    return line;
+  }
+  for (size_t i : {2, 3, 5, 6, 8, 9}) {
+    if (!digit(i)) return line;
+  }
+  return line.substr(0, 2) + "hh:mm:ss" + line.substr(10);
 }
 
 std::vector<std::string> WithoutTimes(const std::vector<std::string>& lines) {

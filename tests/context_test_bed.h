@@ -1,6 +1,6 @@
-// Test support for the configuration readers: a run context working in a fresh temporary
-// directory (the current directory while it lives), with its log open there, and the text screen
-// and the log read back as lines.
+// A run context for unit tests: it works in a fresh temporary directory (the current directory
+// while it lives) with its log open there, a fixed clock and no keys; the text screen and the log
+// are read back as lines.
 #pragma once
 
 #include <filesystem>
@@ -14,9 +14,12 @@
 
 namespace quorv::test {
 
-struct ConfigTestBed {
-  ConfigTestBed() { ctx.log.OpenLog(); }
-  ~ConfigTestBed() { ctx.log.CloseLog(); }
+// The rows of the screen from the top down to the last one written, without trailing blanks.
+std::vector<std::string> ScreenRows(const Console& console);
+
+struct ContextTestBed {
+  ContextTestBed() { ctx.log.OpenLog(); }
+  ~ContextTestBed() { ctx.log.CloseLog(); }
 
   // Makes the directory (relative to the temporary directory) and returns its host path.
   std::string MakeDir(const std::string& relative) {
@@ -31,20 +34,7 @@ struct ConfigTestBed {
     return lines;
   }
 
-  // The rows of the screen from the top down to the last one written, without trailing blanks.
-  std::vector<std::string> Screen() const {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= Console::kRows; ++row) {
-      std::string text;
-      for (int column = 1; column <= Console::kColumns; ++column) {
-        text += static_cast<char>(console.CellAt(column, row).ch);
-      }
-      text.erase(text.find_last_not_of(' ') + 1);
-      rows.push_back(text);
-    }
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-  }
+  std::vector<std::string> Screen() const { return ScreenRows(console); }
 
   ScopedTempDir dir;
   ScopedCurrentDir cwd{dir.path()};

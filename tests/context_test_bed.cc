@@ -1,15 +1,8 @@
-// Test support for the toss modules: the text screen read back as lines.
-#pragma once
-
-#include <string>
-#include <vector>
-
-#include "platform/console.h"
+#include "context_test_bed.h"
 
 namespace quorv::test {
 
-// The rows of the screen from the top down to the last one written, without trailing blanks.
-inline std::vector<std::string> ScreenRows(const Console& console) {
+std::vector<std::string> ScreenRows(const Console& console) {
   std::vector<std::string> rows;
   for (int row = 1; row <= Console::kRows; ++row) {
     std::string text;
