@@ -57,6 +57,14 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {{"*", "PASSTHRU", "X", "", false}},
        {""},
        {}},
+      // PATH is looked for before PASSTHRU, and the next block is searched for after the
+      // PASSWORD line, so neither word in a directory name misleads the reader.
+      {"a directory named AREA/PASSTHRU",
+       {"AREA UTIL", "PATH files/area/passthru", "PASSWORD x"},
+       0,
+       {{"UTIL", "FILES/AREA/PASSTHRU/", "X", "", false}},
+       {""},
+       {}},
       {"no area lines", {"TICDIR in", "QUORV ."}, 0, {}, {}, {}},
       {"UPLINK after SENDTO",
        {"AREA FIDO", "SENDTO 2:250/1", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"},
@@ -96,6 +104,7 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
   for (const Case& c : kCases) {
     ContextTestBed bed;
     bed.MakeDir("files/nodediff");
+    bed.MakeDir("files/area/passthru");
     EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.ctx, c.lines); }), c.level) << c.name;
     ASSERT_EQ(bed.ctx.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
     for (size_t i = 0; i < c.areas.size(); ++i) {
