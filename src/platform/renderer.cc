@@ -73,7 +73,7 @@ TeletypeRenderer::TeletypeRenderer(RendererOutput output) : output_(std::move(ou
 TeletypeRenderer::~TeletypeRenderer() { TeletypeRenderer::Finish(); }
 
 void TeletypeRenderer::OnText(int column, int row, std::string_view bytes) {
-  if (open_ && row != nextRow_) EndLine();
+  if (open_ && row != nextRow_) EndLine(nextRow_);
   if (open_ && column > nextColumn_) line_.append(static_cast<size_t>(column - nextColumn_), ' ');
   line_ += bytes;
   open_ = true;
@@ -82,14 +82,14 @@ void TeletypeRenderer::OnText(int column, int row, std::string_view bytes) {
 }
 
 void TeletypeRenderer::OnWrap() {
-  if (open_) EndLine();
+  if (open_) EndLine(nextRow_);
 }
 
 void TeletypeRenderer::OnLineFeed(int /*column*/, int row) {
   // A line left by a move to another row ends first; the line feed itself then ends the line it
-  // stands on, empty or not.
-  if (open_ && row != nextRow_) EndLine();
-  EndLine();
+  // stands on, empty or not, unless it stands on a row already shown.
+  if (open_ && row != nextRow_) EndLine(nextRow_);
+  if (open_ || row >= freshRow_) EndLine(row);
 }
 
 void TeletypeRenderer::OnBackspace(int column, int row) {
@@ -99,14 +99,19 @@ void TeletypeRenderer::OnBackspace(int column, int row) {
   }
 }
 
-void TeletypeRenderer::Finish() {
-  if (open_) EndLine();
+void TeletypeRenderer::OnScroll(int /*left*/, int top, int /*right*/, int bottom) {
+  if (freshRow_ > top && freshRow_ <= bottom + 1) --freshRow_;
 }
 
-void TeletypeRenderer::EndLine() {
+void TeletypeRenderer::Finish() {
+  if (open_) EndLine(nextRow_);
+}
+
+void TeletypeRenderer::EndLine(int row) {
   output_(Cp437ToUtf8(line_) + "\n");
   line_.clear();
   open_ = false;
+  freshRow_ = row + 1;
 }
 
 // ---- Terminal ----

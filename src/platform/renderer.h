@@ -53,9 +53,11 @@ class ScreenRenderer {
 // at a wrap, and where the cursor went to another row before the next text; a line left by a
 // cursor move continues when the cursor comes back to where it left off before anything else is
 // written (a line finished after the archiver window closed). On the same row, text after a move
-// to the right is put after blanks; a carriage return alone does not start a line. A backspace
-// takes back the last character of the line being built; bells are dropped. Each line is written
-// when it ends; Finish ends a line still open.
+// to the right is put after blanks; a carriage return alone does not start a line. A line feed
+// that only passes over rows already shown, after the cursor was moved back up (as the exit
+// procedure and the usage screen do before their first lines), writes no empty line, since the
+// screen shows no new row there. A backspace takes back the last character of the line being
+// built; bells are dropped. Each line is written when it ends; Finish ends a line still open.
 class TeletypeRenderer : public ScreenRenderer {
  public:
   explicit TeletypeRenderer(RendererOutput output);
@@ -65,15 +67,18 @@ class TeletypeRenderer : public ScreenRenderer {
   void OnWrap() override;
   void OnLineFeed(int column, int row) override;
   void OnBackspace(int column, int row) override;
+  void OnScroll(int left, int top, int right, int bottom) override;
   void Finish() override;
 
  private:
-  void EndLine();
+  // Writes the line built so far, which stood on `row`.
+  void EndLine(int row);
 
   RendererOutput output_;
   std::string line_;  // code page 437
   bool open_ = false;
   int nextColumn_ = 0, nextRow_ = 0;  // where the open line's next character would go
+  int freshRow_ = 1;  // the row below the last line written: the rows above it are shown
 };
 
 // The model drawn in the top-left 80 x 25 cells of an ANSI terminal. The first refresh clears the

@@ -69,6 +69,45 @@ TEST_F(TeletypeTest, WritesTheTextAsLines) {
          c.WriteLine();
        },
        "abc\n\n"},
+      {"line feeds over rows already shown write nothing",
+       [](Console& c) {
+         c.WriteLine("abc");
+         c.GotoXY(1, 1);  // as the exit procedure does: one row up
+         c.WriteLine();
+         c.WriteLine();
+         c.WriteLine("def");
+       },
+       "abc\n\ndef\n"},
+      {"nor after an unfinished line",
+       [](Console& c) {
+         c.GotoXY(1, 2);
+         c.Write("abc");
+         c.GotoXY(4, 1);
+         c.WriteLine();
+         c.WriteLine();
+         c.WriteLine("def");
+       },
+       "abc\ndef\n"},
+      {"nor over the rows a window held before the screen was reset",
+       [](Console& c) {
+         c.WriteLine("title");
+         c.WriteLine();
+         c.Window(1, 1, 80, 25);  // as the usage screen does
+         c.WriteLine();
+         c.WriteLine();
+         c.WriteLine();
+         c.WriteLine("frame");
+       },
+       "title\n\n\nframe\n"},
+      {"empty lines at the bottom of the window scroll",
+       [](Console& c) {
+         c.Window(1, 1, 80, 2);
+         c.WriteLine("a");
+         c.WriteLine();
+         c.WriteLine();
+         c.WriteLine("b");
+       },
+       "a\n\n\nb\n"},
       {"a line left and come back to continues",
        [](Console& c) {
          c.Write("Checking...");
