@@ -163,6 +163,10 @@ int RunProgram(RunContext& ctx, const std::vector<std::string>& args) {
     ctx.console.WriteLine("Quorvex encountered run-time error " + std::to_string(failure.code()) +
                           ".");
     ending = {failure.code(), true};
+  } catch (const std::bad_alloc&) {
+    ctx.console.WriteLine("Quorvex encountered run-time error " +
+                          std::to_string(kOutOfMemoryFailure) + ".");
+    ending = {kOutOfMemoryFailure, true};
   } catch (...) {
     ctx.console.WriteLine("Quorvex encountered run-time error " +
                           std::to_string(kUnexpectedFailure) + ".");
