@@ -1,0 +1,82 @@
+#include "control/exit_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "context_test_bed.h"
+#include "platform/breaks.h"
+
+namespace quorv {
+namespace {
+
+const std::vector<std::string> kStatistics = {
+    "\xF7 09:05:03  Orphans:        0  Unknown Areas:         0",
+    "            Total Files:    0  Total Bytes:           0",
+};
+
+// How each kind of ending finishes the screen and the log, with the last line of output on window
+// row 1 and the cursor below it.
+TEST(ExitProcedureTest, EachEndingWritesItsLinesAndStatistics) {
+  struct Case {
+    const char* name;
+    RunEnding ending;
+    RunFlags flags;
+    bool breakPending;
+    std::vector<std::string> screen;  // the rows below the last line of output
+    uint8_t attribute;                // of the first of them that holds text
+    std::vector<std::string> log;
+  };
+  const std::vector<std::string> kClosingLines = {"", "\xFE Rewriting DOWNLINK.DAT...Success!",
+                                                  "\xFE No more TIC files to process!"};
+  const Case kCases[] = {
+      {"a normal toss run", {0, false}, {}, false, kClosingLines, kRed, kStatistics},
+      {"a normal hatch run", {0, false}, {true, false}, false, kClosingLines, kRed, {}},
+      {"the usage screen", {0, false}, {true, true}, false, {}, 0, {}},
+      {"a break while it runs", {0, false}, {}, true, kClosingLines, kRed, kStatistics},
+      {"a stop in hatch mode",
+       {11, false},
+       {true, false},
+       false,
+       {"", "", "Quorvex halted with an errorlevel of 11.",
+        "Problems with the areas in the configuration file!", "Unable to find PASSWORD keyword."},
+       kWhite,
+       {"* 09:05:03  Quorvex halted with an errorlevel of 11.",
+        "* 09:05:03  Problems with the areas in the configuration file!",
+        "            Unable to find PASSWORD keyword.", kStatistics[0], kStatistics[1]}},
+      {"a run-time failure",
+       {162, true},
+       {},
+       false,
+       {"", "Quorvex encountered run-time error 162."},
+       kWhite,
+       {"* 09:05:03  Quorvex encountered run-time error 162.", kStatistics[0], kStatistics[1]}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::ContextTestBed bed;
+    bed.ctx.flags = c.flags;
+    bed.console.Window(1, 4, Console::kColumns, Console::kRows);
+    bed.console.WriteLine("last line");
+    if (c.breakPending) RaiseBreakForTest();
+    ExitProcedure(bed.ctx, c.ending);
+    ClearBreak();
+    SetBreakChecks(true);
+
+    std::vector<std::string> screen = bed.Screen();
+    ASSERT_GE(screen.size(), 4u);
+    EXPECT_EQ(screen[3], "last line");
+    EXPECT_EQ(std::vector<std::string>(screen.begin() + 4, screen.end()), c.screen);
+    for (size_t i = 0; i < c.screen.size(); ++i) {
+      if (c.screen[i].empty()) continue;
+      EXPECT_EQ(bed.console.CellAt(1, static_cast<int>(i) + 5).attribute, c.attribute);
+      break;
+    }
+    EXPECT_EQ(bed.LogLines(), c.log);
+    EXPECT_FALSE(bed.ctx.log.isOpen());
+  }
+}
+
+}  // namespace
+}  // namespace quorv
