@@ -50,7 +50,9 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName)
       return r;
     }
     console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
-    DeleteFile(source);
+    // MoveFile has already removed the source. Deleting it once more by name would find, through
+    // the lookup without regard to case, another received file whose name differs only in case
+    // (FOO.ZIP moved, foo.zip deleted), which this host can hold beside it.
     if (!tic.replaces.empty()) {
       ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {

@@ -19,6 +19,7 @@ constexpr unsigned kBadDir = 4;        // BADDIR set
 constexpr unsigned kInBadDir = 8;      // BAD/FOO.ZIP exists
 constexpr unsigned kPassThrough = 16;  // the area is a pass-through area
 constexpr unsigned kNoSource = 32;     // IN/FOO.ZIP is missing
+constexpr unsigned kCaseSibling = 64;  // IN/foo.zip, another received file, lies beside it
 
 TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
@@ -34,6 +35,13 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   const Case kCases[] = {
       {"new file",
        0,
+       0,
+       {"File moved to AREA successfully!"},
+       {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
+       "area",
+       false},
+      {"new file beside another whose name differs in case",
+       kCaseSibling,
        0,
        {"File moved to AREA successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
@@ -89,6 +97,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     test::WriteFile(tree / "in" / "FOO.TIC", "tic");
     if (c.setup & kInPlace) test::WriteFile(tree / "area" / "FOO.ZIP", "old");
     if (c.setup & kInBadDir) test::WriteFile(tree / "bad" / "FOO.ZIP", "bad");
+    if (c.setup & kCaseSibling) test::WriteFile(tree / "in" / "foo.zip", "other");
 
     Console console;
     RunContext ctx(console, clock, keys);
@@ -114,6 +123,9 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     EXPECT_EQ(c.newCopyIn == "tics", test::ReadFile(tree / "prog/TICS/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.newCopyIn == "bad", test::ReadFile(tree / "bad/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.ticInBadDir, test::Exists(tree / "bad/FOO.TIC")) << c.name;
+    if (c.setup & kCaseSibling) {
+      EXPECT_EQ("other", test::ReadFile(tree / "in/foo.zip")) << c.name;
+    }
     EXPECT_EQ(!c.ticInBadDir, test::Exists(tree / "in/FOO.TIC")) << c.name;
     if ((c.setup & kOverwrite) && (c.setup & kInPlace)) {
       EXPECT_EQ("FOO.ZIP", ctx.tic.replaces) << c.name;
