@@ -43,7 +43,11 @@ TEST(StartupTest, UsageScreenOnRequestOrForAMissingFile) {
     QuorvRun run = RunQuorv(dir.path(), c.args);
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(ContainsRun(run.console, kFrame));
+    // The usage screen starts again at the top of the screen, below the title box and its empty
+    // line: the screen shows two empty rows above the frame.
+    ASSERT_GE(run.console.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(run.console.begin() + 3, run.console.begin() + 8),
+              (std::vector<std::string>{"", "", kFrame[0], kFrame[1], kFrame[2]}));
     EXPECT_TRUE(ContainsRun(run.console, kUsageLines));
     EXPECT_EQ(Contains(run.console, "Invalid Parameter!"), c.invalid);
     EXPECT_FALSE(Contains(run.console, "■ Opening the configuration file..."));
@@ -72,9 +76,11 @@ TEST(StartupTest, MissingConfigurationStopsWithLevelTwo) {
     WriteFile(dir / "DOWNLINK.DAT", "untouched");
     QuorvRun run = RunQuorv(dir.path(), c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(
-        Contains(run.console, "■ Opening the configuration file...Error!! File not found!!"));
-    EXPECT_TRUE(Contains(run.console, "Quorvex halted with an errorlevel of 2."));
+    // As on the screen: two empty rows between the finished progress line and the halted line.
+    EXPECT_TRUE(ContainsRun(run.console,
+                            {"■ Opening the configuration file...Error!! File not found!!", "",
+                             "", "Quorvex halted with an errorlevel of 2."}))
+        << ::testing::PrintToString(run.console);
     EXPECT_FALSE(Contains(run.console, "■ No more TIC files to process!"));
     EXPECT_EQ(WithoutTimes(LastRun(run.log)),
               (std::vector<std::string>{
