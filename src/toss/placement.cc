@@ -26,7 +26,8 @@ std::string MoveResultText(int code) {
   return "Failure!";
 }
 
-int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName) {
+int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
+              std::string_view storedName) {
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
   TicRecord& tic = ctx.tic;
@@ -74,7 +75,12 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName)
                      "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
     console.WriteLine("Success!");
     std::string ticFile(ticName);
-    MoveFile(settings.ticDir + ticFile, settings.badDir + ticFile);
+    // The TIC goes with its file. A TIC that cannot follow is deleted here, as a TIC whose
+    // placement was dealt with always is; the toss loop then leaves it alone, since a delete of
+    // a name that has gone would find another TIC whose name differs only in case.
+    std::string ticSource =
+        settings.ticDir + std::string(storedName.empty() ? ticName : storedName);
+    if (MoveFile(ticSource, settings.badDir + ticFile) != 0) DeleteFile(ticSource);
     return kPlaceDuplicateToBadDir;
   }
 

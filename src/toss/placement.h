@@ -17,8 +17,11 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 
 // Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area`, and
 // writes its console lines and log entries. With OVERWRITE on and a file already in place,
-// `replaces` becomes `file`.
-int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName);
+// `replaces` becomes `file`. `storedName` is the TIC's own spelling in the inbound directory when
+// it differs from `ticName`; a duplicate's TIC is moved to BADDIR from there (or deleted when it
+// cannot be moved), so after code 1000 the TIC is no longer in the inbound directory.
+int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
+              std::string_view storedName = {});
 
 // The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
 inline bool PlacementHandled(int code) {

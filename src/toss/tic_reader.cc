@@ -120,9 +120,10 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
   return TicReadStatus::kRead;
 }
 
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, const InboundSizes* sizes) {
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, const InboundSizes* sizes,
+                      std::string_view storedName) {
   TicRecord& tic = ctx.tic;
-  TicReadStatus status = LoadTicLines(ctx, ticName);
+  TicReadStatus status = LoadTicLines(ctx, storedName.empty() ? ticName : storedName);
   if (status != TicReadStatus::kRead) {
     tic.file = "ERROR!!!";
     tic.descLines[0] = "ERROR!! ERROR!!!";

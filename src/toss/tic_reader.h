@@ -47,9 +47,12 @@ class InboundSizes {
 // a parse failure keeps the fields filled before it, except that an unsafe File value is not kept
 // (`file` stays empty, so that nothing downstream can use it). After a successful parse `orphan`
 // says whether TICDIR + `file` is missing, and `size` is what a directory search reports for it
-// (taken from `sizes` when given).
+// (taken from `sizes` when given). `storedName` is the TIC's spelling in the inbound directory
+// when it differs from `ticName` (which the console and the log show, upper-cased as a directory
+// search gives it): the file is opened by that spelling, so that two TICs whose names differ only
+// in case are each read once.
 TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName,
-                      const InboundSizes* sizes = nullptr);
+                      const InboundSizes* sizes = nullptr, std::string_view storedName = {});
 
 // Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives
 // kRead, kUnableToOpen or kTooManyLines; after a failure the line count is 0.

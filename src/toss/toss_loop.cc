@@ -97,8 +97,11 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
   console.WriteLine();
 }
 
-// Reads, checks and places one file; returns whether the TIC was dealt with.
-bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticName) {
+// Reads, checks and places one file; returns whether the TIC was dealt with. `ticGone` is set when
+// placement has already taken the TIC out of the inbound directory.
+bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& ticEntry,
+                bool* ticGone) {
+  const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
   if (tic.password != area.password) {
@@ -116,8 +119,9 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticN
                     : found == kFoundDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
 
-  int code = PlaceFile(ctx, area, ticName);
+  int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
   if (!PlacementHandled(code)) return false;
+  *ticGone = code == kPlaceDuplicateToBadDir;
   if (area.path != kPassThroughPath) {
     if (!tic.replaces.empty() && UpperCase(tic.replaces) != UpperCase(tic.file)) {
       DeleteIfExists(area.path + tic.replaces);
@@ -133,17 +137,22 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const std::string& ticN
   return true;
 }
 
-void TossTic(RunContext& ctx, const std::string& ticName, const InboundSizes& sizes) {
+// `ticEntry` names the TIC twice: as the directory search gives it (upper-cased), which the
+// console and the log show, and as it is spelled on the host, which every file service of the TIC
+// is given, so that two TICs whose names differ only in case stay two different files.
+void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& sizes) {
+  const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
   RunStats& stats = ctx.log.stats;
   TicRecord& tic = ctx.tic;
 
   tic.Clear();
-  TicReadStatus status = ReadTic(ctx, ticName, &sizes);
+  TicReadStatus status = ReadTic(ctx, ticName, &sizes, ticEntry.realName);
   bool readFailed = status != TicReadStatus::kRead;
   int32_t areaIndex = 0;
   bool handled = false;
+  bool ticGone = false;
   if (readFailed) {
     ReportFailedRead(ctx, status, ticName);
     // The unknown-area step below still asks for the area the reader kept.
@@ -152,13 +161,13 @@ void TossTic(RunContext& ctx, const std::string& ticName, const InboundSizes& si
     areaIndex = ShowTicSummary(ctx);
     if (!tic.orphan && areaIndex != 0) {
       AreaRecord area = *ctx.areas.ElementAt(areaIndex);
-      handled = ProcessTic(ctx, area, ticName);
+      handled = ProcessTic(ctx, area, ticEntry, &ticGone);
     }
   }
 
-  const std::string ticPath = settings.ticDir + ticName;
+  const std::string ticPath = settings.ticDir + ticEntry.realName;
   const bool deletedOrphan = tic.orphan && settings.orphan;
-  if (deletedOrphan || (handled && !readFailed)) {
+  if (deletedOrphan || (handled && !readFailed && !ticGone)) {
     if (tic.orphan) console.Write("Deleting ORPHAN tic file...");
     DeleteFile(ticPath);
     if (tic.orphan) {
@@ -267,12 +276,9 @@ void RunTossLoop(RunContext& ctx) {
   EnterWorkDirectory(ctx);
 
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
-  std::vector<std::string> ticNames;
-  for (const fs::DirEntry& entry : fs::FindFiles(settings.ticDir + "*.TIC")) {
-    ticNames.push_back(entry.name);
-  }
+  const std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
   InboundSizes sizes(settings.ticDir);
-  for (const std::string& ticName : ticNames) TossTic(ctx, ticName, sizes);
+  for (const fs::DirEntry& tic : tics) TossTic(ctx, tic, sizes);
 
   fs::ChangeDirectory(settings.quorvDir);
 }

@@ -608,3 +608,32 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
 
 }  // namespace
 }  // namespace quorv::test
+
+namespace quorv::test {
+namespace {
+
+// A Linux mailer may store two TICs whose names differ only in case. Each is its own file: both
+// are read once, and placing one never moves or deletes the other.
+TEST_F(TossTest, TicsWhoseNamesDifferOnlyInCaseAreTossedOnce) {
+  Configure();
+  Inbound("one.zip", "first");
+  Inbound("two.zip", "second");
+  Tic("FOO.TIC", "UTIL", "one.zip");
+  Tic("foo.tic", "UTIL", "two.zip");
+  Inbound("OLD.ZIP", "old");
+  WriteFile(dir_ / "util" / "OLD.ZIP", "in place");
+  Tic("DUP.TIC", "UTIL", "OLD.ZIP");
+  Tic("dup.tic", "UTIL", "two.zip", "WRONG");
+
+  Toss();
+  EXPECT_EQ(Read("util/one.zip"), "first");
+  EXPECT_EQ(Read("util/two.zip"), "second");
+  EXPECT_FALSE(Has("in/FOO.TIC"));
+  EXPECT_FALSE(Has("in/foo.tic"));
+  // The duplicate's TIC went to BADDIR; the other spelling, refused for its password, stays.
+  EXPECT_TRUE(Has("bad/DUP.TIC"));
+  EXPECT_TRUE(Has("in/dup.tic"));
+}
+
+}  // namespace
+}  // namespace quorv::test
