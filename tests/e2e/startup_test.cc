@@ -77,9 +77,9 @@ TEST(StartupTest, MissingConfigurationStopsWithLevelTwo) {
     QuorvRun run = RunQuorv(dir.path(), c.args);
     EXPECT_EQ(run.status, 2);
     // As on the screen: two empty rows between the finished progress line and the halted line.
-    EXPECT_TRUE(ContainsRun(run.console,
-                            {"■ Opening the configuration file...Error!! File not found!!", "",
-                             "", "Quorvex halted with an errorlevel of 2."}))
+    EXPECT_TRUE(
+        ContainsRun(run.console, {"■ Opening the configuration file...Error!! File not found!!", "",
+                                  "", "Quorvex halted with an errorlevel of 2."}))
         << ::testing::PrintToString(run.console);
     EXPECT_FALSE(Contains(run.console, "■ No more TIC files to process!"));
     EXPECT_EQ(WithoutTimes(LastRun(run.log)),
