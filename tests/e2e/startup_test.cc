@@ -102,6 +102,28 @@ TEST(StartupTest, ADirectoryNamedAsConfigurationFailsToOpen) {
   EXPECT_TRUE(Contains(run.console, "Quorvex halted with an errorlevel of 2."));
 }
 
+// The smallest working system: nothing to toss, so the run ends with the closing lines, one empty
+// row above them as on the screen, and the statistics of a toss run.
+TEST(StartupTest, ARunWithNothingToTossEndsWithTheClosingLines) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir / "in");
+  std::filesystem::create_directories(dir / "quorv");
+  WriteFile(dir / "QUORV.CFG",
+            CrLf({"TICDIR " + (dir / "in").string(), "QUORV " + (dir / "quorv").string()}));
+  QuorvRun run = RunQuorv(dir.path());
+  EXPECT_EQ(run.status, 0);
+  ASSERT_GE(run.console.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(run.console.end() - 5, run.console.end()),
+            (std::vector<std::string>{"Created TICS directory!", "", "",
+                                      "■ Rewriting DOWNLINK.DAT...Success!",
+                                      "■ No more TIC files to process!"}));
+  std::vector<std::string> log = WithoutTimes(LastRun(run.log));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
+                                      "            Total Files:    0  Total Bytes:           0"}));
+}
+
 TEST(StartupTest, SecondRunAppendsToTheLog) {
   ScopedTempDir dir;
   RunQuorv(dir.path(), {"?"});
