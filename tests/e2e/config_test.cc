@@ -52,15 +52,15 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
       {"TICDIR names a missing directory",
        {"TICDIR %D/nothere", "QUORV %D/prog"},
        3,
-       {kOpening, "", "", "", "Quorvex halted with an errorlevel of 3.",
+       {kOpening, "", "Quorvex halted with an errorlevel of 3.",
         "Invalid path in the configuration file!"},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
         "* hh:mm:ss  Invalid path in the configuration file!"}},
       {"an area directory is missing",
        with({"AREA UTIL", "PATH files/none", "PASSWORD x"}),
        3,
-       {kOpening + "Invalid path -> FILES/NONE/", "", "", "",
-        "Quorvex halted with an errorlevel of 3.", "Invalid path in the configuration file!"},
+       {kOpening + "Invalid path -> FILES/NONE/", "", "", "Quorvex halted with an errorlevel of 3.",
+        "Invalid path in the configuration file!"},
        {"! hh:mm:ss  Invalid path in areas def. -> FILES/NONE/",
         "* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
         "* hh:mm:ss  Invalid path in the configuration file!"}},
@@ -68,7 +68,7 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
        with({"AREA UTIL", "", "PASSWORD x"}),
        5,
        {kOpening + "problems with areas - unable to find either",
-        "a PATH or PASSTHRU keyword in the UTIL definition.", "", "", "",
+        "a PATH or PASSTHRU keyword in the UTIL definition.", "", "",
         "Quorvex halted with an errorlevel of 5.",
         "Problems with the areas in the configuration file!",
         "Unable to find PATH or PASSTHRU keyword."},
@@ -78,21 +78,21 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
       {"TICDIR missing",
        {"; only QUORV", "QUORV %D/prog"},
        6,
-       {kOpening, "", "Keyword 'TICDIR ' not found in config file!!", "", "", "",
+       {kOpening, "", "Keyword 'TICDIR ' not found in config file!!", "", "",
         "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
         "* hh:mm:ss  Keyword not found in the configuration file!"}},
       {"ZIP without !2!",
        with({"ZIP %D/bin/unzip -o !1!"}),
        10,
-       {kOpening, "", "", "", "Quorvex halted with an errorlevel of 10.", "",
+       {kOpening, "", "Quorvex halted with an errorlevel of 10.", "",
         "Error with compression commands in the configuration file."},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
         "* hh:mm:ss  Error with compression commands in the configuration file."}},
       {"ZIP program missing",
        with({"ZIP %D/bin/nothere -o !1! !2!"}),
        10,
-       {kOpening, "", "", "", "Quorvex halted with an errorlevel of 10.", "",
+       {kOpening, "", "Quorvex halted with an errorlevel of 10.", "",
         "Error with compression commands in the configuration file."},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
         "* hh:mm:ss  Error with compression commands in the configuration file."}},
@@ -100,10 +100,9 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
        with({"AREA UTIL", "PASSTHRU"}),
        11,
        {kOpening + "problems with areas - unable to find",
-        "a PASSWORD keyword in the UTIL definition.", "", "", "",
+        "a PASSWORD keyword in the UTIL definition.", "", "",
         "Quorvex halted with an errorlevel of 11.",
-        "Problems with the areas in the configuration file!",
-        "Unable to find PASSWORD keyword. "},
+        "Problems with the areas in the configuration file!", "Unable to find PASSWORD keyword. "},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 11.",
         "* hh:mm:ss  Problems with the areas in the configuration file!",
         "            Unable to find PASSWORD keyword."}},
@@ -133,7 +132,8 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
 
 void ExpectLoaded(const QuorvRun& run) {
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(Contains(run.console, kOpening + "Success!")) << ::testing::PrintToString(run.console);
+  EXPECT_TRUE(Contains(run.console, kOpening + "Success!"))
+      << ::testing::PrintToString(run.console);
   std::vector<std::string> log = LastRun(run.log);
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1], "            Running in TriBBS v10.0 mode.");
@@ -147,13 +147,13 @@ TEST(ConfigTest, PosixStyleConfigurationLoads) {
   WriteFile(dir / "files" / "news" / "FILES.LST", "KEPT.ZIP  kept\r\n");
   WriteFile(dir / "bin" / "unzip", "");
   WriteFile(dir / "QUORV.CFG",
-            CrLf(InDir({"; Quorvex on a Linux system", "ADDRESS 2:250/1", "MAILDIR %D/mail",
-                        "TICDIR %D/in", "QUORV %D/prog", "ZIP %D/bin/unzip -o -j -C !1! !2!",
-                        "GMT -1", "MAILSTATUS hold", "AREA util", "  SENDTO 2:250/2 2:250/3",
-                        "  PATH %D/files/util", "  PASSWORD secret", "AREA news*",
-                        "  PATH %D/files/news", "  PASSWORD pw", "AREA pass", "  PASSTHRU",
-                        "  PASSWORD pt", "NODE 2:250/2 crash NODEPW"},
-                       dir.str())));
+            CrLf(InDir(
+                {"; Quorvex on a Linux system", "ADDRESS 2:250/1", "MAILDIR %D/mail",
+                 "TICDIR %D/in", "QUORV %D/prog", "ZIP %D/bin/unzip -o -j -C !1! !2!", "GMT -1",
+                 "MAILSTATUS hold", "AREA util", "  SENDTO 2:250/2 2:250/3", "  PATH %D/files/util",
+                 "  PASSWORD secret", "AREA news*", "  PATH %D/files/news", "  PASSWORD pw",
+                 "AREA pass", "  PASSTHRU", "  PASSWORD pt", "NODE 2:250/2 crash NODEPW"},
+                dir.str())));
   QuorvRun run = RunQuorv(dir.path());
   ExpectLoaded(run);
   EXPECT_TRUE(Exists(dir / "files" / "util" / "FILES.LST"));
@@ -163,12 +163,12 @@ TEST(ConfigTest, PosixStyleConfigurationLoads) {
 
 TEST(ConfigTest, DosStyleConfigurationLoads) {
   ScopedTempDir dir;
-  for (const char* sub : {"in", "quorv", "files/util"}) std::filesystem::create_directories(dir / sub);
+  for (const char* sub : {"in", "quorv", "files/util"})
+    std::filesystem::create_directories(dir / sub);
   WriteFile(dir / "util" / "PKUNZIP.EXE", "");
-  WriteFile(dir / "QUORV.CFG",
-            CrLf({"ADDRESS 2:250/1", "TICDIR C:\\IN", "QUORV C:\\QUORV",
-                  "ZIP C:\\UTIL\\PKUNZIP -o !1! !2!", "BADDIR C:\\NOBAD", "AREA UTIL",
-                  "PATH C:\\FILES\\UTIL", "PASSWORD SECRET"}));
+  WriteFile(dir / "QUORV.CFG", CrLf({"ADDRESS 2:250/1", "TICDIR C:\\IN", "QUORV C:\\QUORV",
+                                     "ZIP C:\\UTIL\\PKUNZIP -o !1! !2!", "BADDIR C:\\NOBAD",
+                                     "AREA UTIL", "PATH C:\\FILES\\UTIL", "PASSWORD SECRET"}));
   QuorvRun run = RunQuorv(dir.path(), {}, {}, {"QUORV_DRIVE_C=" + dir.str()});
   ExpectLoaded(run);
   EXPECT_TRUE(Exists(dir / "files" / "util" / "FILES.LST"));
