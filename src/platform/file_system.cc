@@ -62,6 +62,25 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+// The directory that holds `hostPath`, as device and inode; false when it cannot be read.
+bool ParentOf(const std::string& hostPath, struct stat* parent) {
+  size_t slash = hostPath.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash == 0 ? 1 : slash);
+  return stat(dir.c_str(), parent) == 0;
+}
+
+// DOS renames a directory only within its own directory: moving one elsewhere is refused with
+// access denied. A received TIC may name a directory of the inbound as its file, and that must
+// never carry a whole directory off.
+bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hostTo) {
+  struct stat source;
+  if (lstat(hostFrom.c_str(), &source) != 0 || !S_ISDIR(source.st_mode)) return false;
+  struct stat fromParent;
+  struct stat toParent;
+  if (!ParentOf(hostFrom, &fromParent) || !ParentOf(hostTo, &toParent)) return true;
+  return fromParent.st_dev != toParent.st_dev || fromParent.st_ino != toParent.st_ino;
+}
+
 bool Exists(const std::string& hostPath) {
   struct stat info;
   return lstat(hostPath.c_str(), &info) == 0;
@@ -147,6 +166,7 @@ int RenamePath(std::string_view from, std::string_view to) {
   if (int error = Prepare(from, IoOp::kRename, &hostFrom)) return error;
   HostPath hostTo = ToHostPath(to);
   if (hostTo.error != 0) return hostTo.error;
+  if (MovesDirectoryElsewhere(hostFrom, hostTo.path)) return kDosAccessDenied;
   DirectoryChange leaving(hostFrom);
   DirectoryChange arriving(hostTo.path);
   if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.path.c_str(), RENAME_NOREPLACE) != 0) {

@@ -39,7 +39,8 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 // The get-attributes service: true for an existing file or directory.
 bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
 
-// The rename service. Like DOS it never replaces: an existing destination gives 5. EXDEV gives 17.
+// The rename service. Like DOS it never replaces: an existing destination gives 5; and it renames
+// a directory only within its own directory (moving it elsewhere gives 5). EXDEV gives 17.
 int RenamePath(std::string_view from, std::string_view to);
 // Renames over an existing destination in one step, for a file rewritten beside the old one, so
 // that a crash or a full disk leaves either the old file or the new one.

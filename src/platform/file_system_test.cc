@@ -212,6 +212,13 @@ TEST_F(FileSystemTest, DirectoryServices) {
   ASSERT_EQ(0, fs::RemoveFile(Path("B.ZIP")));
   EXPECT_FALSE(test::Exists(dir_ / "b.zip"));
 
+  // A directory is renamed only where it stands, never carried into another directory.
+  ASSERT_EQ(0, fs::MakeDirectory(Path("AREA")));
+  EXPECT_EQ(kDosAccessDenied, fs::RenamePath(Path("WORK"), Path("AREA/WORK")));
+  EXPECT_TRUE(stdfs::is_directory(dir_ / "WORK"));
+  ASSERT_EQ(0, fs::RenamePath(Path("AREA"), Path("FILES")));
+  EXPECT_TRUE(stdfs::is_directory(dir_ / "FILES"));
+
   stdfs::path before = stdfs::current_path();
   EXPECT_EQ(kDosPathNotFound, fs::ChangeDirectory(Path("MISSING")));
   ASSERT_EQ(0, fs::ChangeDirectory(Path("work")));

@@ -637,3 +637,21 @@ TEST_F(TossTest, TicsWhoseNamesDifferOnlyInCaseAreTossedOnce) {
 
 }  // namespace
 }  // namespace quorv::test
+
+namespace quorv::test {
+namespace {
+
+// A TIC may name a directory of the inbound as its file: the directory exists, so it is no orphan,
+// but it is never carried into the area; the TIC waits in the inbound like any failed move.
+TEST_F(TossTest, ATicNamingADirectoryMovesNothing) {
+  Configure();
+  WriteFile(dir_ / "in" / "stuff" / "keep.txt", "keep");
+  Tic("DIR.TIC", "UTIL", "stuff");
+  Toss();
+  EXPECT_EQ(Read("in/stuff/keep.txt"), "keep");
+  EXPECT_FALSE(Has("util/stuff"));
+  EXPECT_TRUE(Has("in/DIR.TIC"));
+}
+
+}  // namespace
+}  // namespace quorv::test
