@@ -31,4 +31,29 @@ std::vector<std::string> WithoutTimes(const std::vector<std::string>& lines);
 bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 
+// The usage screen as the console shows it: its frame, then (after one empty line) its text.
+inline const std::vector<std::string> kUsageText = {
+    "  Usage: QUORV.EXE [configuration file name] [HATCH]",
+    "",
+    "[Configuration file name]",
+    "  Optional.  Specify the complete name and path of the configuration",
+    "  file you want to use.  If nothing is specified, QUORV.CFG will be",
+    "  assumed. ",
+    "",
+    "[HATCH]",
+    "  If you want to hatch files into the FDN stream specify any of the",
+    "  following keywords on the command line:",
+    "    HATCH, -HATCH, or -H",
+    "  Note: If you are using QUORV.CFG, you don't need to include the file",
+    "  name on the command line.",
+    "",
+    "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
+};
+
+inline const std::vector<std::string> kUsageFrame = {
+    "┌──────────────────────┐",
+    "│ Quorvex Command Line │",
+    "└──────────────────────┘",
+};
+
 }  // namespace quorv::test

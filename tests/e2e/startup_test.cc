@@ -7,29 +7,8 @@
 namespace quorv::test {
 namespace {
 
-const std::vector<std::string> kUsageLines = {
-    "  Usage: QUORV.EXE [configuration file name] [HATCH]",
-    "",
-    "[Configuration file name]",
-    "  Optional.  Specify the complete name and path of the configuration",
-    "  file you want to use.  If nothing is specified, QUORV.CFG will be",
-    "  assumed. ",
-    "",
-    "[HATCH]",
-    "  If you want to hatch files into the FDN stream specify any of the",
-    "  following keywords on the command line:",
-    "    HATCH, -HATCH, or -H",
-    "  Note: If you are using QUORV.CFG, you don't need to include the file",
-    "  name on the command line.",
-    "",
-    "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
-};
-
-const std::vector<std::string> kFrame = {
-    "┌──────────────────────┐",
-    "│ Quorvex Command Line │",
-    "└──────────────────────┘",
-};
+const std::vector<std::string>& kFrame = kUsageFrame;
+const std::vector<std::string>& kUsageLines = kUsageText;
 
 TEST(StartupTest, UsageScreenOnRequestOrForAMissingFile) {
   struct Case {

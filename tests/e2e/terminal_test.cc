@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_util.h"
 #include "test_util.h"
 
 namespace quorv::test {
@@ -81,7 +82,8 @@ class TmuxPane {
 
  private:
   std::string Tmux(const std::string& arguments) {
-    std::string command = "env -u TMUX tmux -u -f /dev/null -L " + socket_ + " " + arguments + " 2>&1";
+    std::string command =
+        "env -u TMUX tmux -u -f /dev/null -L " + socket_ + " " + arguments + " 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -118,32 +120,19 @@ TEST_F(TerminalScreenTest, UsageScreenAndAUsableTerminalAfterwards) {
   std::vector<std::string> screen = pane.WaitForRow("END42");
   ASSERT_FALSE(screen.empty());
 
-  const std::vector<std::string> kExpected = {
-      "┌──────────────────────┐",
-      "│ Quorvex Command Line │",
-      "└──────────────────────┘",
-      "",
-      "  Usage: QUORV.EXE [configuration file name] [HATCH]",
-      "",
-      "[Configuration file name]",
-      "  Optional.  Specify the complete name and path of the configuration",
-      "  file you want to use.  If nothing is specified, QUORV.CFG will be",
-      "  assumed.",
-      "",
-      "[HATCH]",
-      "  If you want to hatch files into the FDN stream specify any of the",
-      "  following keywords on the command line:",
-      "    HATCH, -HATCH, or -H",
-      "  Note: If you are using QUORV.CFG, you don't need to include the file",
-      "  name on the command line.",
-      "",
-      "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
-  };
-  int frame = RowOf(screen, kExpected[0]);
+  // The terminal shows the rows without their trailing blanks.
+  std::vector<std::string> expected = kUsageFrame;
+  expected.push_back("");
+  for (std::string line : kUsageText) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    expected.push_back(line);
+  }
+  int frame = RowOf(screen, expected[0]);
   ASSERT_GE(frame, 0) << TmuxPane::Joined(screen);
-  const int rows = static_cast<int>(kExpected.size());
+  const int rows = static_cast<int>(expected.size());
   ASSERT_LE(frame + rows, static_cast<int>(screen.size()));
-  for (int i = 0; i < rows; ++i) EXPECT_EQ(screen[frame + i], kExpected[i]) << "row " << frame + i + 1;
+  for (int i = 0; i < rows; ++i)
+    EXPECT_EQ(screen[frame + i], expected[i]) << "row " << frame + i + 1;
   EXPECT_GE(RowOf(screen, "END42"), frame + rows) << "the shell goes on below the program's output";
 
   // The same pane still runs commands, with echo and line editing on.
@@ -157,14 +146,16 @@ TEST_F(TerminalScreenTest, TitleBoxOnTheTopRows) {
   pane.Type(std::string(QUORV_BINARY) + "; echo END$((40+2))");
   std::vector<std::string> screen = pane.WaitForRow("END42");
   ASSERT_GE(screen.size(), 3u);
-  EXPECT_EQ(screen[0], "┌" + [] {
-    std::string line;
-    for (int i = 0; i < 76; ++i) line += "─";
-    return line;
-  }() + "┐");
+  EXPECT_EQ(
+      screen[0], "┌" + [] {
+        std::string line;
+        for (int i = 0; i < 76; ++i) line += "─";
+        return line;
+      }() + "┐");
   EXPECT_TRUE(screen[1].starts_with("│ Quorvex For TriBBS v1.11")) << screen[1];
   EXPECT_TRUE(screen[1].ends_with("│")) << screen[1];
-  EXPECT_EQ(screen[1].size(), 78 - 2 + 2 * std::string("│").size()) << "the right border in column 78";
+  EXPECT_EQ(screen[1].size(), 78 - 2 + 2 * std::string("│").size())
+      << "the right border in column 78";
   EXPECT_TRUE(screen[2].starts_with("└─")) << screen[2];
   EXPECT_TRUE(screen[2].ends_with("─┘")) << screen[2];
   int opening = RowOf(screen, "■ Opening the configuration file...Error!! File not found!!");
