@@ -163,5 +163,34 @@ TEST_F(TerminalScreenTest, TitleBoxOnTheTopRows) {
   EXPECT_GT(RowOf(screen, "END42"), opening);
 }
 
+// Output longer than the window scrolls in rows 4 to 25 under the title box, which stays on rows
+// 1 to 3: the hatch dialogue's area list of many areas, seen while the program waits for a key.
+TEST_F(TerminalScreenTest, OutputScrollsBelowTheTitleBox) {
+  for (const char* sub : {"in", "prog"}) std::filesystem::create_directories(dir_ / sub);
+  std::vector<std::string> config = {"TICDIR " + (dir_ / "in").string(),
+                                     "QUORV " + (dir_ / "prog").string()};
+  for (int i = 0; i < 75; ++i) {
+    config.insert(config.end(), {"AREA A" + std::to_string(i), "PASSTHRU", "PASSWORD X"});
+  }
+  WriteFile(dir_ / "QUORV.CFG", CrLf(config));
+  WriteFile(dir_ / "NEW.ZIP", "data");
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+2))");
+  pane.WaitForRow("Enter Q to quit:");
+  pane.Type((dir_ / "NEW.ZIP").string());  // hatch mode works in WORK: the full path
+  std::vector<std::string> screen = pane.WaitForRow("Enter the area to hatch it into (Q to quit):");
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_TRUE(screen[1].starts_with("│ Quorvex For TriBBS v1.11")) << TmuxPane::Joined(screen);
+  EXPECT_TRUE(screen[2].starts_with("└─")) << TmuxPane::Joined(screen);
+  // The start of the run has scrolled away under the box; the last areas stand above the prompt.
+  EXPECT_EQ(RowOf(screen, "■ Opening the configuration file...Success!"), -1)
+      << TmuxPane::Joined(screen);
+  EXPECT_EQ(RowOf(screen, "Enter the area to hatch it into (Q to quit):"), 23)
+      << TmuxPane::Joined(screen);
+  EXPECT_NE(screen[21].find("A74"), std::string::npos) << TmuxPane::Joined(screen);
+  pane.Type("Q");
+  EXPECT_FALSE(pane.WaitForRow("END42").empty());
+}
+
 }  // namespace
 }  // namespace quorv::test
