@@ -42,8 +42,9 @@ DownlinkCounter DecodeRecord(std::string_view record) {
   DownlinkCounter entry;
   size_t length = static_cast<unsigned char>(record[0]);
   entry.address = std::string(record.substr(1, length));
-  entry.counter = static_cast<uint16_t>(static_cast<unsigned char>(record[kCounterOffset]) |
-                                        static_cast<unsigned char>(record[kCounterOffset + 1]) << 8);
+  entry.counter =
+      static_cast<uint16_t>(static_cast<unsigned char>(record[kCounterOffset]) |
+                            static_cast<unsigned char>(record[kCounterOffset + 1]) << 8);
   return entry;
 }
 
@@ -64,6 +65,8 @@ void ReplaceFile(const std::string& path, const std::string& newPath, const std:
   int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file);
   if (error != 0) FailRun(error);
   error = file.Write(bytes.data(), bytes.size());
+  // On the disk before the rename, or a crash could leave the new name on an empty file.
+  if (error == 0) error = file.Sync();
   int closeError = file.Close();
   if (error == 0) error = closeError;
   if (error == 0) error = fs::ReplacePath(newPath, path);
@@ -82,7 +85,8 @@ bool LoadDownlinks(RunContext& ctx) {
   // Stray bytes after the last complete record are not a record.
   size_t records = bytes.size() / kRecordSize;
   for (size_t k = 0; k < records; ++k) {
-    DownlinkCounter entry = DecodeRecord(std::string_view(bytes).substr(k * kRecordSize, kRecordSize));
+    DownlinkCounter entry =
+        DecodeRecord(std::string_view(bytes).substr(k * kRecordSize, kRecordSize));
     ctx.downlinks.AddDownlink(entry.address, entry.counter);
   }
   return records > 0;

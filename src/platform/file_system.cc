@@ -349,6 +349,18 @@ int File::Truncate(int64_t size) {
   return 0;
 }
 
+int File::Sync() {
+  CheckBreak();
+  if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
+  if (fd_ < 0) return kDosInvalidHandle;
+  if (fsync(fd_) != 0) {
+    int err = errno;
+    // Some file systems (pipes aside, none we write to) cannot sync; that is no write error.
+    if (err != EINVAL && err != EROFS) return DosErrorFromErrno(err, IoOp::kWrite, hostPath_);
+  }
+  return 0;
+}
+
 int64_t File::Size() const {
   CheckBreak();
   struct stat info;

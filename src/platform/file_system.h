@@ -80,6 +80,8 @@ class File {
   int WriteQuietly(const void* buffer, size_t n);
   int Seek(int64_t position);
   int Truncate(int64_t size);
+  // Puts what was written on the disk (fsync), before a copy's source is deleted.
+  int Sync();
   int64_t Size() const;  // -1 on failure
   // The date and time stamp of the open file, as local time.
   int Stamp(LocalTime* stamp) const;
@@ -92,7 +94,7 @@ class File {
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
-// removes it. The operations: File::Open kOpen, Read kRead, Write and Truncate kWrite, RenamePath
+// removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite, RenamePath
 // and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, Seek and Stamp kOther. Close and Size are not hooked.

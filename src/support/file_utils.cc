@@ -51,6 +51,8 @@ int CopyFile(std::string_view source, std::string_view destination) {
       if (error != 0) break;
     }
     in.Close();
+    // The source is deleted after the copy: the copy must be on the disk first.
+    if (error == 0) error = out.Sync();
     int closeError = out.Close();
     if (error == 0) error = closeError;
   } catch (...) {
