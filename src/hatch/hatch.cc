@@ -84,8 +84,7 @@ bool AskArea(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     int key = 0;
     do {
-      key = ctx.keys.ReadKey();
-      if (key >= 'a' && key <= 'z') key -= 32;
+      key = UpperCaseChar(static_cast<char>(ctx.keys.ReadKey()));
     } while (key != 'Y' && key != 'N' && key != 'Q');
     if (key == 'Q') {
       console.WriteLine();

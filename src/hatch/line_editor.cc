@@ -1,14 +1,12 @@
 #include "hatch/line_editor.h"
 
+#include "support/text.h"
+
 namespace quorv {
 namespace {
 
 constexpr int kBackspace = 0x08;
 constexpr int kCarriageReturn = 0x0D;
-
-char UpperKey(int key) {
-  return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 32) : static_cast<char>(key);
-}
 
 std::string ReadLine(RunContext& ctx, bool upperCase, size_t maxLength, int lowestAccepted,
                      bool acceptAsterisk) {
@@ -16,7 +14,7 @@ std::string ReadLine(RunContext& ctx, bool upperCase, size_t maxLength, int lowe
   for (;;) {
     int key = ctx.keys.ReadKey();
     if (key == kCarriageReturn) return text;
-    char ch = upperCase ? UpperKey(key) : static_cast<char>(key);
+    char ch = upperCase ? UpperCaseChar(static_cast<char>(key)) : static_cast<char>(key);
     if (text.size() < maxLength && key >= lowestAccepted && (acceptAsterisk || ch != '*')) {
       text += ch;
       ctx.console.Write(std::string(1, ch));

@@ -6,13 +6,12 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "support/text.h"
 
 namespace quorv {
 namespace {
 
 constexpr size_t kCopyBufferSize = 64 * 1024;
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -20,7 +19,7 @@ int MoveFile(std::string_view source, std::string_view destination) {
   if (FileExists(destination)) return kMoveDestinationExists;
   // The first characters stand for the drives of two full DOS paths: the same drive renames.
   if (!source.empty() && !destination.empty() &&
-      UpperAscii(source.front()) == UpperAscii(destination.front())) {
+      UpperCaseChar(source.front()) == UpperCaseChar(destination.front())) {
     int result = RenameFile(source, destination);
     if (result != kDosNotSameDevice) return result;
   }

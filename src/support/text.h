@@ -11,6 +11,9 @@ namespace quorv {
 
 // a to z become A to Z; every other byte, the accented letters of code page 437 too, is kept.
 std::string UpperCase(std::string_view text);
+inline char UpperCaseChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string LeftChars(std::string_view text, size_t n);
 std::string PadRightBlanks(std::string_view text, size_t width);  // never cuts
