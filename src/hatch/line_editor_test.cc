@@ -1,0 +1,51 @@
+#include "hatch/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "context_test_bed.h"
+
+namespace quorv {
+namespace {
+
+TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
+  struct Case {
+    const char* name;
+    bool fileName;
+    bool upperCase;
+    size_t maxLength;
+    std::string keys;
+    std::string text;
+    std::string screen;  // the row the editor wrote
+  };
+  const Case kCases[] = {
+      {"file names are upper-cased", true, true, 79, "c:\\in\\foo.zip\r", "C:\\IN\\FOO.ZIP",
+       "C:\\IN\\FOO.ZIP"},
+      {"no blanks or asterisks in a file name", true, true, 79, "a b*c\r", "ABC", "ABC"},
+      {"backspace takes back, and does nothing on an empty line", true, true, 79, "\bab\bc\r", "AC",
+       "AC"},
+      {"text keeps its case and takes blanks and asterisks", false, false, 79, "Hi *there*\r",
+       "Hi *there*", "Hi *there*"},
+      {"the greatest length", false, false, 3, "abcdef\r", "abc", "abc"},
+      {"an empty line", false, true, 79, "\r", "", ""},
+  };
+  for (const Case& c : kCases) {
+    test::ContextTestBed bed;
+    ScriptedKeys keys(c.keys);
+    RunContext ctx(bed.console, bed.clock, keys);
+    std::string text = c.fileName ? ReadFileNameLine(ctx, c.maxLength)
+                                  : ReadTextLine(ctx, c.upperCase, c.maxLength);
+    EXPECT_EQ(text, c.text) << c.name;
+    std::vector<std::string> screen = bed.Screen();
+    EXPECT_EQ(screen.empty() ? "" : screen[0], c.screen) << c.name;
+  }
+}
+
+TEST(LineEditorTest, TheEndOfTheKeysStopsTheRunLikeABreak) {
+  test::ContextTestBed bed;
+  ScriptedKeys keys("abc");
+  RunContext ctx(bed.console, bed.clock, keys);
+  EXPECT_EQ(test::StopLevel([&] { ReadTextLine(ctx, false, 79); }), 255);
+}
+
+}  // namespace
+}  // namespace quorv
