@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -68,7 +69,8 @@ RendererOutput FileDescriptorOutput(int fd) {
 
 // ---- Teletype ----
 
-TeletypeRenderer::TeletypeRenderer(RendererOutput output) : output_(std::move(output)) {}
+TeletypeRenderer::TeletypeRenderer(RendererOutput output, bool live)
+    : output_(std::move(output)), live_(live) {}
 
 TeletypeRenderer::~TeletypeRenderer() { TeletypeRenderer::Finish(); }
 
@@ -96,6 +98,10 @@ void TeletypeRenderer::OnBackspace(int column, int row) {
   if (open_ && row == nextRow_ && column == nextColumn_ && !line_.empty()) {
     line_.pop_back();
     --nextColumn_;
+    if (shown_ > line_.size()) {
+      output_("\b \b");
+      shown_ = line_.size();
+    }
   }
 }
 
@@ -103,13 +109,20 @@ void TeletypeRenderer::OnScroll(int /*left*/, int top, int /*right*/, int bottom
   if (freshRow_ > top && freshRow_ <= bottom + 1) --freshRow_;
 }
 
+void TeletypeRenderer::Refresh() {
+  if (!live_ || line_.size() == shown_) return;
+  output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)));
+  shown_ = line_.size();
+}
+
 void TeletypeRenderer::Finish() {
   if (open_) EndLine(nextRow_);
 }
 
 void TeletypeRenderer::EndLine(int row) {
-  output_(Cp437ToUtf8(line_) + "\n");
+  output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)) + "\n");
   line_.clear();
+  shown_ = 0;
   open_ = false;
   freshRow_ = row + 1;
 }
@@ -225,13 +238,21 @@ void TerminalRenderer::Send() {
 }
 
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console) {
+  if (!isatty(STDOUT_FILENO)) {
+    return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO));
+  }
   const char* term = std::getenv("TERM");
-  if (isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0) {
+  bool ansi = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+  winsize size = {};
+  bool fits = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+              size.ws_row == 0 ||
+              (size.ws_col >= Console::kColumns && size.ws_row >= Console::kRows);
+  if (ansi && fits) {
     const char* noColour = std::getenv("NO_COLOR");
     bool colour = noColour == nullptr || *noColour == '\0';
     return std::make_unique<TerminalRenderer>(console, FileDescriptorOutput(STDOUT_FILENO), colour);
   }
-  return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO));
+  return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO), true);
 }
 
 }  // namespace quorv

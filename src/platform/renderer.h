@@ -1,6 +1,7 @@
 // Renderers show the text screen model on the host. The terminal renderer (standard output is a
-// terminal and TERM is not "dumb") draws the model with ANSI sequences; the teletype renderer
-// (anything else) writes the text in order as UTF-8 lines ending in LF, for scripts and logs.
+// terminal of at least 80 x 25 and TERM is not "dumb") draws the model with ANSI sequences; the
+// teletype renderer (anything else) writes the text in order as UTF-8 lines ending in LF, for
+// scripts and logs, and for terminals that cannot show the screen.
 // Neither passes a control byte through: a byte below 20h that the console does not act on is
 // shown as its code page 437 glyph.
 #pragma once
@@ -58,9 +59,12 @@ class ScreenRenderer {
 // procedure and the usage screen do before their first lines), writes no empty line, since the
 // screen shows no new row there. A backspace takes back the last character of the line being
 // built; bells are dropped. Each line is written when it ends; Finish ends a line still open.
+// A live teletype (on a terminal) also shows the line being built at each refresh, so that a
+// prompt and the keys typed after it are seen, and takes back a character already shown with
+// BS, blank, BS.
 class TeletypeRenderer : public ScreenRenderer {
  public:
-  explicit TeletypeRenderer(RendererOutput output);
+  explicit TeletypeRenderer(RendererOutput output, bool live = false);
   ~TeletypeRenderer() override;
 
   void OnText(int column, int row, std::string_view bytes) override;
@@ -68,6 +72,7 @@ class TeletypeRenderer : public ScreenRenderer {
   void OnLineFeed(int column, int row) override;
   void OnBackspace(int column, int row) override;
   void OnScroll(int left, int top, int right, int bottom) override;
+  void Refresh() override;
   void Finish() override;
 
  private:
@@ -75,7 +80,9 @@ class TeletypeRenderer : public ScreenRenderer {
   void EndLine(int row);
 
   RendererOutput output_;
+  bool live_;
   std::string line_;  // code page 437
+  size_t shown_ = 0;  // how much of line_ a live teletype has written
   bool open_ = false;
   int nextColumn_ = 0, nextRow_ = 0;  // where the open line's next character would go
   int freshRow_ = 1;  // the row below the last line written: the rows above it are shown
@@ -116,7 +123,9 @@ class TerminalRenderer : public ScreenRenderer {
 };
 
 // The renderer for this process's standard output: the terminal renderer when standard output is a
-// terminal and TERM is set and not "dumb" (in monochrome when NO_COLOR is set), else the teletype.
+// terminal of at least 80 x 25 (or of unknown size) and TERM is set and not "dumb" (in monochrome
+// when NO_COLOR is set); a live teletype on any other terminal, where drawing the screen would cut
+// and overlay its rows; else the teletype.
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console);
 
 }  // namespace quorv

@@ -173,6 +173,23 @@ TEST_F(TeletypeTest, WritesEachLineWhenItEndsAndTheOpenOneAtFinish) {
   EXPECT_EQ(out_, "Enter the file name: X\nrest\n");
 }
 
+TEST(LiveTeletypeTest, ShowsTheOpenLineAndTakesBackShownCharacters) {
+  std::string out;
+  Console console;
+  TeletypeRenderer teletype([&out](std::string_view bytes) { out += bytes; }, true);
+  console.SetRenderer(&teletype);
+  console.Write("Enter Q to quit: ");
+  EXPECT_EQ(out, "Enter Q to quit: ") << "the prompt is seen before its line ends";
+  console.Write("\xFE");
+  console.Write("b");
+  console.Write("\b \b");
+  EXPECT_EQ(out, "Enter Q to quit: ■b\b \b");
+  console.Write("Processing...");
+  console.Write("\bc\r\n");
+  teletype.Finish();
+  EXPECT_EQ(out, "Enter Q to quit: ■b\b \bProcessing...\b \bc\n");
+}
+
 // A small ANSI terminal: enough of cursor addressing, clearing, scrolling regions and UTF-8 text
 // to see what the terminal renderer's output shows.
 class FakeTerminal {

@@ -29,13 +29,13 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-// A tmux server of our own with one 80 x 30 pane running a plain shell in `dir`.
+// A tmux server of our own with one pane (80 x 30 unless told) running a plain shell in `dir`.
 class TmuxPane {
  public:
-  explicit TmuxPane(const std::filesystem::path& dir)
+  explicit TmuxPane(const std::filesystem::path& dir, int columns = 80, int rows = 30)
       : socket_("quorv-e2e-" + std::to_string(std::random_device{}())) {
-    Tmux("new-session -d -x 80 -y 30 -c " + Quoted(dir.string()) + " " +
-         Quoted("env -u ENV PS1='$ ' sh"));
+    Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+         Quoted(dir.string()) + " " + Quoted("env -u ENV PS1='$ ' sh"));
   }
   ~TmuxPane() { Tmux("kill-server"); }
 
@@ -190,6 +190,31 @@ TEST_F(TerminalScreenTest, OutputScrollsBelowTheTitleBox) {
   EXPECT_NE(screen[21].find("A74"), std::string::npos) << TmuxPane::Joined(screen);
   pane.Type("Q");
   EXPECT_FALSE(pane.WaitForRow("END42").empty());
+}
+
+// A terminal smaller than the screen gets the written lines, wrapped by the terminal itself, not a
+// screen drawn over its edges.
+TEST_F(TerminalScreenTest, ATerminalSmallerThanTheScreenShowsTheLines) {
+  TmuxPane pane(dir_.path(), 60, 20);
+  pane.Type(std::string(QUORV_BINARY) + " '?'; echo END$((40+2))");
+  std::vector<std::string> screen = pane.WaitForRow("END42");
+  int end = RowOf(screen, "END42");
+  ASSERT_GE(end, 11) << TmuxPane::Joined(screen);
+  // The last lines of the usage text; the one of 70 characters takes two rows.
+  const std::vector<std::string> expected = {
+      "  following keywords on the command line:",
+      "    HATCH, -HATCH, or -H",
+      "  Note: If you are using QUORV.CFG, you don't need to includ",
+      "e the file",
+      "  name on the command line.",
+      "",
+      "  Examples: QUORV HOME.CFG, QUORV HOME.CFG -H, QUORV HATCH",
+      "",
+      "END42",
+  };
+  std::vector<std::string> shown(screen.begin() + end + 1 - static_cast<int>(expected.size()),
+                                 screen.begin() + end + 1);
+  EXPECT_EQ(shown, expected) << TmuxPane::Joined(screen);
 }
 
 }  // namespace
