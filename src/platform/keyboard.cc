@@ -102,24 +102,29 @@ class TextBytes : public KeyBytes {
   size_t& position_;
 };
 
-// Raw mode for the life of the object, when fd is a terminal.
+// A terminal's raw mode, from the first key read until the keyboard goes. It stays on between
+// reads, so that keys typed while the program works are neither echoed into its screen nor edited
+// by the terminal as a line, and are read afterwards as typed.
 class RawMode {
  public:
-  RawMode(int fd, bool terminal) : fd_(fd) {
-    if (!terminal || tcgetattr(fd, &saved_) != 0) return;
+  explicit RawMode(int fd) : fd_(fd) {}
+  ~RawMode() {
+    if (active_) Set(saved_);
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  // Again before every read: a shell may have reset the terminal while the program was stopped.
+  void Enter() {
+    if (!active_ && tcgetattr(fd_, &saved_) != 0) return;
     termios raw = saved_;
     // ISIG stays on: Ctrl-C is still the operator's break.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    active_ = Set(raw);
+    if (Set(raw)) active_ = true;
   }
-  ~RawMode() {
-    if (active_) Set(saved_);
-  }
-  RawMode(const RawMode&) = delete;
-  RawMode& operator=(const RawMode&) = delete;
 
  private:
   bool Set(const termios& mode) {
@@ -137,11 +142,11 @@ class RawMode {
 
 class DescriptorKeys : public KeySource, private KeyBytes {
  public:
-  explicit DescriptorKeys(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
+  explicit DescriptorKeys(int fd) : fd_(fd), terminal_(isatty(fd) != 0), raw_(fd) {}
 
   int ReadKey() override {
     CheckBreak();
-    RawMode raw(fd_, terminal_);
+    if (terminal_) raw_.Enter();
     return TranslateKey(*this, afterCarriageReturn_);
   }
 
@@ -206,6 +211,7 @@ class DescriptorKeys : public KeySource, private KeyBytes {
 
   int fd_;
   bool terminal_;
+  RawMode raw_;
   std::string buffer_;
   size_t start_ = 0;
   bool afterCarriageReturn_ = false;

@@ -31,9 +31,10 @@ class ScriptedKeys : public KeySource {
 };
 
 // The keys of an open file descriptor, which stays open and owned by the caller. A terminal is put
-// in raw mode (no echo, no line editing, signals kept) only while a key is awaited and restored
-// afterwards, also when a break ends the wait; a lone ESC is told from a key's sequence by a short
-// wait for what follows. Any other file is read as it is.
+// in raw mode (no echo, no line editing, signals kept) when the first key is awaited and stays so,
+// so that keys typed ahead wait unseen, until the key source is destroyed, which restores the
+// terminal's mode (at the end of the run, whatever ended it); a lone ESC is told from a key's
+// sequence by a short wait for what follows. Any other file is read as it is.
 std::unique_ptr<KeySource> MakeKeySource(int fd);
 
 // The keyboard of this process: the terminal when standard input is one, else standard input.

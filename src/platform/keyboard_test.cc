@@ -172,7 +172,7 @@ class TerminalKeysTest : public ::testing::Test {
   std::unique_ptr<KeySource> keys_;
 };
 
-TEST_F(TerminalKeysTest, RawModeOnlyWhileAKeyIsAwaited) {
+TEST_F(TerminalKeysTest, RawModeFromTheFirstReadUntilTheKeyboardGoes) {
   ASSERT_TRUE(Mode().c_lflag & ECHO);
   std::future<int> key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
   EXPECT_TRUE(WaitForRawMode());
@@ -182,13 +182,30 @@ TEST_F(TerminalKeysTest, RawModeOnlyWhileAKeyIsAwaited) {
   EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C must still be a break";
   Type("q");  // no line end: a key is read on its own
   EXPECT_EQ(ReadWithin(key), 'q');
-  termios after = Mode();
-  EXPECT_TRUE(after.c_lflag & ICANON);
-  EXPECT_TRUE(after.c_lflag & ECHO);
-
   // Nothing was echoed by the terminal.
   pollfd ready = {master_, POLLIN, 0};
   EXPECT_EQ(poll(&ready, 1, 0), 0);
+  EXPECT_FALSE(Mode().c_lflag & ECHO) << "still raw between keys";
+  keys_.reset();
+  EXPECT_TRUE(Mode().c_lflag & ICANON);
+  EXPECT_TRUE(Mode().c_lflag & ECHO);
+}
+
+// Keys typed while the program is busy wait unseen, as in a PC's keyboard buffer: the terminal
+// neither echoes them nor edits them as a line (where DEL would erase the key before it).
+TEST_F(TerminalKeysTest, KeysTypedBetweenReadsAreNeitherEchoedNorEdited) {
+  std::future<int> key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
+  ASSERT_TRUE(WaitForRawMode());
+  Type("a");
+  EXPECT_EQ(ReadWithin(key), 'a');
+  Type("b\x7F");  // no read is waiting
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  pollfd ready = {master_, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0) << "echoed";
+  for (int expected : {int{'b'}, 8}) {
+    key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
+    EXPECT_EQ(ReadWithin(key), expected);
+  }
 }
 
 TEST_F(TerminalKeysTest, ABreakWhileWaitingRestoresTheTerminal) {
@@ -208,6 +225,7 @@ TEST_F(TerminalKeysTest, ABreakWhileWaitingRestoresTheTerminal) {
   pthread_kill(reader, SIGINT);
   ASSERT_EQ(level.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(level.get(), kBreakLevel);
+  keys_.reset();  // as the run ends after the break
   EXPECT_TRUE(Mode().c_lflag & ECHO);
   EXPECT_TRUE(Mode().c_lflag & ICANON);
 }
@@ -220,7 +238,6 @@ TEST_F(TerminalKeysTest, ALoneEscapeIsAKeyAndASequenceIsIgnored) {
   Type("\x1B[D\r");
   key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
   EXPECT_EQ(ReadWithin(key), 13);
-  EXPECT_TRUE(Mode().c_lflag & ECHO);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ class TmuxPane {
     Tmux("send-keys -t 0 Enter");
   }
 
+  // Presses keys named as tmux names them, such as C-c.
+  void Press(const std::string& keys) { Tmux("send-keys -t 0 " + keys); }
+
   // The pane's rows, trailing blanks removed.
   std::vector<std::string> Screen() {
     std::vector<std::string> rows;
@@ -190,6 +193,24 @@ TEST_F(TerminalScreenTest, OutputScrollsBelowTheTitleBox) {
   EXPECT_NE(screen[21].find("A74"), std::string::npos) << TmuxPane::Joined(screen);
   pane.Type("Q");
   EXPECT_FALSE(pane.WaitForRow("END42").empty());
+}
+
+// The keyboard's raw mode lasts from the first key read to the end of the run; an operator break
+// at a prompt ends the run with the terminal's modes back and the shell below the last line.
+TEST_F(TerminalScreenTest, ABreakAtAPromptLeavesTheTerminalUsable) {
+  for (const char* sub : {"in", "prog"}) std::filesystem::create_directories(dir_ / sub);
+  WriteFile(dir_ / "QUORV.CFG",
+            CrLf({"TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string()}));
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+2))");
+  pane.WaitForRow("Enter Q to quit:");
+  pane.Press("C-c");
+  std::vector<std::string> screen = pane.WaitForRow("END42");
+  int halted = RowOf(screen, "Quorvex halted with an errorlevel of 255.");
+  EXPECT_GE(halted, 0) << TmuxPane::Joined(screen);
+  EXPECT_EQ(RowOf(screen, "END42"), halted + 1) << TmuxPane::Joined(screen);
+  pane.Type("echo MODES-$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e echo -e icanon)");
+  EXPECT_FALSE(pane.WaitForRow("MODES-2").empty());
 }
 
 // A terminal smaller than the screen gets the written lines, wrapped by the terminal itself, not a
