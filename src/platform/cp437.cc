@@ -35,4 +35,11 @@ std::string Cp437ToUtf8(std::string_view text) {
   return result;
 }
 
+std::optional<uint8_t> Cp437HighByte(std::string_view utf8) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (kGlyphs[byte] == utf8) return static_cast<uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
 }  // namespace quorv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,8 @@ std::string_view Cp437Glyph(uint8_t byte);
 
 // The UTF-8 form of a code page 437 text.
 std::string Cp437ToUtf8(std::string_view text);
+
+// The byte 80h-FFh whose glyph is the one UTF-8 character `utf8`; none for any other character.
+std::optional<uint8_t> Cp437HighByte(std::string_view utf8);
 
 }  // namespace quorv

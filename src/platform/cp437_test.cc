@@ -42,5 +42,12 @@ TEST(Cp437Test, KnownGlyphs) {
   EXPECT_EQ(Cp437ToUtf8("\xFE Opening \xDA\xC4\xBF"), "■ Opening ┌─┐");
 }
 
+TEST(Cp437Test, TheHighHalfReadsBackFromItsGlyphs) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    EXPECT_EQ(Cp437HighByte(Cp437Glyph(static_cast<uint8_t>(byte))), byte) << byte;
+  }
+  for (const char* other : {"A", "☺", "€", "", "é!"}) EXPECT_EQ(Cp437HighByte(other), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorv

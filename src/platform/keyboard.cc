@@ -6,7 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/breaks.h"
+#include "platform/cp437.h"
 #include "platform/stop.h"
 
 namespace quorv {
@@ -64,10 +68,42 @@ bool SkipKeySequence(KeyBytes& in) {
   return true;
 }
 
-int TranslateKey(KeyBytes& in, bool& afterCarriageReturn) {
+// After the first byte of a UTF-8 character from a terminal: its code page 437 byte, or none when
+// code page 437 lacks the character or the bytes are not UTF-8 (they are dropped).
+std::optional<uint8_t> ReadUtf8Character(KeyBytes& in, int lead) {
+  int length;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  } else {
+    return std::nullopt;  // a stray continuation byte, or no UTF-8 lead at all
+  }
+  std::string character(1, static_cast<char>(lead));
+  for (int i = 1; i < length; ++i) {
+    int next = in.Following();
+    if (next == kEnd) return std::nullopt;
+    if ((next & 0xC0) != 0x80) {
+      in.PutBack(next);
+      return std::nullopt;
+    }
+    character += static_cast<char>(next);
+  }
+  return Cp437HighByte(character);
+}
+
+// Terminals send UTF-8; other input is taken as code page 437 bytes, as files are.
+int TranslateKey(KeyBytes& in, bool& afterCarriageReturn, bool utf8) {
   for (;;) {
     int byte = in.Next();
     if (byte == kEnd) StopRun(kBreakLevel);
+    if (utf8 && byte >= 0x80) {
+      afterCarriageReturn = false;
+      if (std::optional<uint8_t> key = ReadUtf8Character(in, byte)) return *key;
+      continue;
+    }
     bool lineFeedEndsCarriageReturn = afterCarriageReturn;
     afterCarriageReturn = false;
     switch (byte) {
@@ -147,7 +183,7 @@ class DescriptorKeys : public KeySource, private KeyBytes {
   int ReadKey() override {
     CheckBreak();
     if (terminal_) raw_.Enter();
-    return TranslateKey(*this, afterCarriageReturn_);
+    return TranslateKey(*this, afterCarriageReturn_, terminal_);
   }
 
  private:
@@ -224,7 +260,7 @@ ScriptedKeys::ScriptedKeys(std::string keys) : keys_(std::move(keys)) {}
 int ScriptedKeys::ReadKey() {
   CheckBreak();
   TextBytes bytes(keys_, position_);
-  return TranslateKey(bytes, afterCarriageReturn_);
+  return TranslateKey(bytes, afterCarriageReturn_, false);
 }
 
 std::unique_ptr<KeySource> MakeKeySource(int fd) { return std::make_unique<DescriptorKeys>(fd); }

@@ -34,7 +34,8 @@ class ScriptedKeys : public KeySource {
 // in raw mode (no echo, no line editing, signals kept) when the first key is awaited and stays so,
 // so that keys typed ahead wait unseen, until the key source is destroyed, which restores the
 // terminal's mode (at the end of the run, whatever ended it); a lone ESC is told from a key's
-// sequence by a short wait for what follows. Any other file is read as it is.
+// sequence by a short wait for what follows. A terminal's UTF-8 characters become their code page
+// 437 bytes (a character that code page 437 lacks is no key). Any other file is read as it is.
 std::unique_ptr<KeySource> MakeKeySource(int fd);
 
 // The keyboard of this process: the terminal when standard input is one, else standard input.
