@@ -85,6 +85,8 @@ class Console {
   Cell CellAt(int column, int row) const;
   void SetCell(int column, int row, Cell cell);
   ScreenImage SaveScreen() const { return cells_; }
+  // Screen memory as it stands, for a renderer to compare with what it shows.
+  const ScreenImage& screen() const { return cells_; }
   void RestoreScreen(const ScreenImage& image);
 
   // Brings the renderer up to date.

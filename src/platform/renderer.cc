@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,15 +146,10 @@ void TerminalRenderer::OnScroll(int left, int top, int right, int bottom) {
   pending_ += "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
   pending_ += CursorTo(1, bottom) + "\n\x1b[r";
   column_ = row_ = 0;
-  for (int row = top; row < bottom; ++row) {
-    for (int column = 1; column <= Console::kColumns; ++column) {
-      drawn_[(row - 1) * Console::kColumns + column - 1] =
-          drawn_[row * Console::kColumns + column - 1];
-    }
-  }
-  for (int column = 1; column <= Console::kColumns; ++column) {
-    drawn_[(bottom - 1) * Console::kColumns + column - 1].reset();
-  }
+  std::copy(drawn_.begin() + top * Console::kColumns, drawn_.begin() + bottom * Console::kColumns,
+            drawn_.begin() + (top - 1) * Console::kColumns);
+  std::copy(rowKnown_.begin() + top, rowKnown_.begin() + bottom, rowKnown_.begin() + top - 1);
+  rowKnown_[bottom - 1] = false;
 }
 
 void TerminalRenderer::Refresh() {
@@ -215,18 +211,24 @@ void TerminalRenderer::Draw() {
     column_ = row_ = 1;
     sgr_.reset();
   }
+  // Most refreshes change a row or two: whole rows are compared first.
+  const Console::ScreenImage& screen = console_.screen();
   for (int row = 1; row <= Console::kRows; ++row) {
+    const Console::Cell* model = screen.data() + (row - 1) * Console::kColumns;
+    Console::Cell* shown = drawn_.data() + (row - 1) * Console::kColumns;
+    bool known = rowKnown_[row - 1];
+    if (known && std::equal(model, model + Console::kColumns, shown)) continue;
     for (int column = 1; column <= Console::kColumns; ++column) {
-      std::optional<Console::Cell>& shown = drawn_[(row - 1) * Console::kColumns + column - 1];
-      Console::Cell cell = console_.CellAt(column, row);
-      if (shown == cell) continue;
+      const Console::Cell& cell = model[column - 1];
+      if (known && shown[column - 1] == cell) continue;
       MoveTo(column, row);
       SetAttribute(cell.attribute);
       pending_ += Cp437Glyph(cell.ch);
-      shown = cell;
+      shown[column - 1] = cell;
       // At the right edge the terminal's cursor stays put or not, by terminal; do not rely on it.
       column_ = column < Console::kColumns ? column + 1 : 0;
     }
+    rowKnown_[row - 1] = true;
   }
   MoveTo(console_.cursorColumn(), console_.cursorRow());
 }

@@ -115,8 +115,9 @@ class TerminalRenderer : public ScreenRenderer {
   bool colour_;
   bool started_ = false;
   bool finished_ = false;
-  // What the terminal shows; no value where it is not known.
-  std::array<std::optional<Console::Cell>, Console::kColumns * Console::kRows> drawn_;
+  // What the terminal shows, where rowKnown_ says it is known (a row is known or not as a whole).
+  Console::ScreenImage drawn_;
+  std::array<bool, Console::kRows> rowKnown_ = {};
   int column_ = 0, row_ = 0;  // the terminal's cursor; 0 when not known
   std::optional<uint8_t> sgr_;  // the attribute of the terminal's current rendition
   std::string pending_;
