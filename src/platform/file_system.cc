@@ -161,6 +161,17 @@ bool GetAttributes(std::string_view path, bool* isDirectory) {
   return true;
 }
 
+EntryKind GetEntryKind(std::string_view path) {
+  std::string host;
+  if (Prepare(path, IoOp::kOther, &host) != 0) return EntryKind::kNone;
+  struct stat info;
+  if (lstat(host.c_str(), &info) != 0) return EntryKind::kNone;
+  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(info.st_mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(info.st_mode)) return EntryKind::kSymbolicLink;
+  return EntryKind::kOther;
+}
+
 int RenamePath(std::string_view from, std::string_view to) {
   std::string hostFrom;
   if (int error = Prepare(from, IoOp::kRename, &hostFrom)) return error;

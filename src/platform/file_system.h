@@ -39,6 +39,12 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 // The get-attributes service: true for an existing file or directory.
 bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
 
+// What the last component of `path` is, without following it when it is a symbolic link. DOS knows
+// only files and directories; the host's other kinds are told apart so that the program can leave
+// them where they are.
+enum class EntryKind { kNone, kFile, kDirectory, kSymbolicLink, kOther };
+EntryKind GetEntryKind(std::string_view path);
+
 // The rename service. Like DOS it never replaces: an existing destination gives 5; and it renames
 // a directory only within its own directory (moving it elsewhere gives 5). EXDEV gives 17.
 int RenamePath(std::string_view from, std::string_view to);
@@ -97,7 +103,7 @@ class File {
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite, RenamePath
 // and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, Seek and Stamp kOther. Close and Size are not hooked.
+// GetAttributes, GetEntryKind, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
 

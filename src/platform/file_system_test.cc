@@ -226,6 +226,24 @@ TEST_F(FileSystemTest, DirectoryServices) {
   stdfs::current_path(before);
 }
 
+TEST_F(FileSystemTest, EntryKindsAreToldApartWithoutFollowingALink) {
+  test::WriteFile(dir_ / "file.zip", "f");
+  stdfs::create_directory(dir_ / "dir");
+  stdfs::create_symlink(dir_ / "file.zip", dir_ / "link.zip");
+  stdfs::create_symlink(dir_ / "gone.zip", dir_ / "dangling.zip");
+  ASSERT_EQ(0, mkfifo((dir_ / "pipe.zip").c_str(), 0644));
+  struct Case {
+    const char* name;
+    fs::EntryKind kind;
+  };
+  const Case kCases[] = {
+      {"FILE.ZIP", fs::EntryKind::kFile},         {"DIR", fs::EntryKind::kDirectory},
+      {"link.zip", fs::EntryKind::kSymbolicLink}, {"dangling.zip", fs::EntryKind::kSymbolicLink},
+      {"pipe.zip", fs::EntryKind::kOther},        {"missing.zip", fs::EntryKind::kNone},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.kind, fs::GetEntryKind(Path(c.name))) << c.name;
+}
+
 TEST_F(FileSystemTest, FaultHookSeesTheOperationAndTheHostPath) {
   test::WriteFile(dir_ / "a.zip", "a");
   std::vector<std::string> seen;

@@ -12,7 +12,8 @@ inline constexpr int kMoveDestinationExists = 100;
 
 // Renames when both paths start with the same character (without regard to case), else copies and
 // deletes the source. A rename that meets two devices (EXDEV) is completed as a copy. The
-// destination existing gives 100 and touches nothing.
+// destination existing gives 100 and touches nothing. Only a plain file is moved: a source that is
+// a symbolic link, a directory or a device gives 5.
 int MoveFile(std::string_view source, std::string_view destination);
 // The rename service; 0 or the DOS code (17 for two devices).
 int RenameFile(std::string_view source, std::string_view destination);

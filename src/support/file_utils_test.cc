@@ -75,6 +75,28 @@ TEST_F(FileUtilsTest, MissingSourceCreatesNothing) {
   EXPECT_TRUE(stdfs::is_empty(dir_ / "files"));
 }
 
+// A link or a directory under a received file's name was not received: it stays where it is,
+// on the rename path and on the copy path alike, and what it points to is neither carried along
+// nor touched.
+TEST_F(FileUtilsTest, OnlyAPlainFileIsMoved) {
+  test::WriteFile(dir_ / "outside/secret.txt", "secret");
+  stdfs::create_symlink(dir_ / "outside/secret.txt", dir_ / "in/link.zip");
+  stdfs::create_directory_symlink(dir_ / "outside", dir_ / "in/linkdir");
+  stdfs::create_directory(dir_ / "in/dir.zip");
+  test::ScopedCurrentDir current(dir_.path());
+  for (const char* name : {"link.zip", "linkdir", "dir.zip"}) {
+    for (const std::string& source :
+         {Path("in/") + name, std::string("IN\\") + name}) {  // one drive, then two
+      EXPECT_EQ(kDosAccessDenied, MoveFile(source, Path("files/") + name)) << source;
+    }
+  }
+  EXPECT_TRUE(stdfs::is_symlink(dir_ / "in/link.zip"));
+  EXPECT_TRUE(stdfs::is_symlink(dir_ / "in/linkdir"));
+  EXPECT_TRUE(stdfs::is_directory(dir_ / "in/dir.zip"));
+  EXPECT_TRUE(stdfs::is_empty(dir_ / "files"));
+  EXPECT_EQ("secret", test::ReadFile(dir_ / "outside/secret.txt"));
+}
+
 TEST_F(FileUtilsTest, CopyFailingPartWayRemovesItsDestination) {
   const std::string big(200 * 1024, 'b');  // more than one buffer
   test::WriteFile(dir_ / "in/big.zip", big);

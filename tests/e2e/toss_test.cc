@@ -655,3 +655,45 @@ TEST_F(TossTest, ATicNamingADirectoryMovesNothing) {
 
 }  // namespace
 }  // namespace quorv::test
+
+namespace quorv::test {
+namespace {
+
+// What stands in the inbound under the name a TIC gives need not be a file that was received: a
+// link to something outside the tree, a directory. None of it is carried into the area; the TIC
+// waits with it for the sysop.
+TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
+  Configure({.overwrite = true});
+  WriteFile(dir_ / "outside/secret.txt", "secret");
+  enum Kind { kLinkToFile, kLinkToDirectory };
+  struct Case {
+    const char* tic;
+    const char* file;
+    Kind kind;
+  };
+  const Case kCases[] = {
+      {"LF.TIC", "LINK.ZIP", kLinkToFile},
+      {"LD.TIC", "LINKDIR", kLinkToDirectory},
+  };
+  for (const Case& c : kCases) {
+    fsys::path entry = dir_ / "in" / c.file;
+    if (c.kind == kLinkToFile) fsys::create_symlink(dir_ / "outside/secret.txt", entry);
+    if (c.kind == kLinkToDirectory) fsys::create_directory_symlink(dir_ / "outside", entry);
+    Tic(c.tic, "UTIL", c.file);
+  }
+  QuorvRun run = Toss();
+  std::vector<std::string> console = Unwrapped(run.console);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tic);
+    EXPECT_TRUE(
+        Contains(console, "Error 5 moving " + root_ + "/in/" + c.file + " to " + Area("util")));
+    EXPECT_TRUE(Has(std::string("in/") + c.tic));
+    EXPECT_TRUE(fsys::is_symlink(dir_ / "in" / c.file));
+    EXPECT_FALSE(fsys::exists(fsys::symlink_status(dir_ / "util" / c.file)));
+  }
+  EXPECT_EQ("secret", Read("outside/secret.txt"));
+  EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
+}
+
+}  // namespace
+}  // namespace quorv::test
