@@ -243,10 +243,12 @@ TEST_F(TerminalKeysTest, ALoneEscapeIsAKeyAndASequenceIsIgnored) {
 // A terminal sends UTF-8; a key is the code page 437 byte of its character, and a character that
 // code page 437 lacks is no key.
 TEST_F(TerminalKeysTest, UnicodeCharactersBecomeCodePage437Keys) {
+  std::future<int> key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
+  ASSERT_TRUE(WaitForRawMode());
   Type("\xC3\xA9\xE2\x82\xAC\xE2\x96\xA0\xC2\xA0\xA9z");  // é € ■ no-break space, a stray byte
-  std::vector<int> keys;
-  for (int i = 0; i < 4; ++i) {
-    std::future<int> key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
+  std::vector<int> keys = {ReadWithin(key)};
+  for (int i = 0; i < 3; ++i) {
+    key = std::async(std::launch::async, [this] { return keys_->ReadKey(); });
     keys.push_back(ReadWithin(key));
   }
   EXPECT_EQ(keys, (std::vector<int>{0x82, 0xFE, 0xFF, 'z'}));
