@@ -17,11 +17,9 @@ constexpr size_t kCopyBufferSize = 64 * 1024;
 
 int MoveFile(std::string_view source, std::string_view destination) {
   if (FileExists(destination)) return kMoveDestinationExists;
-  // What is moved is a received file or a TIC. A link, a directory or a device standing under
-  // such a name was not received: moving it would carry what it points to into an area (and on to
-  // the downlinks), or hang the copy on a pipe.
-  fs::EntryKind kind = fs::GetEntryKind(source);
-  if (kind != fs::EntryKind::kNone && kind != fs::EntryKind::kFile) return kDosAccessDenied;
+  // A missing source is left to the rename or the copy, which tell a missing file from a missing
+  // directory.
+  if (CheckMoveSource(source) == kDosAccessDenied) return kDosAccessDenied;
   // The first characters stand for the drives of two full DOS paths: the same drive renames.
   if (!source.empty() && !destination.empty() &&
       UpperCaseChar(source.front()) == UpperCaseChar(destination.front())) {
@@ -32,6 +30,20 @@ int MoveFile(std::string_view source, std::string_view destination) {
   if (result != 0) return result;
   DeleteFile(source);
   return 0;
+}
+
+int CheckMoveSource(std::string_view source) {
+  // What is moved is a received file or a TIC. A link, a directory or a device standing under
+  // such a name was not received: moving it would carry what it points to into an area (and on to
+  // the downlinks), or hang the copy on a pipe.
+  switch (fs::GetEntryKind(source)) {
+    case fs::EntryKind::kFile:
+      return 0;
+    case fs::EntryKind::kNone:
+      return kDosFileNotFound;
+    default:
+      return kDosAccessDenied;
+  }
 }
 
 int RenameFile(std::string_view source, std::string_view destination) {

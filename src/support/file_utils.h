@@ -15,6 +15,9 @@ inline constexpr int kMoveDestinationExists = 100;
 // destination existing gives 100 and touches nothing. Only a plain file is moved: a source that is
 // a symbolic link, a directory or a device gives 5.
 int MoveFile(std::string_view source, std::string_view destination);
+// 0 when MoveFile would take `source`, an existing plain file; else 2 when nothing has that name
+// and 5 for a symbolic link, a directory or a device.
+int CheckMoveSource(std::string_view source);
 // The rename service; 0 or the DOS code (17 for two devices).
 int RenameFile(std::string_view source, std::string_view destination);
 // Copies through one buffer; a copy that fails part-way removes its incomplete destination and

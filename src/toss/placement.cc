@@ -35,8 +35,18 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   std::string directory = PlacementDirectory(settings, area);
   std::string target = directory + tic.file;
 
+  auto moveFailed = [&](int r) {
+    console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
+                      WithoutSeparator(directory));
+    return r;
+  };
+
   bool exists = FileExists(target);
   if (exists && settings.overwrite) {
+    // The copy in place is given up only for a new file that can take its place. What stands in
+    // the inbound under the name may be a directory or a link, which is never moved, and the TIC
+    // would wait for ever while the area had lost its file.
+    if (int refused = CheckMoveSource(source)) return moveFailed(refused);
     // The log then shows the file as replacing itself, and no other file is deleted for it.
     tic.replaces = tic.file;
     DeleteFile(target);
@@ -45,11 +55,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
 
   if (!exists || settings.overwrite) {
     int r = MoveFile(source, target);
-    if (r != 0) {
-      console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
-                        WithoutSeparator(directory));
-      return r;
-    }
+    if (r != 0) return moveFailed(r);
     console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
     // MoveFile has already removed the source. Deleting it once more by name would find, through
     // the lookup without regard to case, another received file whose name differs only in case

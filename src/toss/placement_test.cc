@@ -13,13 +13,14 @@ namespace quorv {
 namespace {
 
 // What the tree and the settings hold before PlaceFile runs.
-constexpr unsigned kInPlace = 1;       // AREA/FOO.ZIP exists
-constexpr unsigned kOverwrite = 2;     // OVERWRITE on
-constexpr unsigned kBadDir = 4;        // BADDIR set
-constexpr unsigned kInBadDir = 8;      // BAD/FOO.ZIP exists
-constexpr unsigned kPassThrough = 16;  // the area is a pass-through area
-constexpr unsigned kNoSource = 32;     // IN/FOO.ZIP is missing
-constexpr unsigned kCaseSibling = 64;  // IN/foo.zip, another received file, lies beside it
+constexpr unsigned kInPlace = 1;              // AREA/FOO.ZIP exists
+constexpr unsigned kOverwrite = 2;            // OVERWRITE on
+constexpr unsigned kBadDir = 4;               // BADDIR set
+constexpr unsigned kInBadDir = 8;             // BAD/FOO.ZIP exists
+constexpr unsigned kPassThrough = 16;         // the area is a pass-through area
+constexpr unsigned kNoSource = 32;            // IN/FOO.ZIP is missing
+constexpr unsigned kCaseSibling = 64;         // IN/foo.zip, another received file, lies beside it
+constexpr unsigned kSourceIsDirectory = 128;  // IN/FOO.ZIP is a directory
 
 TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
@@ -84,6 +85,21 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        "tics",
        false},
       {"move fails", kNoSource, 2, {"Error 2 moving IN/FOO.ZIP to AREA"}, {}, "", false},
+      // The copy in place is not given up for a new file that cannot take its place.
+      {"overwrite, the new file gone",
+       kInPlace | kOverwrite | kNoSource,
+       2,
+       {"Error 2 moving IN/FOO.ZIP to AREA"},
+       {},
+       "",
+       false},
+      {"overwrite, a directory for the new file",
+       kInPlace | kOverwrite | kSourceIsDirectory,
+       5,
+       {"Error 5 moving IN/FOO.ZIP to AREA"},
+       {},
+       "",
+       false},
   };
   FixedClock clock(LocalTime{1995, 6, 5, 1, 9, 5, 3});
   ScriptedKeys keys("");
@@ -93,7 +109,11 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     for (const char* sub : {"in", "area", "bad", "prog/TICS"}) {
       std::filesystem::create_directories(tree / sub);
     }
-    if (!(c.setup & kNoSource)) test::WriteFile(tree / "in" / "FOO.ZIP", "new");
+    if (c.setup & kSourceIsDirectory) {
+      std::filesystem::create_directories(tree / "in" / "FOO.ZIP");
+    } else if (!(c.setup & kNoSource)) {
+      test::WriteFile(tree / "in" / "FOO.ZIP", "new");
+    }
     test::WriteFile(tree / "in" / "FOO.TIC", "tic");
     if (c.setup & kInPlace) test::WriteFile(tree / "area" / "FOO.ZIP", "old");
     if (c.setup & kInBadDir) test::WriteFile(tree / "bad" / "FOO.ZIP", "bad");
@@ -126,8 +146,11 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     if (c.setup & kCaseSibling) {
       EXPECT_EQ("other", test::ReadFile(tree / "in/foo.zip")) << c.name;
     }
+    if ((c.setup & kInPlace) && c.newCopyIn != "area") {
+      EXPECT_EQ("old", test::ReadFile(tree / "area/FOO.ZIP")) << c.name;
+    }
     EXPECT_EQ(!c.ticInBadDir, test::Exists(tree / "in/FOO.TIC")) << c.name;
-    if ((c.setup & kOverwrite) && (c.setup & kInPlace)) {
+    if ((c.setup & kOverwrite) && (c.setup & kInPlace) && c.code == 0) {
       EXPECT_EQ("FOO.ZIP", ctx.tic.replaces) << c.name;
     }
   }

@@ -660,25 +660,31 @@ namespace quorv::test {
 namespace {
 
 // What stands in the inbound under the name a TIC gives need not be a file that was received: a
-// link to something outside the tree, a directory. None of it is carried into the area; the TIC
-// waits with it for the sysop.
+// link to something outside the tree, a directory. None of it is carried into the area, nor does
+// the area's copy of that name give way to it (OVERWRITE is on); the TIC waits with it for the
+// sysop.
 TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
   Configure({.overwrite = true});
   WriteFile(dir_ / "outside/secret.txt", "secret");
-  enum Kind { kLinkToFile, kLinkToDirectory };
+  enum Kind { kLinkToFile, kLinkToDirectory, kDirectory };
   struct Case {
     const char* tic;
     const char* file;
     Kind kind;
+    bool oldInArea;  // the area holds a copy of that name
   };
   const Case kCases[] = {
-      {"LF.TIC", "LINK.ZIP", kLinkToFile},
-      {"LD.TIC", "LINKDIR", kLinkToDirectory},
+      {"LF.TIC", "LINK.ZIP", kLinkToFile, false},
+      {"LD.TIC", "LINKDIR", kLinkToDirectory, false},
+      {"LO.TIC", "LINKOLD.ZIP", kLinkToFile, true},
+      {"DO.TIC", "DIR.ZIP", kDirectory, true},
   };
   for (const Case& c : kCases) {
     fsys::path entry = dir_ / "in" / c.file;
     if (c.kind == kLinkToFile) fsys::create_symlink(dir_ / "outside/secret.txt", entry);
     if (c.kind == kLinkToDirectory) fsys::create_directory_symlink(dir_ / "outside", entry);
+    if (c.kind == kDirectory) WriteFile(entry / "inside.txt", "inside");
+    if (c.oldInArea) WriteFile(dir_ / "util" / c.file, "old");
     Tic(c.tic, "UTIL", c.file);
   }
   QuorvRun run = Toss();
@@ -688,9 +694,14 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
     EXPECT_TRUE(
         Contains(console, "Error 5 moving " + root_ + "/in/" + c.file + " to " + Area("util")));
     EXPECT_TRUE(Has(std::string("in/") + c.tic));
-    EXPECT_TRUE(fsys::is_symlink(dir_ / "in" / c.file));
-    EXPECT_FALSE(fsys::exists(fsys::symlink_status(dir_ / "util" / c.file)));
+    EXPECT_EQ(c.kind != kDirectory, fsys::is_symlink(dir_ / "in" / c.file));
+    if (c.oldInArea) {
+      EXPECT_EQ("old", Read(std::string("util/") + c.file));
+    } else {
+      EXPECT_FALSE(fsys::exists(fsys::symlink_status(dir_ / "util" / c.file)));
+    }
   }
+  EXPECT_EQ("inside", Read("in/DIR.ZIP/inside.txt"));
   EXPECT_EQ("secret", Read("outside/secret.txt"));
   EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
 }
