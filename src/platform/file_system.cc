@@ -172,6 +172,21 @@ EntryKind GetEntryKind(std::string_view path) {
   return EntryKind::kOther;
 }
 
+bool SameEntry(std::string_view a, std::string_view b) {
+  std::string hostA;
+  std::string hostB;
+  if (Prepare(a, IoOp::kOther, &hostA) != 0 || Prepare(b, IoOp::kOther, &hostB) != 0) return false;
+  auto name = [](const std::string& host) {
+    size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+  };
+  if (name(hostA).empty() || name(hostA) != name(hostB)) return false;
+  struct stat parentA;
+  struct stat parentB;
+  return ParentOf(hostA, &parentA) && ParentOf(hostB, &parentB) &&
+         parentA.st_dev == parentB.st_dev && parentA.st_ino == parentB.st_ino;
+}
+
 int RenamePath(std::string_view from, std::string_view to) {
   std::string hostFrom;
   if (int error = Prepare(from, IoOp::kRename, &hostFrom)) return error;

@@ -45,6 +45,10 @@ bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
 enum class EntryKind { kNone, kFile, kDirectory, kSymbolicLink, kOther };
 EntryKind GetEntryKind(std::string_view path);
 
+// True when both paths name one entry of one directory: the same name, as the lookup without
+// regard to case finds it, in the same directory, however each path reaches it.
+bool SameEntry(std::string_view a, std::string_view b);
+
 // The rename service. Like DOS it never replaces: an existing destination gives 5; and it renames
 // a directory only within its own directory (moving it elsewhere gives 5). EXDEV gives 17.
 int RenamePath(std::string_view from, std::string_view to);
@@ -103,7 +107,7 @@ class File {
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite, RenamePath
 // and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, GetEntryKind, Seek and Stamp kOther. Close and Size are not hooked.
+// GetAttributes, GetEntryKind, SameEntry, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
 

@@ -244,6 +244,16 @@ TEST_F(FileSystemTest, EntryKindsAreToldApartWithoutFollowingALink) {
   for (const Case& c : kCases) EXPECT_EQ(c.kind, fs::GetEntryKind(Path(c.name))) << c.name;
 }
 
+TEST_F(FileSystemTest, SameEntryIsOneNameOfOneDirectory) {
+  test::WriteFile(dir_ / "in/foo.zip", "f");
+  stdfs::create_directory_symlink(dir_ / "in", dir_ / "area");
+  stdfs::create_hard_link(dir_ / "in/foo.zip", dir_ / "in/hard.zip");
+  EXPECT_TRUE(fs::SameEntry(Path("in/foo.zip"), Path("IN/FOO.ZIP")));
+  EXPECT_TRUE(fs::SameEntry(Path("in/foo.zip"), Path("area/Foo.Zip")));
+  EXPECT_FALSE(fs::SameEntry(Path("in/foo.zip"), Path("in/hard.zip")));  // two names
+  EXPECT_FALSE(fs::SameEntry(Path("in/foo.zip"), Path("foo.zip")));
+}
+
 TEST_F(FileSystemTest, FaultHookSeesTheOperationAndTheHostPath) {
   test::WriteFile(dir_ / "a.zip", "a");
   std::vector<std::string> seen;

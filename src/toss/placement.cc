@@ -3,6 +3,7 @@
 #include <string>
 
 #include "log/log_file.h"
+#include "platform/file_system.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/work_dirs.h"
@@ -40,6 +41,22 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
                       WithoutSeparator(directory));
     return r;
   };
+  auto placed = [&] {
+    console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
+    if (!tic.replaces.empty()) {
+      ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
+    } else {
+      ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+    }
+    return 0;
+  };
+
+  // The area's directory is the inbound itself: the file already lies where it belongs. Taken for
+  // a duplicate of itself it would be deleted (OVERWRITE on, or no BADDIR) or set aside.
+  if (fs::SameEntry(source, target)) {
+    if (int refused = CheckMoveSource(source)) return moveFailed(refused);
+    return placed();
+  }
 
   bool exists = FileExists(target);
   if (exists && settings.overwrite) {
@@ -56,16 +73,10 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   if (!exists || settings.overwrite) {
     int r = MoveFile(source, target);
     if (r != 0) return moveFailed(r);
-    console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
     // MoveFile has already removed the source. Deleting it once more by name would find, through
     // the lookup without regard to case, another received file whose name differs only in case
     // (FOO.ZIP moved, foo.zip deleted), which this host can hold beside it.
-    if (!tic.replaces.empty()) {
-      ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
-    } else {
-      ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
-    }
-    return 0;
+    return placed();
   }
 
   if (!settings.badDir.empty()) {

@@ -21,6 +21,7 @@ constexpr unsigned kPassThrough = 16;         // the area is a pass-through area
 constexpr unsigned kNoSource = 32;            // IN/FOO.ZIP is missing
 constexpr unsigned kCaseSibling = 64;         // IN/foo.zip, another received file, lies beside it
 constexpr unsigned kSourceIsDirectory = 128;  // IN/FOO.ZIP is a directory
+constexpr unsigned kAreaIsInbound = 256;      // the area's directory is IN
 
 TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
@@ -100,6 +101,21 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        {},
        "",
        false},
+      // Not a duplicate of itself, whether it would be replaced or deleted as one.
+      {"the area is the inbound, OVERWRITE on",
+       kAreaIsInbound | kOverwrite,
+       0,
+       {"File moved to IN successfully!"},
+       {"+ 09:05:03  Moved file FOO.ZIP to IN", kAreaLine},
+       "in",
+       false},
+      {"the area is the inbound, no BADDIR",
+       kAreaIsInbound,
+       0,
+       {"File moved to IN successfully!"},
+       {"+ 09:05:03  Moved file FOO.ZIP to IN", kAreaLine},
+       "in",
+       false},
   };
   FixedClock clock(LocalTime{1995, 6, 5, 1, 9, 5, 3});
   ScriptedKeys keys("");
@@ -130,7 +146,11 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     ctx.tic.area = "UTIL";
     ctx.tic.file = "FOO.ZIP";
     ctx.tic.size = 3;
-    AreaRecord area{"UTIL", (c.setup & kPassThrough) ? "PASSTHRU" : "AREA/", "", "", false};
+    AreaRecord area{"UTIL",
+                    (c.setup & kPassThrough)     ? "PASSTHRU"
+                    : (c.setup & kAreaIsInbound) ? "IN/"
+                                                 : "AREA/",
+                    "", "", false};
     ctx.log.OpenLog();
 
     EXPECT_EQ(c.code, PlaceFile(ctx, area, "FOO.TIC")) << c.name;

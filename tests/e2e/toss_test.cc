@@ -708,3 +708,29 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
 
 }  // namespace
 }  // namespace quorv::test
+
+namespace quorv::test {
+namespace {
+
+// An area whose directory is the inbound itself: its files are already in place, and none of them
+// is taken for a duplicate of itself and replaced, set aside or deleted.
+TEST_F(TossTest, AnAreaInTheInboundKeepsWhatWasReceived) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    Configure({.overwrite = overwrite,
+               .badDir = false,
+               .moreAreas = {"AREA INBOX", "PATH " + root_ + "/in", "PASSWORD SECRET"}});
+    Inbound("A.ZIP", "a");
+    Tic("A.TIC", "INBOX", "A.ZIP");
+    Toss();
+    EXPECT_EQ("a", Read("in/A.ZIP"));
+    EXPECT_FALSE(Has("in/A.TIC"));
+    EXPECT_TRUE(ContainsRun(log_, {"+ hh:mm:ss  Moved file A.ZIP to " + Area("in"),
+                                   "            Area: INBOX         Size: 1"}));
+    EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           1");
+    fsys::remove(dir_ / "in/A.ZIP");
+  }
+}
+
+}  // namespace
+}  // namespace quorv::test
