@@ -24,7 +24,9 @@ bool IsSafeTicFileValue(std::string_view name) {
 }
 
 bool IsSafeReplacesValue(std::string_view name) {
-  return IsPlainFileName(name) && !NamesFileList(name);
+  // No file named like a TIC is ever placed, so a Replaces of one can only name a TIC: one that
+  // waits in the inbound when that is the area's directory, or an outbound one in TICS.
+  return IsSafeTicFileValue(name);
 }
 
 }  // namespace quorv

@@ -20,7 +20,8 @@ bool NamesFileList(std::string_view name);
 // file list.
 bool IsSafeTicFileValue(std::string_view name);
 
-// What a Replaces value must be: a plain name that is not a file list.
+// What a Replaces value must be: the same as a File value, a plain name that is neither a TIC nor
+// a file list.
 bool IsSafeReplacesValue(std::string_view name);
 
 }  // namespace quorv

@@ -713,7 +713,8 @@ namespace quorv::test {
 namespace {
 
 // An area whose directory is the inbound itself: its files are already in place, and none of them
-// is taken for a duplicate of itself and replaced, set aside or deleted.
+// is taken for a duplicate of itself and replaced, set aside or deleted. A Replaces naming a TIC
+// that waits there is not followed.
 TEST_F(TossTest, AnAreaInTheInboundKeepsWhatWasReceived) {
   for (bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite);
@@ -721,14 +722,20 @@ TEST_F(TossTest, AnAreaInTheInboundKeepsWhatWasReceived) {
                .badDir = false,
                .moreAreas = {"AREA INBOX", "PATH " + root_ + "/in", "PASSWORD SECRET"}});
     Inbound("A.ZIP", "a");
-    Tic("A.TIC", "INBOX", "A.ZIP");
+    Tic("A.TIC", "INBOX", "A.ZIP", "SECRET", {"Replaces b.tic"});
+    Inbound("B.ZIP", "bb");
+    Tic("B.TIC", "INBOX", "B.ZIP");
     Toss();
     EXPECT_EQ("a", Read("in/A.ZIP"));
+    EXPECT_EQ("bb", Read("in/B.ZIP"));
     EXPECT_FALSE(Has("in/A.TIC"));
+    EXPECT_FALSE(Has("in/B.TIC"));
+    EXPECT_TRUE(Logged("! hh:mm:ss  Ignoring unsafe Replaces value in ticfile A.TIC"));
     EXPECT_TRUE(ContainsRun(log_, {"+ hh:mm:ss  Moved file A.ZIP to " + Area("in"),
                                    "            Area: INBOX         Size: 1"}));
-    EXPECT_EQ(Statistics()[1], "            Total Files:    1  Total Bytes:           1");
+    EXPECT_EQ(Statistics()[1], "            Total Files:    2  Total Bytes:           3");
     fsys::remove(dir_ / "in/A.ZIP");
+    fsys::remove(dir_ / "in/B.ZIP");
   }
 }
 
