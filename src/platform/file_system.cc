@@ -133,6 +133,9 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
   while (struct dirent* found = readdir(dir)) {
     std::string_view name = found->d_name;
     if (name.empty() || name.front() == '.') continue;
+    // A name with a backslash cannot be given back to any service as itself: the backslash would
+    // separate components, and the path would lead elsewhere, even out of the directory.
+    if (name.find('\\') != std::string_view::npos) continue;
     if (!MatchesDosPattern(namePattern, name)) continue;
     struct stat info;
     if (fstatat(dirfd(dir), found->d_name, &info, 0) != 0) continue;  // a dangling link

@@ -26,8 +26,9 @@ struct DirEntry {
 // Find first / find next: the entries of the directory named by `pattern` whose names match its
 // last component, a DOS pattern ("*", "?", name and extension matched separately, without regard
 // to case). Normal files are the regular files whose names do not begin with "."; directories are
-// returned only when `wantDirectories` is set ("." and ".." never). Entries come in byte order of
-// their real names. A missing directory gives no entries.
+// returned only when `wantDirectories` is set ("." and ".." never). Names with a "\" are never
+// returned: no program path can name such an entry. Entries come in byte order of their real
+// names. A missing directory gives no entries.
 std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories = false);
 
 // True when `name` matches the DOS pattern `pattern`: name and extension (split at the last ".")
@@ -104,8 +105,8 @@ class File {
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
-// removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite, RenamePath
-// and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
+// removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite,
+// RenamePath and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, GetEntryKind, SameEntry, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;

@@ -67,6 +67,8 @@ TEST_F(FileSystemTest, FindFilesUpperCasesNamesInTheOrderOfTheRealNames) {
   stdfs::create_directory(dir_ / "in/sub.tic");
   stdfs::create_symlink(dir_ / "in/foo.zip", dir_ / "in/link.tic");
   stdfs::create_symlink(dir_ / "in/gone.zip", dir_ / "in/dangling.tic");
+  // A name that no program path can give: its backslashes would be read as separators.
+  test::WriteFile(dir_ / "in/sub.tic\\..\\..\\x.tic", "");
 
   auto names = [](const std::vector<fs::DirEntry>& entries) {
     std::string text;
@@ -84,8 +86,9 @@ TEST_F(FileSystemTest, FindFilesUpperCasesNamesInTheOrderOfTheRealNames) {
   ASSERT_EQ(5u, withDirectories.size());
   EXPECT_EQ("SUB.TIC", withDirectories[4].name);
   EXPECT_TRUE(withDirectories[4].directory);
-  EXPECT_EQ(6u,
-            fs::FindFiles(Path("in/*.*")).size());  // not the directory, hidden or dangling ones
+  EXPECT_EQ(
+      6u,
+      fs::FindFiles(Path("in/*.*")).size());  // not the directory, hidden, dangling or odd ones
   EXPECT_EQ("README=readme:0 ", names(fs::FindFiles(Path("in/README"))));
   EXPECT_TRUE(fs::FindFiles(Path("missing/*.*")).empty());
 

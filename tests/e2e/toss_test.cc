@@ -741,3 +741,25 @@ TEST_F(TossTest, AnAreaInTheInboundKeepsWhatWasReceived) {
 
 }  // namespace
 }  // namespace quorv::test
+
+namespace quorv::test {
+namespace {
+
+// A Linux mailer may store a received name with backslashes in it. Joined to the inbound such a
+// name leads elsewhere (here through the inbound's tmp directory to a TIC outside the tree, which
+// as an orphan would be deleted), so it is not taken for a TIC at all.
+TEST_F(TossTest, AnInboundNameWithBackslashesIsLeftAlone) {
+  Configure({.orphan = true});
+  fsys::create_directories(dir_ / "in/tmp");
+  const std::string outside = CrLf({"Area NOPE", "File GONE.ZIP", "Desc precious", "From 1:2/9"});
+  WriteFile(dir_ / "keep/V.TIC", outside);
+  Inbound("tmp\\..\\..\\keep\\V.TIC", "odd");
+  QuorvRun run = Toss();
+  EXPECT_EQ(outside, Read("keep/V.TIC"));
+  EXPECT_EQ("odd", Read("in/tmp\\..\\..\\keep\\V.TIC"));
+  EXPECT_FALSE(Contains(run.console, " DESC: precious"));
+  EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0");
+}
+
+}  // namespace
+}  // namespace quorv::test
