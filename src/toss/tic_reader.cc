@@ -33,6 +33,22 @@ int32_t ReceivedFileSize(const Settings& settings, const std::string& file) {
   return 0;
 }
 
+TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
+  ticLines.lines.clear();
+  fs::File file;
+  if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return TicReadStatus::kUnableToOpen;
+  TextReader reader(file);
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    if (ticLines.count() == kMaxTicLines) {
+      ticLines.lines.clear();
+      return TicReadStatus::kTooManyLines;
+    }
+    ticLines.lines.push_back(line);
+  }
+  return TicReadStatus::kRead;
+}
+
 }  // namespace
 
 InboundSizes::InboundSizes(const std::string& ticDir) {
@@ -57,22 +73,7 @@ int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) 
 }
 
 TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName) {
-  TicLines& ticLines = ctx.ticLines;
-  ticLines.lines.clear();
-  fs::File file;
-  if (fs::File::Open(TicPath(ctx.settings, ticName), fs::File::Mode::kRead, &file) != 0) {
-    return TicReadStatus::kUnableToOpen;
-  }
-  TextReader reader(file);
-  std::string line;
-  while (reader.ReadLine(&line)) {
-    if (ticLines.count() == kMaxTicLines) {
-      ticLines.lines.clear();
-      return TicReadStatus::kTooManyLines;
-    }
-    ticLines.lines.push_back(line);
-  }
-  return TicReadStatus::kRead;
+  return LoadTicLinesFrom(ctx.ticLines, TicPath(ctx.settings, ticName));
 }
 
 TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
@@ -123,7 +124,12 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
 TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, const InboundSizes* sizes,
                       std::string_view storedName) {
   TicRecord& tic = ctx.tic;
-  TicReadStatus status = LoadTicLines(ctx, storedName.empty() ? ticName : storedName);
+  // A TIC found in the inbound is read from there, whatever its name: the host allows a name such
+  // as "C:X.TIC", which as the name of a TIC would be read from the root of drive C.
+  TicReadStatus status =
+      storedName.empty()
+          ? LoadTicLines(ctx, ticName)
+          : LoadTicLinesFrom(ctx.ticLines, ctx.settings.ticDir + std::string(storedName));
   if (status != TicReadStatus::kRead) {
     tic.file = "ERROR!!!";
     tic.descLines[0] = "ERROR!! ERROR!!!";

@@ -49,8 +49,8 @@ class InboundSizes {
 // says whether TICDIR + `file` is missing, and `size` is what a directory search reports for it
 // (taken from `sizes` when given). `storedName` is the TIC's spelling in the inbound directory
 // when it differs from `ticName` (which the console and the log show, upper-cased as a directory
-// search gives it): the file is opened by that spelling, so that two TICs whose names differ only
-// in case are each read once.
+// search gives it): the file is opened by that spelling, always in TICDIR, so that two TICs whose
+// names differ only in case are each read once and a name with a colon is no drive.
 TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName,
                       const InboundSizes* sizes = nullptr, std::string_view storedName = {});
 

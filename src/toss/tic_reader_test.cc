@@ -174,6 +174,15 @@ TEST_F(TicReaderTest, LoadReadsAnyLineEndUpToCtrlZAndTakesAbsoluteNamesAsGiven) 
             ctx_.ticLines.lines);
 }
 
+// The host allows a TIC named "C:X.TIC" in the inbound; it is that file, not X.TIC of drive C.
+TEST_F(TicReaderTest, ATicFoundInTheInboundIsReadFromThere) {
+  test::WriteFile(dir_ / "root/X.TIC", test::CrLf({"Area ROOT", "Desc x", "File R", "From 1"}));
+  WriteInbound("C:X.TIC", test::CrLf({"Area INBOUND", "Desc x", "File I", "From 1"}));
+  test::ScopedEnv drive("QUORV_DRIVE_C", (dir_ / "root").string());
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "C:X.TIC", nullptr, "C:X.TIC"));
+  EXPECT_EQ("INBOUND", ctx_.tic.area);
+}
+
 TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
   WriteInbound("foo.zip", std::string(1234, 'z'));
   WriteInbound("ONE.TIC", test::CrLf({"Area UTIL", "Desc x", "File FOO.ZIP", "From 1:1/1"}));
