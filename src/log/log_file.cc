@@ -107,6 +107,11 @@ std::string LogFile::Stamp() {
 void LogFile::Put(std::string_view line) {
   if (!file_.isOpen()) return;
   std::string bytes(line);
+  // Entries carry names and tags from received TIC files. A control byte among them must not end
+  // the line early (a forged entry) nor reach the terminal of whoever reads the log.
+  for (char& c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+  }
   bytes += "\r\n";
   if (int error = file_.Write(bytes.data(), bytes.size())) FailRun(error);
 }

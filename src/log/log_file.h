@@ -1,8 +1,9 @@
 // The log QUORV.LOG and the run statistics. Every run appends a dated header, then one-line entries
 // (a mark, a blank, hh:mm:ss, two blanks, the text), plain continuation lines indented by twelve
 // blanks, two-line entries for placed files and, at the end, the two statistics lines. Lines are
-// code page 437 bytes ending in CR LF, written straight to the file in the order of the calls. A
-// write error is a run-time failure. While the log is closed every write does nothing.
+// code page 437 bytes ending in CR LF, written straight to the file in the order of the calls; a
+// control byte within a line is written as "?". A write error is a run-time failure. While the
+// log is closed every write does nothing.
 #pragma once
 
 #include <cstdint>

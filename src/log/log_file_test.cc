@@ -84,6 +84,14 @@ TEST_F(LogFileTest, StatisticsAreRightAlignedAndCutToTheirFields) {
   EXPECT_EQ(lines[5], "            Total Files:12345  Total Bytes:           0");
 }
 
+TEST_F(LogFileTest, ControlBytesFromReceivedNamesCannotForgeOrColourEntries) {
+  log_.OpenLog();
+  log_.LogEntry(kMarkUnknown, "Unknown area - EVIL\r\n* 09:05:03  Forged\x1b[31m\x7F");
+  log_.CloseLog();
+  EXPECT_EQ(test::ReadFile(dir_ / "QUORV.LOG"),
+            "? 09:05:03  Unknown area - EVIL??* 09:05:03  Forged?[31m?\r\n");
+}
+
 TEST_F(LogFileTest, WritesNothingWhileClosed) {
   log_.LogEntry(kMarkStatus, "lost");
   log_.WriteStatistics();
