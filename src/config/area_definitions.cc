@@ -7,9 +7,6 @@
 namespace quorv {
 namespace {
 
-constexpr int kLevelBadPath = 3;
-constexpr int kLevelNoPath = 5;
-constexpr int kLevelNoPassword = 11;
 constexpr size_t kMaxSendTo = 80;
 constexpr size_t kMaxAreaPath = 80;
 constexpr size_t kMaxAreaPassword = 8;
@@ -79,14 +76,14 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
     } else {
       ctx.console.WriteLine("problems with areas - unable to find either");
       ctx.console.WriteLine("a PATH or PASSTHRU keyword in the " + area.tag + " definition.");
-      StopRun(kLevelNoPath);
+      StopRun(kLevelNoAreaPath);
     }
 
     line = &ConfigLineAt(lines, ++i);
     if (!Contains(*line, "PASSWORD")) {
       ctx.console.WriteLine("problems with areas - unable to find");
       ctx.console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
-      StopRun(kLevelNoPassword);
+      StopRun(kLevelNoAreaPassword);
     }
     area.password = LeftChars(UpperValue("PASSWORD", *line), kMaxAreaPassword);
     ctx.areas.AddArea(area);

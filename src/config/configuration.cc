@@ -15,10 +15,6 @@
 namespace quorv {
 namespace {
 
-constexpr int kLevelBadPath = 3;
-constexpr int kLevelKeywordMissing = 6;
-constexpr int kLevelBadArchiver = 10;
-
 // The archiver keywords in the order they are checked, matching ArchiverKeyword.
 constexpr std::array<std::string_view, kArchiverKeywordCount> kArchiverKeywords = {
     "ARJ ", "ARC ", "LHA ", "PAK ", "SQZ ", "ZIP ", "ZOO "};
@@ -149,7 +145,7 @@ void LoadConfiguration(RunContext& ctx, const std::string& fileName) {
   ConfigLines lines;
   if (!LoadConfigLines(fileName, &lines)) {
     ctx.console.WriteLine("Error!! File not found!!");
-    StopRun(2);
+    StopRun(kLevelNoConfiguration);
   }
   ReadGlobalSettings(ctx, lines);
   ReadAreaDefinitions(ctx, lines);

@@ -4,8 +4,8 @@ namespace quorv {
 namespace {
 
 std::string AddressText(const NodeRecord& r) {
-  return std::to_string(r.zone) + ":" + std::to_string(r.net) + "/" + std::to_string(r.node) +
-         "." + std::to_string(r.point);
+  return std::to_string(r.zone) + ":" + std::to_string(r.net) + "/" + std::to_string(r.node) + "." +
+         std::to_string(r.point);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "distribute/downlink_data.h"
 #include "platform/breaks.h"
+#include "platform/stop.h"
 
 namespace quorv {
 namespace {
@@ -19,42 +20,42 @@ void WriteLevelLines(RunContext& ctx, int level) {
     console.WriteLine(text);
   };
   switch (level) {
-    case 2:
+    case kLevelNoConfiguration:
       log.LogEntry(kMarkStatus, "Invalid parameter - Configuration file not found!");
       break;
-    case 3:
+    case kLevelBadPath:
       both("Invalid path in the configuration file!");
       break;
-    case 4:
+    case kLevelNoWorkDirectory:
       log.LogEntry(kMarkStatus, "Unable to change to the WORK directory!");
       break;
-    case 5:
+    case kLevelNoAreaPath:
       log.LogEntry(kMarkStatus, "Problems with the areas in the configuration file!");
       log.LogLine("            Unable to find PATH or PASSTHRU keyword.");
       console.WriteLine("Problems with the areas in the configuration file!");
       console.WriteLine("Unable to find PATH or PASSTHRU keyword.");
       break;
-    case 6:
+    case kLevelKeywordMissing:
       both("Keyword not found in the configuration file!");
       break;
-    case 7:
+    case kLevelNoTicName:
       log.LogEntry(kMarkStatus, "Unable to create TIC file!");
       break;
-    case 8:
+    case kLevelMakeWork:
       console.WriteLine();
       console.WriteLine("Error making WORK directory!!");
       log.LogEntry(kMarkStatus, "Error making WORK directory!");
       break;
-    case 9:
+    case kLevelMakeTics:
       console.WriteLine();
       console.WriteLine("Error making TIC directory!!");
       log.LogEntry(kMarkStatus, "Error making TIC directory!");
       break;
-    case 10:
+    case kLevelBadArchiver:
       console.WriteLine();
       both("Error with compression commands in the configuration file.");
       break;
-    case 11:
+    case kLevelNoAreaPassword:
       log.LogEntry(kMarkStatus, "Problems with the areas in the configuration file!");
       log.LogLine("            Unable to find PASSWORD keyword.");
       console.WriteLine("Problems with the areas in the configuration file!");

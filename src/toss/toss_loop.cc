@@ -270,7 +270,7 @@ void RunTossLoop(RunContext& ctx) {
     const std::string text = "Unable to change to TICS directory!";
     console.WriteLine(text);
     ctx.log.LogEntry(kMarkFailure, text);
-    StopRun(4);
+    StopRun(kLevelNoWorkDirectory);
   }
   // Archivers extract into the current directory.
   EnterWorkDirectory(ctx);

@@ -35,11 +35,12 @@ std::string TicsDirectory(const Settings& settings) {
 }
 
 void EnsureWorkDirectory(RunContext& ctx) {
-  EnsureSubdirectory(ctx, WorkDirectory(ctx.settings), 8, "Created WORK directory!");
+  EnsureSubdirectory(ctx, WorkDirectory(ctx.settings), kLevelMakeWork, "Created WORK directory!");
 }
 
 void EnsureTicsDirectory(RunContext& ctx) {
-  EnsureSubdirectory(ctx, TicsDirectoryName(ctx.settings), 9, "Created TICS directory!");
+  EnsureSubdirectory(ctx, TicsDirectoryName(ctx.settings), kLevelMakeTics,
+                     "Created TICS directory!");
 }
 
 void EnterWorkDirectory(RunContext& ctx) {
@@ -48,7 +49,7 @@ void EnterWorkDirectory(RunContext& ctx) {
     const std::string text = "Unable to change to WORK directory!";
     ctx.console.WriteLine(text);
     ctx.log.LogEntry(kMarkFailure, text);
-    StopRun(4);
+    StopRun(kLevelNoWorkDirectory);
   }
 }
 
