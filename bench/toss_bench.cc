@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "control/run_context.h"
+#include "run/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/run_context.h"
+#include "run/run_context.h"
 #include "platform/stop.h"
 #include "test_util.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "config/config_lines.h"
-#include "control/run_context.h"
+#include "run/run_context.h"
 
 namespace quorv {
 

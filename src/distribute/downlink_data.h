@@ -4,7 +4,7 @@
 // belongs to record i - 1 of the file.
 #pragma once
 
-#include "control/run_context.h"
+#include "run/run_context.h"
 
 namespace quorv {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/run_context.h"
+#include "run/run_context.h"
 
 namespace quorv {
 

@@ -11,6 +11,7 @@ namespace {
 
 volatile sig_atomic_t breakFlag = 0;
 std::atomic<bool> checksEnabled{true};
+int deferralDepth = 0;  // one thread of control: no atomics needed
 
 void OnBreakSignal(int) { breakFlag = 1; }
 
@@ -29,13 +30,19 @@ void InstallBreakHandlers() {
 bool BreakPending() { return breakFlag != 0; }
 
 void CheckBreak() {
-  if (breakFlag != 0 && checksEnabled.load()) {
+  if (breakFlag != 0 && checksEnabled.load() && deferralDepth == 0) {
     breakFlag = 0;
     StopRun(kBreakLevel);
   }
 }
 
 void SetBreakChecks(bool enabled) { checksEnabled.store(enabled); }
+
+BreakDeferral::BreakDeferral() { ++deferralDepth; }
+
+BreakDeferral::~BreakDeferral() { --deferralDepth; }
+
+bool BreaksDeferred() { return deferralDepth > 0; }
 
 void RaiseBreakForTest() { breakFlag = 1; }
 

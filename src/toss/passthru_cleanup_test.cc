@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "context_test_bed.h"
-#include "control/run_context.h"
+#include "run/run_context.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "test_util.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "control/run_context.h"
+#include "run/run_context.h"
 
 namespace quorv {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "context_test_bed.h"
-#include "control/run_context.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "control/run_context.h"
+#include "run/run_context.h"
 #include "toss/tic_record.h"
 
 namespace quorv {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/run_context.h"
+#include "run/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/run_context.h"
+#include "run/run_context.h"
 
 namespace quorv {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "control/run_context.h"
+#include "run/run_context.h"
 
 namespace quorv {
 
