@@ -7,7 +7,7 @@
 # the areas' FILES.LST, the outbound TICs, the netmail for the downlinks, DOWNLINK.DAT, the log.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" demo
 build="$root/build-demo"
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DQUORV_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target quorv >/dev/null

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quorvex needs, from Debian's packages, when it is missing.
 set -euo pipefail
-# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands);
-# zip, arj and jlha-utils make the demo's archives.
+# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands).
 packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev tmux zip unzip
-          p7zip-full unar arc arj jlha-utils)
+          p7zip-full unar arc)
+# "deps.sh demo": also arj and jlha-utils (which brings a Java runtime), to make the demo's archives.
+[ "${1:-}" != demo ] || packages+=(arj jlha-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
