@@ -5,7 +5,13 @@ set -euo pipefail
 packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev tmux zip unzip
           p7zip-full unar arc)
 # "deps.sh demo": also arj and jlha-utils (which brings a Java runtime), to make the demo's archives.
-[ "${1:-}" != demo ] || packages+=(arj jlha-utils)
+# "deps.sh fuzz": also clang with its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
+for need in "$@"; do
+  case "$need" in
+    demo) packages+=(arj jlha-utils) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
