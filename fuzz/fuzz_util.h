@@ -1,8 +1,9 @@
-// What the fuzz targets share. Each target is one file NAME_fuzzer.cc that defines
-// LLVMFuzzerTestOneInput and feeds the bytes to one reader of outside input; its seeds lie in
-// fuzz/corpus/NAME/. A target that reads its input from a file writes it into the work directory
-// of the process and reads it with the program's own functions; a fresh run context per input
-// keeps the inputs apart.
+// What the fuzz targets share. Each target is one file fuzz/NAME_fuzzer.cc that defines
+// LLVMFuzzerTestOneInput and feeds the bytes to one reader of outside input, with its seeds in
+// fuzz/corpus/NAME/; fuzz/CMakeLists.txt builds every such file as the program NAME_fuzzer, and
+// scripts/fuzz.sh runs it as NAME. A target that reads its input from a file writes it into the
+// work directory of the process and reads it with the program's own functions; a fresh run
+// context per input keeps the inputs apart.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,9 @@ inline std::string_view Bytes(const uint8_t* data, size_t size) {
 // A private directory made once for the process under the system's temporary folder, the current
 // directory from then on, and removed with everything in it when the process ends. Drive mappings
 // (QUORV_DRIVE_X) are cleared, so that no program path of an input leads out of it by a drive.
-// Returns its host path with a "/" at the end.
+// Returns its host path with a "/" at the end. As the current directory changes with the first
+// input, the corpus and artifact paths given to a target must be absolute (scripts/fuzz.sh gives
+// them so).
 const std::string& WorkDir();
 
 // Makes the directory `relative` (to the work directory) and its parents when missing.

@@ -43,14 +43,18 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"
-  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  # The paths are absolute: a target works in a directory of its own. New inputs go to the first
-  # corpus directory, so the committed seeds stay as they are.
+  # A target works in a directory of its own under TMPDIR, which a crash leaves behind.
+  tmp="$build/tmp/$target"
+  rm -rf "$tmp"
+  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")" "$tmp"
+  # The paths are absolute, as the target's current directory is its own. New inputs go to the
+  # first corpus directory, so the committed seeds stay as they are.
   set +e
-  "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  TMPDIR="$tmp" "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "${extra[@]}" "$corpus" "$seeds" >"$log" 2>&1
   status=$?
   set -e
+  [ "$status" -ne 0 ] || rm -rf "$tmp"
   runs="$(awk '/^stat::number_of_executed_units/ {print $2}' "$log")"
   speed="$(awk '/^stat::average_exec_per_sec/ {print $2}' "$log")"
   last="$(grep -E '^#[0-9]+' "$log" | tail -1)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorvex twice (a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs the whole test suite, unit and end-to-end, in both.
+# and runs the whole test suite, unit and end-to-end, in both; then each fuzz target for 30 seconds
+# from its committed seeds (scripts/fuzz.sh, in a clang build of its own).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -16,4 +17,8 @@ for kind in release sanitize; do
   echo "== $kind tests"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 done
+echo "== fuzz targets"
+# From the committed seeds alone, as on a fresh machine.
+rm -rf "$root/build-ci-fuzz/corpus"
+QUORV_FUZZ_BUILD="$root/build-ci-fuzz" "$root/scripts/fuzz.sh" 30 || status=1
 exit $status
