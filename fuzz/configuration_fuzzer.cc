@@ -1,13 +1,15 @@
 // A configuration file of any bytes, loaded as a run starts: the global keywords, the archiver
 // commands, the area blocks (which give an area directory its empty FILES.LST) and the NODE lines.
 // The directories the seeds name exist in the work directory, and so does a stand-in archiver
-// program. A file that loads must give every area its uplink entry.
+// program. A file that loads must give every area its uplink entry and a FILES.LST, and load the
+// same way a second time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "config/configuration.h"
 #include "fuzz_util.h"
+#include "support/file_utils.h"
 
 namespace {
 
@@ -22,6 +24,55 @@ std::string KeptInside(std::string_view bytes) {
     }
   }
   return text;
+}
+
+// 0 when the file was accepted, else the level it stopped with (a run-time failure as its negative
+// number).
+int Load(quorv::RunContext& ctx) {
+  try {
+    quorv::LoadConfiguration(ctx, quorv::fuzz::WorkDir() + "QUORV.CFG");
+  } catch (const quorv::ErrorLevelStop& stop) {
+    return stop.level();
+  } catch (const quorv::RunTimeFailure& failure) {
+    return -failure.code();
+  }
+  return 0;
+}
+
+void CheckLoaded(quorv::RunContext& ctx) {
+  using quorv::fuzz::Check;
+  Check(ctx.areas.Count() == ctx.uplinks.Count(), "an area without its uplink entry");
+  Check(!ctx.settings.ticDir.empty() && !ctx.settings.quorvDir.empty(),
+        "a configuration without TICDIR or QUORV was accepted");
+  for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
+    const quorv::AreaRecord& area = *ctx.areas.ElementAt(i);
+    Check(area.password.size() <= 8, "an area password longer than 8 characters");
+    if (area.path != quorv::kPassThroughPath) {
+      Check(quorv::FileExists(area.path + "FILES.LST"), "an area directory without FILES.LST");
+    }
+  }
+}
+
+bool SameLoad(quorv::RunContext& a, quorv::RunContext& b) {
+  const quorv::Settings& x = a.settings;
+  const quorv::Settings& y = b.settings;
+  if (x.address != y.address || x.mailDir != y.mailDir || x.ticDir != y.ticDir ||
+      x.quorvDir != y.quorvDir || x.tribbsDir != y.tribbsDir || x.archivers != y.archivers ||
+      x.orphan != y.orphan || x.badDir != y.badDir || x.addUpload != y.addUpload ||
+      x.overwrite != y.overwrite || x.tribbs5 != y.tribbs5 || x.gmt != y.gmt ||
+      x.mailStatus != y.mailStatus || a.areas.Count() != b.areas.Count() ||
+      a.nodes.Count() != b.nodes.Count()) {
+    return false;
+  }
+  for (int32_t i = 1; i <= a.areas.Count(); ++i) {
+    const quorv::AreaRecord& p = *a.areas.ElementAt(i);
+    const quorv::AreaRecord& q = *b.areas.ElementAt(i);
+    if (p.tag != q.tag || p.path != q.path || p.password != q.password || p.sendTo != q.sendTo ||
+        p.tagIsPrefix != q.tagIsPrefix) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -42,11 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWorkFile("QUORV.CFG", KeptInside(Bytes(data, size)));
   FuzzContext fuzz;
   RunContext& ctx = fuzz.ctx();
-  IgnoringStops([&] {
-    LoadConfiguration(ctx, WorkDir() + "QUORV.CFG");
-    Check(ctx.areas.Count() == ctx.uplinks.Count(), "an area without its uplink entry");
-    Check(!ctx.settings.ticDir.empty() && !ctx.settings.quorvDir.empty(),
-          "a configuration without TICDIR or QUORV was accepted");
-  });
+  int level = Load(ctx);
+  if (level == 0) CheckLoaded(ctx);
+
+  // The file lists made by the first load change nothing for the second.
+  FuzzContext again;
+  Check(Load(again.ctx()) == level, "a second load ended otherwise");
+  if (level == 0) Check(SameLoad(ctx, again.ctx()), "a second load read otherwise");
   return 0;
 }

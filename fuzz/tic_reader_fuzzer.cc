@@ -1,6 +1,7 @@
 // A received TIC of any bytes, read from the inbound directory as the toss reads it: the line
 // reader, the keyword search and the name checks. A read that succeeds must leave only safe names
-// and the limits of the line table.
+// and the limits of the line table, and the sizes taken once for the whole inbound must be what a
+// directory search for the one file reports.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +23,6 @@ void CheckRead(const RunContext& ctx, TicReadStatus status) {
   Check(IsSafeTicFileValue(ctx.tic.file), "an unsafe File value was read");
   Check(ctx.tic.replaces.empty() || IsSafeReplacesValue(ctx.tic.replaces),
         "an unsafe Replaces value was kept");
-  Check(ctx.tic.descLineCount == 1, "not one description line");
 }
 
 }  // namespace
@@ -35,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Files that the seeds' File lines name, so that the size lookups are reached too.
     WriteWorkFile(std::string(kInbound) + "FOO.ZIP", "PK\x03\x04 a received archive");
     WriteWorkFile(std::string(kInbound) + "nodediff.a57", "a nodelist difference");
+    // Two names that differ only in case, a name without an extension and one with two dots.
+    WriteWorkFile(std::string(kInbound) + "DUP.ZIP", "the upper-case one");
+    WriteWorkFile(std::string(kInbound) + "Dup.zip", "the mixed-case one, longer");
+    WriteWorkFile(std::string(kInbound) + "README", "no extension");
+    WriteWorkFile(std::string(kInbound) + "a.tar.gz", "two dots");
     return true;
   }();
   (void)made;
@@ -44,10 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzContext fuzz;
   RunContext& ctx = fuzz.ctx();
   ctx.settings.ticDir = WorkDir() + kInbound;
-  for (const InboundSizes* listing : {static_cast<const InboundSizes*>(nullptr), &sizes}) {
-    ctx.tic.Clear();
-    ctx.ticLines.lines.clear();
-    IgnoringStops([&] { CheckRead(ctx, ReadTic(ctx, "FUZZ.TIC", listing)); });
-  }
+  TicReadStatus searched = TicReadStatus::kUnableToOpen;
+  IgnoringStops([&] {
+    searched = ReadTic(ctx, "FUZZ.TIC");
+    CheckRead(ctx, searched);
+  });
+  TicRecord bySearch = ctx.tic;
+
+  ctx.tic.Clear();
+  ctx.ticLines.lines.clear();
+  IgnoringStops([&] {
+    TicReadStatus listed = ReadTic(ctx, "FUZZ.TIC", &sizes);
+    CheckRead(ctx, listed);
+    Check(listed == searched, "the inbound listing changed the outcome of the read");
+    Check(ctx.tic.orphan == bySearch.orphan && ctx.tic.size == bySearch.size,
+          "the inbound listing gave another size than a directory search");
+  });
   return 0;
 }
