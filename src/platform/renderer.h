@@ -136,7 +136,7 @@ class TerminalRenderer : public ScreenRenderer, private ContinueListener {
 // The renderer for this process's standard output: the terminal renderer when standard output is a
 // terminal of at least 80 x 25 (or of unknown size) and TERM is set and not "dumb" (in monochrome
 // when NO_COLOR is set); a live teletype on any other terminal, where drawing the screen would cut
-// and overlay its rows; else the teletype.
+// and overlay its rows; else the teletype. Installs the terminal guards (terminal_guard.h).
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console);
 
 }  // namespace quorv
