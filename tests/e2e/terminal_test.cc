@@ -63,6 +63,21 @@ class TmuxPane {
     return rows;
   }
 
+  // The pane's rows with the terminal's renditions, as SGR sequences before the cells they apply
+  // to.
+  std::vector<std::string> ScreenInColours() {
+    std::vector<std::string> rows;
+    std::string text = Tmux("capture-pane -p -e -t 0");
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      rows.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return rows;
+  }
+
   // Polls the screen until `wanted` holds for it; the screen at that moment, or empty on timeout.
   std::vector<std::string> WaitFor(
       const std::function<bool(const std::vector<std::string>&)>& wanted, const std::string& what) {
@@ -224,6 +239,63 @@ TEST_F(TerminalScreenTest, OutputScrollsBelowTheTitleBox) {
   EXPECT_NE(screen[21].find("A74"), std::string::npos) << TmuxPane::Joined(screen);
   pane.Type("Q");
   EXPECT_FALSE(pane.WaitForRow("END42").empty());
+}
+
+// The hatch dialogue's colours: instructions in red, labels in light grey, what the operator types
+// in white.
+TEST_F(TerminalScreenTest, TheHatchDialogueInItsColours) {
+  WriteMinimalSystem();
+  WriteFile(dir_ / "QUORV.CFG",
+            ReadFile(dir_ / "QUORV.CFG") + CrLf({"AREA UTILS", "PASSTHRU", "PASSWORD X"}));
+  WriteFile(dir_ / "in" / "TOOL.ZIP", "data");
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+$?))");
+  pane.WaitForRow("Enter Q to quit:");
+  pane.Type("/NO");
+  pane.WaitForRow("File not found!!");
+  pane.Type((dir_ / "in" / "TOOL.ZIP").string());
+  pane.WaitForRow("Enter the area to hatch it into (Q to quit):");
+  pane.Type("UTILS");
+  pane.Press("-l " + Quoted("yA tool"));
+  pane.WaitForRow("Desc: A tool");
+  std::vector<std::string> screen = pane.ScreenInColours();
+  // The rendition of the first cell of the first shown `text`, as the last SGR sequence before
+  // it; a rendition lasts from row to row.
+  auto colourOf = [&](const std::string& text) {
+    std::string sgr;
+    for (const std::string& row : screen) {
+      std::string plain;
+      std::vector<std::string> renditions;  // one per byte of plain
+      for (size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b') {
+          size_t end = row.find('m', i);
+          if (end == std::string::npos) break;
+          sgr = row.substr(i, end + 1 - i);
+          i = end + 1;
+        } else {
+          plain += row[i++];
+          renditions.push_back(sgr);
+        }
+      }
+      size_t at = plain.find(text);
+      if (at != std::string::npos) return renditions[at];
+    }
+    ADD_FAILURE() << "no " << text << " on the screen:\n" << TmuxPane::Joined(screen);
+    return std::string();
+  };
+  const std::string red = "\x1b[31m", grey = "\x1b[37m", white = "\x1b[97m";
+  EXPECT_EQ(colourOf("File not found!!"), red);
+  EXPECT_EQ(colourOf("/NO"), white);
+  EXPECT_EQ(colourOf("Area list:"), red);
+  EXPECT_EQ(colourOf("  UTILS"), grey);
+  EXPECT_EQ(colourOf("Enter the area"), red);
+  EXPECT_EQ(colourOf("Hatch into UTILS (UTILS) (Yes/no/quit)? "), red);
+  EXPECT_EQ(colourOf("Yes!"), grey);
+  EXPECT_EQ(colourOf("Enter a single line"), red);
+  EXPECT_EQ(colourOf("Desc: "), grey);
+  EXPECT_EQ(colourOf("A tool"), white);
+  pane.Press("C-c");
+  EXPECT_FALSE(pane.WaitForRow("END295").empty());
 }
 
 // The keyboard's raw mode lasts from the first key read to the end of the run; an operator break
