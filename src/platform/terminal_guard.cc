@@ -65,7 +65,9 @@ void OnStopSignal(int signalNumber) {
   sigemptyset(&stop);
   sigaddset(&stop, signalNumber);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  // Continued: the handler is ours again for the next Ctrl-Z.
+  // Continued (or never stopped, as a process group without a shell's job control is not): the
+  // terminal is taken again as after SIGCONT, and the handler is ours again for the next Ctrl-Z.
+  continueCount = continueCount + 1;
   sigaction(signalNumber, &ours, nullptr);
   errno = savedErrno;
 }

@@ -368,7 +368,10 @@ TEST_F(TerminalScreenTest, AFatalSignalLeavesTheTerminalUsable) {
     SCOPED_TRACE(signalNumber);
     std::filesystem::remove(dir_ / "pid");
     TmuxPane pane(dir_.path());
-    pane.Type("ulimit -c 0; sh -c 'echo $$ >pid; exec " + std::string(QUORV_BINARY) + " HATCH'");
+    // No core file; a sanitizer's own report of the signal is not wanted here either, so that
+    // the signal's own action ends the program.
+    pane.Type("ulimit -c 0; ASAN_OPTIONS=handle_segv=0:handle_abort=0 sh -c 'echo $$ >pid; exec " +
+              std::string(QUORV_BINARY) + " HATCH'");
     pane.WaitForRow("Enter Q to quit:");
     pid_t pid = std::stoi(ReadFile(dir_ / "pid"));
     ASSERT_EQ(kill(pid, signalNumber), 0);
