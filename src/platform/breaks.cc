@@ -25,6 +25,7 @@ void InstallBreakHandlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
 }
 
 bool BreakPending() { return breakFlag != 0; }
