@@ -23,6 +23,7 @@ struct DistributionJob {
   uint8_t longDescriptionCount = 0;
   std::string originAddress;  // the own address without its domain
   std::string areaPassword;   // at most 8 characters
+  std::string sendTo;         // the area's SENDTO list, for the Seenby lines
   std::string destination;    // the downlink: upper-cased, trimmed, without its domain
   std::string ticPath;        // output: the TIC made for the current destination
 
