@@ -43,8 +43,9 @@ TEST(AddressNumberTest, WholeNumbersOfSixteenBitsOnly) {
     const char* text;
     uint16_t number;
   };
-  const Case kCases[] = {{"250", 250}, {"0", 0},   {"65535", 65535},  {"65536", 0}, {"-1", 0},
-                         {"", 0},      {"12a", 0}, {"56@fidonet", 0}, {"007", 7},   {" 7", 0}};
+  const Case kCases[] = {{"250", 250}, {"0", 0},     {"65535", 65535}, {"65536", 0},
+                         {"-1", 0},    {"", 0},      {"12a", 0},       {"56@fidonet", 0},
+                         {"007", 7},   {" 7", 0}};
   for (const Case& c : kCases) EXPECT_EQ(AddressNumber(c.text), c.number) << c.text;
 }
 
