@@ -64,44 +64,6 @@ TEST(GmtStampTest, ShiftsOverTrueDatesBothWays) {
   }
 }
 
-// A stored message as the mailer reads it back.
-struct StoredMessage {
-  std::string fromName, toName, subject;
-  uint16_t attributes = 0;
-  FidoAddress to, from;
-  std::vector<std::string> lines;  // the body's lines without their CR
-};
-
-uint16_t Word(const std::string& bytes, size_t offset) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[offset]) |
-                               static_cast<unsigned char>(bytes[offset + 1]) << 8);
-}
-
-std::string Field(const std::string& bytes, size_t offset, size_t size) {
-  std::string text = bytes.substr(offset, size);
-  return text.substr(0, text.find('\0'));
-}
-
-StoredMessage ReadMessage(const stdfs::path& path) {
-  const std::string bytes = test::ReadFile(path);
-  StoredMessage m;
-  if (bytes.size() < 191) return m;
-  m.fromName = Field(bytes, 0, 36);
-  m.toName = Field(bytes, 36, 36);
-  m.subject = Field(bytes, 72, 72);
-  m.to = {Word(bytes, 176), Word(bytes, 174), Word(bytes, 166), Word(bytes, 180)};
-  m.from = {Word(bytes, 178), Word(bytes, 172), Word(bytes, 168), Word(bytes, 182)};
-  m.attributes = Word(bytes, 186);
-  EXPECT_EQ('\0', bytes.back()) << path;
-  std::string body = bytes.substr(190, bytes.size() - 191);
-  for (size_t start = 0; start < body.size();) {
-    size_t cr = body.find('\r', start);
-    m.lines.push_back(body.substr(start, cr - start));
-    start = cr + 1;
-  }
-  return m;
-}
-
 class OutboundTicTest : public testing::Test {
  protected:
   OutboundTicTest() {
@@ -228,23 +190,18 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
 
   // The distributed file, then the TIC, which the mailer deletes once sent.
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
-  const StoredMessage file = ReadMessage(bed_.dir / "mail/2.msg");
-  const StoredMessage tic = ReadMessage(bed_.dir / "mail/3.msg");
+  const test::StoredMessage file = test::ReadStoredMessage(bed_.dir / "mail/2.msg");
+  const test::StoredMessage tic = test::ReadStoredMessage(bed_.dir / "mail/3.msg");
   EXPECT_EQ("Quorvex For TriBBS v1.11", file.fromName);
   EXPECT_EQ("SysOp", file.toName);
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip", file.subject);  // as the host spells it
   EXPECT_EQ(bed_.dir.str() + "/prog/TICS/QV101001.TIC", tic.subject);
   EXPECT_EQ(0x0191, file.attributes);
   EXPECT_EQ(0x4191, tic.attributes);
-  for (const StoredMessage* m : {&file, &tic}) {
-    EXPECT_EQ(2, m->to.zone);
-    EXPECT_EQ(250, m->to.net);
-    EXPECT_EQ(101, m->to.node);
-    EXPECT_EQ(7, m->to.point);
-    EXPECT_EQ(1, m->from.zone);
-    EXPECT_EQ(234, m->from.net);
-    EXPECT_EQ(56, m->from.node);
-    EXPECT_EQ(0, m->from.point);
+  for (const test::StoredMessage* m : {&file, &tic}) {
+    EXPECT_EQ("2:250/101.7", m->to);
+    EXPECT_EQ("1:234/56.0", m->from);
+    EXPECT_TRUE(m->ended);
   }
   const std::vector<std::string> kludges = {"\x01INTL 2:250/101.7 1:234/56", "\x01TOPT 7",
                                             "\x01PID Quorvex For TriBBS v1.11"};
@@ -394,7 +351,8 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "Pw AREAPW",
             }),
             TicLinesOf(ctx_.job.ticPath));
-  EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip", ReadMessage(bed_.dir / "mail/2.msg").subject);
+  EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip",
+            test::ReadStoredMessage(bed_.dir / "mail/2.msg").subject);
 
   // A node definition's password stands even when empty.
   ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
