@@ -398,6 +398,10 @@ int File::Publish(std::string_view path) {
   if (hiddenPath_.empty()) {
     std::string self = "/proc/self/fd/" + std::to_string(fd_);
     result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself can be linked, where the process may do so.
+    if (result != 0 && errno == ENOENT && !Exists("/proc/self/fd")) {
+      result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    }
   } else {
     result = renameat2(AT_FDCWD, hiddenPath_.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
