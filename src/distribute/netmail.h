@@ -98,7 +98,7 @@ class NetmailWriter {
   std::string directory_;  // with its separator, or empty
   int32_t number_ = 0;
   std::string fileName_;
-  std::string body_;  // at most kBodyBuffer bytes waiting to be written
+  std::string body_;  // at most 1024 bytes waiting to be written
   // The highest number known in knownDirectory_, after one scan and the messages written since.
   std::string knownDirectory_;
   int32_t knownHighest_ = 0;
