@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quorvex needs, from Debian's packages, when it is missing.
 set -euo pipefail
-# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands).
+# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands);
+# crashmail reads the netmail the tests write, as a tosser on this host would.
 packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev tmux zip unzip
-          p7zip-full unar arc)
+          p7zip-full unar arc crashmail)
 # "deps.sh demo": also arj and jlha-utils (which brings a Java runtime), to make the demo's archives.
 [ "${1:-}" != demo ] || packages+=(arj jlha-utils)
 missing=()

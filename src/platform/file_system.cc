@@ -17,6 +17,12 @@
 namespace quorv::fs {
 namespace {
 
+bool& HiddenNamesFlag() {
+  static bool hidden = false;
+  return hidden;
+}
+bool HiddenNames() { return HiddenNamesFlag(); }
+
 FaultHook& Hook() {
   static FaultHook hook;
   return hook;
@@ -266,24 +272,34 @@ int ChangeDirectory(std::string_view path) {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), hostPath_(std::move(other.hostPath_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      hostPath_(std::move(other.hostPath_)),
+      unnamed_(std::exchange(other.unnamed_, false)),
+      hiddenPath_(std::move(other.hiddenPath_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
+    Discard();
     fd_ = std::exchange(other.fd_, -1);
     hostPath_ = std::move(other.hostPath_);
+    unnamed_ = std::exchange(other.unnamed_, false);
+    hiddenPath_ = std::move(other.hiddenPath_);
   }
   return *this;
 }
 
-File::~File() {
-  if (fd_ >= 0) close(fd_);
+File::~File() { Discard(); }
+
+// Closes without a break check; a file that was never named goes with it.
+void File::Discard() {
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+  if (unnamed_ && !hiddenPath_.empty()) unlink(hiddenPath_.c_str());
+  unnamed_ = false;
+  hiddenPath_.clear();
 }
 
 int File::Open(std::string_view path, Mode mode, File* file) {
-  if (file->fd_ >= 0) close(file->fd_);
-  file->fd_ = -1;
+  file->Discard();
   file->hostPath_.clear();
   std::string host;
   if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
@@ -325,6 +341,83 @@ int File::Open(std::string_view path, Mode mode, File* file) {
   if (change) change->Added();
   file->fd_ = fd;
   file->hostPath_ = std::move(host);
+  return 0;
+}
+
+int File::CreateUnnamed(std::string_view directory, File* file) {
+  file->Discard();
+  file->hostPath_.clear();
+  std::string host;
+  if (int error =
+          Prepare(directory.empty() ? std::string_view(".") : directory, IoOp::kOpen, &host))
+    return error;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  // An error is told as for a file in the directory: a missing directory is "path not found".
+  const std::string inside = host + "/x";
+  int fd = -1;
+  if (!HiddenNames()) {
+    while ((fd = open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)) < 0 && errno == EINTR)
+      CheckBreak();
+    if (fd < 0) {
+      int err = errno;
+      // Only a file system that cannot make unnamed files goes on to a hidden name.
+      if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+        return DosErrorFromErrno(err, IoOp::kOpen, inside);
+    }
+  }
+  if (fd < 0) {
+    static unsigned sequence = 0;
+    for (;;) {
+      std::string hidden =
+          host + "/.quorv-" + std::to_string(getpid()) + "-" + std::to_string(++sequence) + ".tmp";
+      fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        file->hiddenPath_ = std::move(hidden);
+        break;
+      }
+      int err = errno;
+      if (err == EINTR) {
+        CheckBreak();
+      } else if (err != EEXIST) {
+        return DosErrorFromErrno(err, IoOp::kOpen, inside);
+      }
+    }
+  }
+  file->fd_ = fd;
+  file->hostPath_ = std::move(host);
+  file->unnamed_ = true;
+  return 0;
+}
+
+int File::Publish(std::string_view path) {
+  if (fd_ < 0 || !unnamed_) return kDosInvalidHandle;
+  std::string host;
+  if (int error = Prepare(path, IoOp::kRename, &host)) return error;
+  DirectoryChange arriving(host);
+  int result = 0;
+  if (hiddenPath_.empty()) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself can be linked, where the process may do so.
+    if (result != 0 && errno == ENOENT && !Exists("/proc/self/fd")) {
+      result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    }
+  } else {
+    result = renameat2(AT_FDCWD, hiddenPath_.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      // Without the no-replace rename a hard link is just as exclusive.
+      result = link(hiddenPath_.c_str(), host.c_str());
+      if (result == 0) unlink(hiddenPath_.c_str());
+    }
+  }
+  if (result != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  arriving.Added();
+  unnamed_ = false;
+  hiddenPath_.clear();
+  hostPath_ = std::move(host);
   return 0;
 }
 
@@ -412,6 +505,10 @@ int File::Stamp(LocalTime* stamp) const {
 
 int File::Close() {
   CheckBreak();
+  if (unnamed_) {
+    Discard();
+    return 0;
+  }
   if (fd_ < 0) return 0;
   int result = close(std::exchange(fd_, -1));
   int err = errno;
@@ -421,5 +518,7 @@ int File::Close() {
 }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+void SetHiddenNamesForTest(bool hidden) { HiddenNamesFlag() = hidden; }
 
 }  // namespace quorv::fs

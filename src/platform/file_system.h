@@ -81,6 +81,17 @@ class File {
   // Opens `path`; 0 or a DOS code. `file` is left closed on failure.
   static int Open(std::string_view path, Mode mode, File* file);
 
+  // A new file for writing in `directory` (the current directory when empty) that has no name
+  // yet, so that no mailer or tosser watching the directory can take it half-written: it is made
+  // without a name (O_TMPFILE) or, where the file system cannot do that, under a hidden name of
+  // its own (beginning with "."), which directory searches pass over. Publish names it; Close or
+  // destruction before that discards it. A kill leaves nothing, or at most a hidden file.
+  static int CreateUnnamed(std::string_view directory, File* file);
+  // Gives the unnamed file the name `path`, which must lie in the directory it was made in. The
+  // name is taken exclusively: a taken name (in any case) gives 80 and leaves the file unnamed and
+  // open, so that the next name can be tried. Writing may go on after it.
+  int Publish(std::string_view path);
+
   bool isOpen() const { return fd_ >= 0; }
   const std::string& hostPath() const { return hostPath_; }
 
@@ -99,17 +110,25 @@ class File {
   int Close();
 
  private:
+  void Discard();
+
   int fd_ = -1;
-  std::string hostPath_;
+  std::string hostPath_;  // for an unnamed file: its directory
+  bool unnamed_ = false;
+  std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one
 };
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite,
-// RenamePath and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
+// RenamePath and ReplacePath kRename (with the source's path), CreateUnnamed kOpen (the
+// directory's path), Publish kRename (the new name's path), RemoveFile kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, GetEntryKind, SameEntry, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
+
+// For tests: make CreateUnnamed use the hidden-name way, as on a file system without O_TMPFILE.
+void SetHiddenNamesForTest(bool hidden);
 
 }  // namespace quorv::fs

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/breaks.h"
@@ -164,6 +165,59 @@ TEST_F(FileSystemTest, OpenFailuresGiveDosCodes) {
     EXPECT_EQ(c.code, fs::File::Open(c.path, c.mode, &file)) << c.path;
     EXPECT_FALSE(file.isOpen()) << c.path;
   }
+}
+
+TEST_F(FileSystemTest, AnUnnamedFileGetsItsNameWholeAndNeverOverAnother) {
+  auto listing = [&] {
+    std::string text;
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(dir_ / "mail")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) text += name + " ";
+    return text;
+  };
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden name" : "no name");
+    fs::SetHiddenNamesForTest(hidden);
+    stdfs::remove_all(dir_ / "mail");
+    stdfs::create_directory(dir_ / "mail");
+    fs::File file;
+    ASSERT_EQ(0, fs::File::CreateUnnamed(Path("MAIL"), &file));
+    ASSERT_EQ(0, file.Write("whole", 5));
+    // Nothing a mailer would take: at most a hidden name.
+    EXPECT_TRUE(fs::FindFiles(Path("mail/*.*")).empty());
+    const std::string before = listing();
+    EXPECT_EQ(hidden, before.starts_with(".")) << before;
+    ASSERT_EQ(0, file.Publish(Path("mail/2.msg")));
+    ASSERT_EQ(0, file.Write("!", 1));
+    ASSERT_EQ(0, file.Close());
+    EXPECT_EQ("whole!", test::ReadFile(dir_ / "mail/2.msg"));
+
+    // A taken name, in any case, is left alone; the file stays unnamed for the next name.
+    ASSERT_EQ(0, fs::File::CreateUnnamed(Path("mail/"), &file));
+    ASSERT_EQ(0, file.Write("next", 4));
+    EXPECT_EQ(kDosFileExists, file.Publish(Path("mail/2.MSG")));
+    ASSERT_EQ(0, file.Publish(Path("mail/3.msg")));
+    ASSERT_EQ(0, file.Close());
+    EXPECT_EQ("whole!", test::ReadFile(dir_ / "mail/2.msg"));
+    EXPECT_EQ("next", test::ReadFile(dir_ / "mail/3.msg"));
+
+    // Closed or dropped before it was named, it leaves nothing.
+    ASSERT_EQ(0, fs::File::CreateUnnamed(Path("mail"), &file));
+    ASSERT_EQ(0, file.Write("gone", 4));
+    ASSERT_EQ(0, file.Close());
+    {
+      fs::File dropped;
+      ASSERT_EQ(0, fs::File::CreateUnnamed(Path("mail"), &dropped));
+    }
+    EXPECT_EQ("2.msg 3.msg ", listing());
+
+    EXPECT_EQ(kDosPathNotFound, fs::File::CreateUnnamed(Path("missing"), &file));
+    EXPECT_EQ(kDosInvalidHandle, file.Publish(Path("mail/4.msg")));
+  }
+  fs::SetHiddenNamesForTest(false);
 }
 
 TEST_F(FileSystemTest, StampIsTheModificationTimeInLocalTime) {

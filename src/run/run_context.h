@@ -7,6 +7,8 @@
 #include "config/area_list.h"
 #include "config/node_list.h"
 #include "config/settings.h"
+#include "distribute/distribution_job.h"
+#include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -42,6 +44,12 @@ struct RunContext {
   // The TIC being worked on.
   TicRecord tic;
   TicLines ticLines;
+
+  // Distribution to downlinks: the file being sent, the outbound TIC names known in TICS, and the
+  // netmail writer with the highest message number known in the mail directory.
+  DistributionJob job;
+  TicNameRanges ticNames;
+  NetmailWriter netmail{clock};
 
   // Set while the archiver window is open, so that every way out closes it first.
   bool archiverWindowOpen = false;

@@ -5,9 +5,11 @@
 
 #include "config/area_list.h"
 #include "distribute/downlink_data.h"
+#include "distribute/outbound_tic.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/passthru_cleanup.h"
@@ -39,13 +41,30 @@ void ProcessDescription(RunContext&) {}
 void UpdateFileList(RunContext&, const AreaRecord&) {}
 
 // Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32,
-// area password, descriptions and origin address. Once per file, before its downlinks are served.
-// The program writes no outbound TICs yet, so there is nothing to prepare.
-void PrepareDistribution(RunContext&, const AreaRecord&) {}
+// area password, descriptions, origin address and the area's downlinks. Once per file, before its
+// downlinks are served.
+void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
+  const TicRecord& tic = ctx.tic;
+  DistributionJob& job = ctx.job;
+  job.Clear();
+  job.areaTag = tic.area;
+  job.fileName = tic.file;
+  job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
+  job.crcText = HexLong(FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
+  job.areaPassword = area.password;
+  job.description = LeftChars(tic.desc, 70);
+  job.longDescription = tic.descLines;
+  job.longDescriptionCount = tic.descLineCount;
+  job.originAddress = BeforeAt(ctx.settings.address);
+  job.sendTo = area.sendTo;
+}
 
-// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. Not
-// done yet: the downlinks are only named on the console.
-void ForwardToDownlink(RunContext&, const std::string& /*destination*/) {}
+// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. The
+// TIC, its two messages and the downlink's counter are done together, a break waiting for them.
+void ForwardToDownlink(RunContext& ctx, const std::string& destination) {
+  ctx.job.destination = destination;
+  ForwardTic(ctx);
+}
 
 // Counters of the run are signed 32-bit and wrap like them.
 void AddWrapping(int32_t& counter, int32_t amount) {
