@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/text.h"
 
 namespace quorv {

@@ -5,6 +5,7 @@
 #include "distribute/downlink_data.h"
 #include "platform/breaks.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 
 namespace quorv {
 namespace {

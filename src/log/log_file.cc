@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::string_view kLogName = "QUORV.LOG";
 
-// Everything but its last character: callers pass directories that end with a separator.
-std::string_view WithoutLastChar(std::string_view text) {
-  return text.empty() ? text : text.substr(0, text.size() - 1);
-}
-
 }  // namespace
 
 void LogFile::OpenLog() {
@@ -55,7 +50,7 @@ void LogFile::LogMovedFile(std::string_view area, std::string_view file,
   std::string line = "+ " + Stamp() + "  Moved file ";
   line += file;
   line += " to ";
-  line += WithoutLastChar(destination);
+  line += WithoutSeparator(destination);
   Put(line);
   Put(AreaSizeLine(area, size));
 }

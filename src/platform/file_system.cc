@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/host_path.h"
 
@@ -37,9 +38,7 @@ int Prepare(std::string_view path, IoOp op, std::string* hostPath) {
   return Fault(op, *hostPath);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameLetter(char a, char b) { return UpperAscii(a) == UpperAscii(b); }
+bool SameLetter(char a, char b) { return UpperCaseChar(a) == UpperCaseChar(b); }
 
 bool MatchesPart(std::string_view pattern, std::string_view text) {
   size_t k = 0;
@@ -64,8 +63,9 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
 
 // The directory that holds `hostPath`, as device and inode; false when it cannot be read.
 bool ParentOf(const std::string& hostPath, struct stat* parent) {
-  size_t slash = hostPath.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash == 0 ? 1 : slash);
+  std::string dir;
+  std::string name;
+  SplitHostPath(hostPath, &dir, &name);
   return stat(dir.c_str(), parent) == 0;
 }
 
@@ -79,11 +79,6 @@ bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hos
   struct stat toParent;
   if (!ParentOf(hostFrom, &fromParent) || !ParentOf(hostTo, &toParent)) return true;
   return fromParent.st_dev != toParent.st_dev || fromParent.st_ino != toParent.st_ino;
-}
-
-bool Exists(const std::string& hostPath) {
-  struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0;
 }
 
 int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks) {
@@ -144,7 +139,7 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
     DirEntry entry;
     entry.realName = name;
     entry.name = entry.realName;
-    for (char& c : entry.name) c = UpperAscii(c);
+    for (char& c : entry.name) c = UpperCaseChar(c);
     entry.size = static_cast<int64_t>(info.st_size);
     entry.directory = isDirectory;
     entries.push_back(std::move(entry));
@@ -180,8 +175,10 @@ bool SameEntry(std::string_view a, std::string_view b) {
   std::string hostB;
   if (Prepare(a, IoOp::kOther, &hostA) != 0 || Prepare(b, IoOp::kOther, &hostB) != 0) return false;
   auto name = [](const std::string& host) {
-    size_t slash = host.find_last_of('/');
-    return slash == std::string::npos ? host : host.substr(slash + 1);
+    std::string directory;
+    std::string last;
+    SplitHostPath(host, &directory, &last);
+    return last;
   };
   if (name(hostA).empty() || name(hostA) != name(hostB)) return false;
   struct stat parentA;
@@ -201,13 +198,15 @@ int RenamePath(std::string_view from, std::string_view to) {
   if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.path.c_str(), RENAME_NOREPLACE) != 0) {
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
-      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+      return DosErrorFromErrno(err, IoOp::kRename,
+                               HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
     // A file system without the no-replace rename: test first, then rename.
-    if (Exists(hostTo.path)) return kDosAccessDenied;
+    if (HostEntryExists(hostTo.path)) return kDosAccessDenied;
     if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
       err = errno;
-      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+      return DosErrorFromErrno(err, IoOp::kRename,
+                               HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
   }
   leaving.Removed();
@@ -224,7 +223,8 @@ int ReplacePath(std::string_view from, std::string_view to) {
   DirectoryChange arriving(hostTo.path);
   if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
     int err = errno;
-    return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+    return DosErrorFromErrno(err, IoOp::kRename,
+                             HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
   }
   leaving.Removed();
   arriving.Added();

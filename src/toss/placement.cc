@@ -9,14 +9,6 @@
 #include "toss/work_dirs.h"
 
 namespace quorv {
-namespace {
-
-std::string WithoutSeparator(const std::string& directory) {
-  return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
-}
-
-}  // namespace
-
 std::string PlacementDirectory(const Settings& settings, const AreaRecord& area) {
   return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
 }
@@ -38,11 +30,12 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
 
   auto moveFailed = [&](int r) {
     console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
-                      WithoutSeparator(directory));
+                      std::string(WithoutSeparator(directory)));
     return r;
   };
   auto placed = [&] {
-    console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
+    console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
+                      " successfully!");
     if (!tic.replaces.empty()) {
       ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {

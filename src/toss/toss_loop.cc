@@ -8,6 +8,7 @@
 #include "log/log_file.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/passthru_cleanup.h"
@@ -156,7 +157,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& 
   if (readFailed) {
     ReportFailedRead(ctx, status, ticName);
     // The unknown-area step below still asks for the area the reader kept.
-    areaIndex = LookupArea(ctx, tic.area);
+    areaIndex = LookupArea(ctx.areas, tic.area);
   } else {
     areaIndex = ShowTicSummary(ctx);
     if (!tic.orphan && areaIndex != 0) {
@@ -212,23 +213,10 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& 
 
 }  // namespace
 
-int32_t LookupArea(RunContext& ctx, std::string_view tag) {
-  AreaList& areas = ctx.areas;
-  for (int32_t i = 1; i <= areas.Count(); ++i) {
-    const AreaRecord& area = *areas.ElementAt(i);
-    bool match = area.tagIsPrefix ? tag.starts_with(area.tag) : tag == area.tag;
-    if (match) {
-      areas.GoTo(i);
-      return i;
-    }
-  }
-  return 0;
-}
-
 int32_t ShowTicSummary(RunContext& ctx) {
   Console& console = ctx.console;
   const TicRecord& tic = ctx.tic;
-  int32_t areaIndex = LookupArea(ctx, tic.area);
+  int32_t areaIndex = LookupArea(ctx.areas, tic.area);
   const AreaRecord* area = ctx.areas.ElementAt(areaIndex);
 
   console.WriteLine();

@@ -42,13 +42,13 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
   };
   for (const Case& c : kCases) {
     ctx_.areas.GoTo(1);
-    EXPECT_EQ(c.index, LookupArea(ctx_, c.tag)) << c.tag;
+    EXPECT_EQ(c.index, LookupArea(ctx_.areas, c.tag)) << c.tag;
     if (c.index != 0) {
       EXPECT_EQ(c.index, ctx_.areas.CurrentIndex()) << c.tag;
     }
   }
   ctx_.areas.Clear();
-  EXPECT_EQ(0, LookupArea(ctx_, "NODEDIFF"));
+  EXPECT_EQ(0, LookupArea(ctx_.areas, "NODEDIFF"));
 }
 
 TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
