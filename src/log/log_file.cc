@@ -31,8 +31,12 @@ void LogFile::WriteRunHeader() {
 void LogFile::LogLine(std::string_view text) { Put(text); }
 
 void LogFile::LogEntry(char mark, std::string_view text) {
+  // Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see a
+  // copy onto itself at -O3.
   std::string line(1, mark);
-  line += " " + Stamp() + "  ";
+  line += ' ';
+  line += Stamp();
+  line += "  ";
   line += text;
   Put(line);
 }
@@ -80,11 +84,18 @@ void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area, std:
 
 void LogFile::WriteStatistics() {
   std::string first(1, kMarkStatistics);
-  first += " " + Stamp() + "  Orphans:" + FitRight(LongText(stats.orphans), ' ', 9) +
-           "  Unknown Areas: " + FitRight(LongText(stats.unknownAreas), ' ', 9);
+  first += ' ';
+  first += Stamp();
+  first += "  Orphans:";
+  first += FitRight(LongText(stats.orphans), ' ', 9);
+  first += "  Unknown Areas: ";
+  first += FitRight(LongText(stats.unknownAreas), ' ', 9);
   Put(first);
-  Put("            Total Files:" + FitRight(LongText(stats.totalFiles), ' ', 5) +
-      "  Total Bytes: " + FitRight(LongText(stats.totalBytes), ' ', 11));
+  std::string second = "            Total Files:";
+  second += FitRight(LongText(stats.totalFiles), ' ', 5);
+  second += "  Total Bytes: ";
+  second += FitRight(LongText(stats.totalBytes), ' ', 11);
+  Put(second);
 }
 
 void LogFile::CloseLog() {

@@ -134,7 +134,7 @@ void SplitHostPath(const std::string& hostPath, std::string* directory, std::str
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    *directory = ".";
+    directory->assign(1, '.');
     *name = path;
   } else {
     *directory = path.substr(0, slash == 0 ? 1 : slash);

@@ -43,6 +43,13 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// `prefix` and the number; built by appending, since a literal joined to a temporary string makes
+// GCC's -Wrestrict see a copy onto itself at -O3.
+std::string Numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 struct Options {
   bool orphan = false;
   bool overwrite = false;
@@ -565,7 +572,7 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   int32_t bytes = 0;
   // Twelve placed files of growing size, in all three kinds of area.
   for (int i = 1; i <= 12; ++i) {
-    std::string name = "P" + std::to_string(i);
+    const std::string name = Numbered("P", i);
     std::string content(static_cast<size_t>(i) * 1000 + 7, 'p');
     bytes += static_cast<int32_t>(content.size());
     Inbound(name + ".ZIP", content);
@@ -583,9 +590,9 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   Tic("O2.TIC", "PASS", "O2.ZIP", "PT");
   Tic("O3.TIC", "NOWHERE", "O3.ZIP", "");
   for (int i = 1; i <= 3; ++i) {
-    Inbound("X" + std::to_string(i) + ".ZIP", "x");
-    Tic("X" + std::to_string(i) + ".TIC", "UNLISTED" + std::to_string(i),
-        "X" + std::to_string(i) + ".ZIP", "");
+    const std::string name = Numbered("X", i);
+    Inbound(name + ".ZIP", "x");
+    Tic(name + ".TIC", Numbered("UNLISTED", i), name + ".ZIP", "");
   }
   Inbound("M.ZIP", "m");
   Tic("M.TIC", "UTIL", "M.ZIP", "WRONG");
