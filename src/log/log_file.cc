@@ -41,7 +41,7 @@ void LogFile::LogEntry(char mark, std::string_view text) {
   Put(line);
 }
 
-std::string LogFile::AreaSizeLine(std::string_view area, int32_t size) {
+std::string LogFile::AreaSizeLine(std::string_view area, int64_t size) {
   std::string line = "            Area: ";
   line += area;
   size_t fill = area.size() < 13 ? 14 - area.size() : 1;
@@ -50,7 +50,7 @@ std::string LogFile::AreaSizeLine(std::string_view area, int32_t size) {
 }
 
 void LogFile::LogMovedFile(std::string_view area, std::string_view file,
-                           std::string_view destination, int32_t size) {
+                           std::string_view destination, int64_t size) {
   std::string line = "+ " + Stamp() + "  Moved file ";
   line += file;
   line += " to ";
@@ -61,7 +61,7 @@ void LogFile::LogMovedFile(std::string_view area, std::string_view file,
 
 void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
                               std::string_view destination, std::string_view replaced,
-                              int32_t size) {
+                              int64_t size) {
   std::string line = "+ " + Stamp() + "  Replaced ";
   line += destination;
   line += replaced;
@@ -94,7 +94,9 @@ void LogFile::WriteStatistics() {
   std::string second = "            Total Files:";
   second += FitRight(LongText(stats.totalFiles), ' ', 5);
   second += "  Total Bytes: ";
-  second += FitRight(LongText(stats.totalBytes), ' ', 11);
+  // The field holds eleven digits; a larger total widens it rather than losing digits.
+  const std::string bytes = LongText(stats.totalBytes);
+  second += bytes.size() > 11 ? bytes : FitRight(bytes, ' ', 11);
   Put(second);
 }
 

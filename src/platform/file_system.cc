@@ -150,12 +150,13 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
   return entries;
 }
 
-bool GetAttributes(std::string_view path, bool* isDirectory) {
+bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {
   std::string host;
   if (Prepare(path, IoOp::kOther, &host) != 0) return false;
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return false;
   if (isDirectory != nullptr) *isDirectory = S_ISDIR(info.st_mode);
+  if (size != nullptr) *size = static_cast<int64_t>(info.st_size);
   return true;
 }
 

@@ -38,7 +38,8 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories =
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 // The get-attributes service: true for an existing file or directory.
-bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
+// `size` is the size of the entry found (the one that the lookup without regard to case resolves).
+bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* size = nullptr);
 
 // What the last component of `path` is, without following it when it is a symbolic link. DOS knows
 // only files and directories; the host's other kinds are told apart so that the program can leave

@@ -107,6 +107,7 @@ std::string WithBackslash(std::string_view text) {
 std::string WordText(uint16_t n) { return std::to_string(n); }
 
 std::string LongText(int32_t n) { return std::to_string(n); }
+std::string LongText(int64_t n) { return std::to_string(n); }
 
 std::string TwoDigits(uint16_t n) {
   std::string digits = WordText(n);

@@ -51,6 +51,7 @@ std::string WithBackslash(std::string_view text);
 
 std::string WordText(uint16_t n);
 std::string LongText(int32_t n);
+std::string LongText(int64_t n);
 std::string TwoDigits(uint16_t n);
 std::string HexByte(uint8_t n);
 std::string HexWord(uint16_t n);

@@ -3,6 +3,7 @@
 // otherwise the newcomer is set aside in BADDIR with its TIC, or dropped when there is none.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "config/area_list.h"
@@ -35,6 +36,13 @@ inline bool FilePlaced(int code) { return code == 0; }
 // Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
 // separator.
 std::string PlacementDirectory(const Settings& settings, const AreaRecord& area);
+
+// Moves `source` into BADDIR as `name`; when that name is taken there, as the first free name of
+// `name` with a numeric suffix (NAME.1, NAME.2, ... up to NAME.999), logged with mark '+', so that
+// nothing set aside earlier is overwritten and nothing waits in the inbound for a name. 0 or the
+// move's code (100 only when every suffix is taken). `stored` receives the name used.
+int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
+                 std::string* stored = nullptr);
 
 // The text that finishes a BADDIR move line: "Success!", "File already exists!!" or "Failure!".
 std::string MoveResultText(int code);

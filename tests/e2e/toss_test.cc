@@ -208,8 +208,9 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
       {"to BADDIR", false, true, false, "  Moving duplicate archive....Success!", "old", false,
        true, false},
       {"dropped", false, false, false, "File Exists!", "old", false, false, false},
-      {"already in BADDIR", false, true, true,
-       "  Moving duplicate archive....File already exists!!", "old", true, false, true},
+      // The name taken in BADDIR: the newcomer and its TIC get free names there.
+      {"already in BADDIR", false, true, true, "  Moving duplicate archive....Success!", "old",
+       false, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -243,7 +244,10 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
     }
     if (c.alreadyInBadDir) {
       EXPECT_EQ("bad", Read("bad/DUP.ZIP"));
-      EXPECT_TRUE(Logged("+ hh:mm:ss  Unable to move duplicate file DUP.ZIP to BadDir (A=UTIL)"));
+      EXPECT_EQ("new", Read("bad/DUP.ZIP.1"));
+      EXPECT_TRUE(Logged(
+          "+ hh:mm:ss  Stored DUP.ZIP in BadDir as DUP.ZIP.1, its own name being taken there"));
+      EXPECT_TRUE(Logged("+ hh:mm:ss  Moved duplicate file DUP.ZIP to BadDir (A=UTIL)"));
     }
     fsys::remove(dir_ / "in/DUP.TIC");
     fsys::remove(dir_ / "in/DUP.ZIP");
@@ -425,7 +429,8 @@ TEST_F(TossTest, ATicOfTooManyLinesIsReportedAndSetAside) {
                                         "  Moving bad/unknown TIC file....Success!"}));
   EXPECT_TRUE(ContainsRun(
       log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC", "? hh:mm:ss  Unknown area - ",
-             "            Moved unknown ERROR!!! and LONG.TIC to " + root_ + "/bad/"}));
+             "! hh:mm:ss  Unable to move unknown ERROR!!! to " + root_ + "/bad/ (Error 2)",
+             "            Moved unknown LONG.TIC to " + root_ + "/bad/"}));
   EXPECT_TRUE(Has("bad/LONG.TIC"));
   EXPECT_TRUE(Has("in/BIG.ZIP"));
   EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
