@@ -62,6 +62,9 @@ void WriteLevelLines(RunContext& ctx, int level) {
       console.WriteLine("Problems with the areas in the configuration file!");
       console.WriteLine("Unable to find PASSWORD keyword. ");
       break;
+    case kLevelAlreadyRunning:
+      both("Another Quorvex run holds the program directory!");
+      break;
     default:
       break;
   }

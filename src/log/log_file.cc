@@ -121,7 +121,12 @@ void LogFile::Put(std::string_view line) {
     if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
   }
   bytes += "\r\n";
-  if (int error = file_.Write(bytes.data(), bytes.size())) FailRun(error);
+  if (int error = file_.Write(bytes.data(), bytes.size())) {
+    // A log that cannot grow is given up: the failure ends the run once, and the exit procedure's
+    // own entries then write nothing instead of failing (and being reported) a second time.
+    file_ = fs::File();
+    FailRun(error);
+  }
 }
 
 }  // namespace quorv

@@ -3,7 +3,7 @@
 // blanks, two-line entries for placed files and, at the end, the two statistics lines. Lines are
 // code page 437 bytes ending in CR LF, written straight to the file in the order of the calls; a
 // control byte within a line is written as "?". A write error is a run-time failure. While the
-// log is closed every write does nothing.
+// log is closed every write does nothing; a write that fails closes it.
 #pragma once
 
 #include <cstdint>

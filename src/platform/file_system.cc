@@ -4,7 +4,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -419,6 +421,52 @@ int File::Close() {
   // Linux releases the descriptor even when close is interrupted, so EINTR is not a failure.
   if (result != 0 && err != EINTR) return DosErrorFromErrno(err, IoOp::kWrite, hostPath_);
   return 0;
+}
+
+int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
+  // Opened once and kept for the rest of the process: closing any descriptor of the file would
+  // not release the lock (flock belongs to the open file), but closing this one would.
+  static int lockFd = -1;
+  if (lockFd >= 0) return 0;
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool told = false;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lockFd = fd;
+      return 0;
+    }
+    int err = errno;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      close(fd);
+      return DosErrorFromErrno(err, IoOp::kOpen, host);
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= waitSeconds) {
+      close(fd);
+      return kDosLockViolation;
+    }
+    if (!told && waiting) {
+      told = true;
+      waiting();
+    }
+    struct timespec pause = {0, 100'000'000};
+    nanosleep(&pause, nullptr);
+    try {
+      CheckBreak();
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+  }
 }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }

@@ -104,6 +104,13 @@ class File {
   std::string hostPath_;
 };
 
+// Takes the exclusive lock (flock) of the lock file `path`, created when missing and never removed
+// (removing a lock file lets two runs lock two different files), and holds it until the process
+// ends; children do not inherit it. While another process holds it, tries again every tenth of a
+// second for up to `waitSeconds` (breaks are noticed meanwhile), calling `waiting` once when it
+// starts to wait. 0, 33 when the wait ran out, or the DOS code of opening the file.
+int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting);
+
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite,
