@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -231,7 +231,8 @@ TEST_F(TicReaderTest, TheSizeIsThatOfTheResolvedFileAsItIsNow) {
 TEST_F(TicReaderTest, AFileLargerThanTheTicBlockIsNotRead) {
   std::string tic = test::CrLf({"Area UTIL", "Desc x", "File FOO.ZIP", "From 1:1/1"});
   WriteInbound("FIT.TIC", tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()), ' '));
-  WriteInbound("BIG.TIC", tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()) + 1, ' '));
+  WriteInbound("BIG.TIC",
+               tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()) + 1, ' '));
   ctx_.tic.Clear();
   EXPECT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "FIT.TIC"));
   ctx_.tic.Clear();
