@@ -32,7 +32,7 @@ int RenameFile(std::string_view source, std::string_view destination);
 // destination never exists incomplete. The copy carries the time of copying.
 int CopyFile(std::string_view source, std::string_view destination);
 std::string CopyTemporaryName(std::string_view destination);
-void DeleteFile(std::string_view path);       // failures are ignored
+void DeleteFile(std::string_view path);  // failures are ignored
 void DeleteIfExists(std::string_view path);
 bool FileExists(std::string_view path);       // an existing file or directory
 bool DirectoryExists(std::string_view path);  // with or without the trailing separator

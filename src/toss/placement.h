@@ -20,9 +20,10 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 // writes its console lines and log entries. With OVERWRITE on and a file already in place,
 // `replaces` becomes `file`; the file in place is deleted only for a plain file that can be moved
 // (otherwise the result is the move's code, 2 or 5, and nothing is touched). A file whose area
-// directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName` is the TIC's own spelling in the inbound directory when
-// it differs from `ticName`; a duplicate's TIC is moved to BADDIR from there (or deleted when it
-// cannot be moved), so after code 1000 the TIC is no longer in the inbound directory.
+// directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName`
+// is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
+// TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
+// TIC is no longer in the inbound directory.
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName = {});
 

@@ -33,10 +33,10 @@ enum class TicReadStatus {
 // (`file` stays empty, so that nothing downstream can use it). After a successful parse `orphan`
 // says whether TICDIR + `file` is missing, and `size` is the size of the very entry that the
 // lookup without regard to case resolves that name to, taken at that moment (one stat), so that
-// the size logged is the size of the file that is moved. `storedName` is the TIC's spelling in the inbound directory
-// when it differs from `ticName` (which the console and the log show, upper-cased as a directory
-// search gives it): the file is opened by that spelling, always in TICDIR, so that two TICs whose
-// names differ only in case are each read once and a name with a colon is no drive.
+// the size logged is the size of the file that is moved. `storedName` is the TIC's spelling in the
+// inbound directory when it differs from `ticName` (which the console and the log show, upper-cased
+// as a directory search gives it): the file is opened by that spelling, always in TICDIR, so that
+// two TICs whose names differ only in case are each read once and a name with a colon is no drive.
 TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName = {});
 
 // Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives

@@ -226,13 +226,12 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
       if (tic.orphan && ticResult == 0) AddWrapping(stats.orphans, 1);
       // The entry names what was moved; each move that failed has its own entry.
       if (hasFile && fileResult != 0) {
-        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + FileNamePart(tic.file) +
-                                           " to " + settings.badDir + ErrorText(fileResult));
+        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + FileNamePart(tic.file) + " to " +
+                                           settings.badDir + ErrorText(fileResult));
       }
       if (ticResult != 0) {
-        ctx.log.LogEntry(kMarkFailure,
-                         "Unable to move unknown " + ticName + " to " + settings.badDir +
-                             ErrorText(ticResult));
+        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + ticName + " to " +
+                                           settings.badDir + ErrorText(ticResult));
       }
       if (tic.orphan) {
         if (ticResult == 0) {
@@ -257,9 +256,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
     if (result == 0) {
       ctx.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
     } else {
-      ctx.log.LogEntry(kMarkFailure,
-                       "Unable to move orphan " + ticName + " to " + settings.badDir +
-                           ErrorText(result));
+      ctx.log.LogEntry(kMarkFailure, "Unable to move orphan " + ticName + " to " + settings.badDir +
+                                         ErrorText(result));
     }
   }
 }
