@@ -134,7 +134,7 @@ class TossSafetyTest : public ::testing::Test {
   std::string root_;
 };
 
-// Item: an interrupted copy never leaves a truncated file under the received file's name.
+// An interrupted copy never leaves a truncated file under the received file's name.
 TEST_F(TossSafetyTest, AKilledCopyToAnotherFileSystemLeavesNoTruncatedFile) {
   if (mount("tmpfs", (dir_ / "util").c_str(), "tmpfs", 0, "size=256m") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << strerror(errno) << "): no second file system";
@@ -174,7 +174,7 @@ TEST_F(TossSafetyTest, AKilledCopyToAnotherFileSystemLeavesNoTruncatedFile) {
   }
 }
 
-// Item: under a file-size limit a copy fails as error 101 and the run ends normally; a log that
+// Under a file-size limit a copy fails as error 101 and the run ends normally; a log that
 // cannot grow ends the run as run-time error 101, said once.
 TEST_F(TossSafetyTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {
   // Two drives make the move a copy without a second file system.
@@ -208,7 +208,7 @@ TEST_F(TossSafetyTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {
   EXPECT_EQ(1, Count(console, "Quorvex encountered run-time error 101."));
 }
 
-// Item: a placed file and its log entry are never torn apart; with sizes past 32 bits.
+// A placed file and its log entry are never torn apart; with sizes past 32 bits.
 TEST_F(TossSafetyTest, SizesPast32BitsAreLoggedWhole) {
   Configure(root_ + "/util");
   { std::ofstream(dir_ / "in/HUGE.ZIP"); }
@@ -221,7 +221,7 @@ TEST_F(TossSafetyTest, SizesPast32BitsAreLoggedWhole) {
   EXPECT_EQ(log.back(), "            Total Files:    1  Total Bytes:  3221225472");
 }
 
-// Item: a TIC larger than its block is refused without being read.
+// A TIC larger than its block is refused without being read.
 TEST_F(TossSafetyTest, AHugeTicIsRefusedUnread) {
   Configure(root_ + "/util");
   { std::ofstream(dir_ / "in/BIG.TIC"); }
@@ -235,7 +235,7 @@ TEST_F(TossSafetyTest, AHugeTicIsRefusedUnread) {
   EXPECT_TRUE(Exists(dir_ / "util/OK.ZIP"));
 }
 
-// Item: an area whose PATH is empty or one of the program's own directories is refused.
+// An area whose PATH is empty or one of the program's own directories is refused.
 TEST_F(TossSafetyTest, AnAreaPathThatIsTheProgramsOwnIsRefused) {
   struct Case {
     std::string path;
@@ -261,7 +261,7 @@ TEST_F(TossSafetyTest, AnAreaPathThatIsTheProgramsOwnIsRefused) {
   }
 }
 
-// Item: names taken in BADDIR get free ones, so an unknown area's TIC does not stay stuck.
+// Names taken in BADDIR get free ones, so an unknown area's TIC does not stay stuck.
 TEST_F(TossSafetyTest, AnUnknownAreasNamesTakenInBadDirGetFreeOnes) {
   Configure(root_ + "/util");
   WriteFile(dir_ / "bad/X.ZIP", "earlier");
@@ -281,7 +281,7 @@ TEST_F(TossSafetyTest, AnUnknownAreasNamesTakenInBadDirGetFreeOnes) {
                            "            Moved unknown X.ZIP and X.TIC to " + root_ + "/bad/"}));
 }
 
-// Item: two runs at once. One waits for the other (or gives up after its bounded wait with its own
+// Two runs at once. One waits for the other (or gives up after its bounded wait with its own
 // level, touching nothing); neither reads TICs that the other is moving.
 TEST_F(TossSafetyTest, TwoRunsAtOnceTakeTurns) {
   Configure(root_ + "/util");
