@@ -5,6 +5,7 @@
 #include "distribute/downlink_data.h"
 #include "platform/breaks.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 
 namespace quorv {
 namespace {
@@ -60,6 +61,9 @@ void WriteLevelLines(RunContext& ctx, int level) {
       log.LogLine("            Unable to find PASSWORD keyword.");
       console.WriteLine("Problems with the areas in the configuration file!");
       console.WriteLine("Unable to find PASSWORD keyword. ");
+      break;
+    case kLevelAlreadyRunning:
+      both("Another Quorvex run holds the program directory!");
       break;
     default:
       break;

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "config/area_list.h"
 #include "distribute/downlink_data.h"
 #include "hatch/line_editor.h"
 #include "support/file_utils.h"
 #include "support/text.h"
-#include "toss/toss_loop.h"
 #include "toss/work_dirs.h"
 
 namespace quorv {
@@ -158,7 +158,7 @@ int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
   for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
     if (ctx.areas.AreaTag(static_cast<int16_t>(i)) == tag) return i;
   }
-  return LookupArea(ctx, tag);
+  return LookupArea(ctx.areas, tag);
 }
 
 void RunHatch(RunContext& ctx) {

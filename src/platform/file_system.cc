@@ -4,13 +4,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/host_path.h"
 
@@ -43,9 +46,7 @@ int Prepare(std::string_view path, IoOp op, std::string* hostPath) {
   return Fault(op, *hostPath);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameLetter(char a, char b) { return UpperAscii(a) == UpperAscii(b); }
+bool SameLetter(char a, char b) { return UpperCaseChar(a) == UpperCaseChar(b); }
 
 bool MatchesPart(std::string_view pattern, std::string_view text) {
   size_t k = 0;
@@ -70,8 +71,9 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
 
 // The directory that holds `hostPath`, as device and inode; false when it cannot be read.
 bool ParentOf(const std::string& hostPath, struct stat* parent) {
-  size_t slash = hostPath.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash == 0 ? 1 : slash);
+  std::string dir;
+  std::string name;
+  SplitHostPath(hostPath, &dir, &name);
   return stat(dir.c_str(), parent) == 0;
 }
 
@@ -85,11 +87,6 @@ bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hos
   struct stat toParent;
   if (!ParentOf(hostFrom, &fromParent) || !ParentOf(hostTo, &toParent)) return true;
   return fromParent.st_dev != toParent.st_dev || fromParent.st_ino != toParent.st_ino;
-}
-
-bool Exists(const std::string& hostPath) {
-  struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0;
 }
 
 int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks) {
@@ -150,7 +147,7 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
     DirEntry entry;
     entry.realName = name;
     entry.name = entry.realName;
-    for (char& c : entry.name) c = UpperAscii(c);
+    for (char& c : entry.name) c = UpperCaseChar(c);
     entry.size = static_cast<int64_t>(info.st_size);
     entry.directory = isDirectory;
     entries.push_back(std::move(entry));
@@ -161,12 +158,13 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
   return entries;
 }
 
-bool GetAttributes(std::string_view path, bool* isDirectory) {
+bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {
   std::string host;
   if (Prepare(path, IoOp::kOther, &host) != 0) return false;
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return false;
   if (isDirectory != nullptr) *isDirectory = S_ISDIR(info.st_mode);
+  if (size != nullptr) *size = static_cast<int64_t>(info.st_size);
   return true;
 }
 
@@ -186,8 +184,10 @@ bool SameEntry(std::string_view a, std::string_view b) {
   std::string hostB;
   if (Prepare(a, IoOp::kOther, &hostA) != 0 || Prepare(b, IoOp::kOther, &hostB) != 0) return false;
   auto name = [](const std::string& host) {
-    size_t slash = host.find_last_of('/');
-    return slash == std::string::npos ? host : host.substr(slash + 1);
+    std::string directory;
+    std::string last;
+    SplitHostPath(host, &directory, &last);
+    return last;
   };
   if (name(hostA).empty() || name(hostA) != name(hostB)) return false;
   struct stat parentA;
@@ -207,13 +207,15 @@ int RenamePath(std::string_view from, std::string_view to) {
   if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.path.c_str(), RENAME_NOREPLACE) != 0) {
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
-      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+      return DosErrorFromErrno(err, IoOp::kRename,
+                               HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
     // A file system without the no-replace rename: test first, then rename.
-    if (Exists(hostTo.path)) return kDosAccessDenied;
+    if (HostEntryExists(hostTo.path)) return kDosAccessDenied;
     if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
       err = errno;
-      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+      return DosErrorFromErrno(err, IoOp::kRename,
+                               HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
   }
   leaving.Removed();
@@ -230,7 +232,8 @@ int ReplacePath(std::string_view from, std::string_view to) {
   DirectoryChange arriving(hostTo.path);
   if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
     int err = errno;
-    return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+    return DosErrorFromErrno(err, IoOp::kRename,
+                             HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
   }
   leaving.Removed();
   arriving.Added();
@@ -515,6 +518,52 @@ int File::Close() {
   // Linux releases the descriptor even when close is interrupted, so EINTR is not a failure.
   if (result != 0 && err != EINTR) return DosErrorFromErrno(err, IoOp::kWrite, hostPath_);
   return 0;
+}
+
+int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
+  // Opened once and kept for the rest of the process: closing any descriptor of the file would
+  // not release the lock (flock belongs to the open file), but closing this one would.
+  static int lockFd = -1;
+  if (lockFd >= 0) return 0;
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool told = false;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lockFd = fd;
+      return 0;
+    }
+    int err = errno;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      close(fd);
+      return DosErrorFromErrno(err, IoOp::kOpen, host);
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= waitSeconds) {
+      close(fd);
+      return kDosLockViolation;
+    }
+    if (!told && waiting) {
+      told = true;
+      waiting();
+    }
+    struct timespec pause = {0, 100'000'000};
+    nanosleep(&pause, nullptr);
+    try {
+      CheckBreak();
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+  }
 }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }

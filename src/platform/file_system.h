@@ -38,7 +38,8 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories =
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 // The get-attributes service: true for an existing file or directory.
-bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
+// `size` is the size of the entry found (the one that the lookup without regard to case resolves).
+bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* size = nullptr);
 
 // What the last component of `path` is, without following it when it is a symbolic link. DOS knows
 // only files and directories; the host's other kinds are told apart so that the program can leave
@@ -117,6 +118,13 @@ class File {
   bool unnamed_ = false;
   std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one
 };
+
+// Takes the exclusive lock (flock) of the lock file `path`, created when missing and never removed
+// (removing a lock file lets two runs lock two different files), and holds it until the process
+// ends; children do not inherit it. While another process holds it, tries again every tenth of a
+// second for up to `waitSeconds` (breaks are noticed meanwhile), calling `waiting` once when it
+// starts to wait. 0, 33 when the wait ran out, or the DOS code of opening the file.
+int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting);
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook

@@ -234,7 +234,12 @@ void TerminalRenderer::SetAttribute(uint8_t attribute) {
     int text = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     int textCode = text < 8 ? 30 + kAnsiColour[text] : 90 + kAnsiColour[text - 8];
-    pending_ += ";" + std::to_string(textCode) + ";" + std::to_string(40 + kAnsiColour[background]);
+    // Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see
+    // a copy onto itself at -O3.
+    pending_ += ';';
+    pending_ += std::to_string(textCode);
+    pending_ += ';';
+    pending_ += std::to_string(40 + kAnsiColour[background]);
   }
   if (attribute & kBlink) pending_ += ";5";
   pending_ += "m";

@@ -43,6 +43,13 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// `prefix` and the number; built by appending, since a literal joined to a temporary string makes
+// GCC's -Wrestrict see a copy onto itself at -O3.
+std::string Numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 struct Options {
   bool orphan = false;
   bool overwrite = false;
@@ -201,8 +208,9 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
       {"to BADDIR", false, true, false, "  Moving duplicate archive....Success!", "old", false,
        true, false},
       {"dropped", false, false, false, "File Exists!", "old", false, false, false},
-      {"already in BADDIR", false, true, true,
-       "  Moving duplicate archive....File already exists!!", "old", true, false, true},
+      // The name taken in BADDIR: the newcomer and its TIC get free names there.
+      {"already in BADDIR", false, true, true, "  Moving duplicate archive....Success!", "old",
+       false, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +244,10 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
     }
     if (c.alreadyInBadDir) {
       EXPECT_EQ("bad", Read("bad/DUP.ZIP"));
-      EXPECT_TRUE(Logged("+ hh:mm:ss  Unable to move duplicate file DUP.ZIP to BadDir (A=UTIL)"));
+      EXPECT_EQ("new", Read("bad/DUP.ZIP.1"));
+      EXPECT_TRUE(Logged(
+          "+ hh:mm:ss  Stored DUP.ZIP in BadDir as DUP.ZIP.1, its own name being taken there"));
+      EXPECT_TRUE(Logged("+ hh:mm:ss  Moved duplicate file DUP.ZIP to BadDir (A=UTIL)"));
     }
     fsys::remove(dir_ / "in/DUP.TIC");
     fsys::remove(dir_ / "in/DUP.ZIP");
@@ -418,7 +429,8 @@ TEST_F(TossTest, ATicOfTooManyLinesIsReportedAndSetAside) {
                                         "  Moving bad/unknown TIC file....Success!"}));
   EXPECT_TRUE(ContainsRun(
       log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC", "? hh:mm:ss  Unknown area - ",
-             "            Moved unknown ERROR!!! and LONG.TIC to " + root_ + "/bad/"}));
+             "! hh:mm:ss  Unable to move unknown ERROR!!! to " + root_ + "/bad/ (Error 2)",
+             "            Moved unknown LONG.TIC to " + root_ + "/bad/"}));
   EXPECT_TRUE(Has("bad/LONG.TIC"));
   EXPECT_TRUE(Has("in/BIG.ZIP"));
   EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
@@ -565,7 +577,7 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   int32_t bytes = 0;
   // Twelve placed files of growing size, in all three kinds of area.
   for (int i = 1; i <= 12; ++i) {
-    std::string name = "P" + std::to_string(i);
+    const std::string name = Numbered("P", i);
     std::string content(static_cast<size_t>(i) * 1000 + 7, 'p');
     bytes += static_cast<int32_t>(content.size());
     Inbound(name + ".ZIP", content);
@@ -583,9 +595,9 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   Tic("O2.TIC", "PASS", "O2.ZIP", "PT");
   Tic("O3.TIC", "NOWHERE", "O3.ZIP", "");
   for (int i = 1; i <= 3; ++i) {
-    Inbound("X" + std::to_string(i) + ".ZIP", "x");
-    Tic("X" + std::to_string(i) + ".TIC", "UNLISTED" + std::to_string(i),
-        "X" + std::to_string(i) + ".ZIP", "");
+    const std::string name = Numbered("X", i);
+    Inbound(name + ".ZIP", "x");
+    Tic(name + ".TIC", Numbered("UNLISTED", i), name + ".ZIP", "");
   }
   Inbound("M.ZIP", "m");
   Tic("M.TIC", "UTIL", "M.ZIP", "WRONG");
