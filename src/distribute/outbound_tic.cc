@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/work_dirs.h"

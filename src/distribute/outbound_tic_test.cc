@@ -13,6 +13,7 @@
 #include "distribute/netmail.h"
 #include "platform/breaks.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/text.h"
 #include "test_util.h"
 

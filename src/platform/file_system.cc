@@ -402,7 +402,7 @@ int File::Publish(std::string_view path) {
     std::string self = "/proc/self/fd/" + std::to_string(fd_);
     result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
     // Without /proc the descriptor itself can be linked, where the process may do so.
-    if (result != 0 && errno == ENOENT && !Exists("/proc/self/fd")) {
+    if (result != 0 && errno == ENOENT && !HostEntryExists("/proc/self/fd")) {
       result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
     }
   } else {
