@@ -116,6 +116,7 @@ bool SecondParameterAsksForHatch(const std::vector<std::string>& args) {
 
 void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   Console& console = ctx.console;
+  InitArchiverWindow(ctx.archiverWindow);
   DrawTitleBox(console);
   console.SetTextColour(kRed);
   console.WriteLine();

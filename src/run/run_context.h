@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/archiver_window.h"
 #include "support/record_list.h"
 #include "toss/tic_record.h"
 
@@ -43,8 +44,9 @@ struct RunContext {
   TicRecord tic;
   TicLines ticLines;
 
-  // Set while the archiver window is open, so that every way out closes it first.
-  bool archiverWindowOpen = false;
+  // The archiver window with the screen it covers; while it is open, every way out closes it
+  // first.
+  ArchiverWindow archiverWindow;
 };
 
 }  // namespace quorv
