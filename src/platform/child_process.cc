@@ -127,7 +127,8 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
   }
   std::vector<std::string> words;
   words.reserve(arguments.size() + 1);
-  words.emplace_back(program);
+  // argv[0] is the program as the host names it: a Linux program may look at its own name.
+  words.push_back(host.path);
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

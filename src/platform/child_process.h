@@ -37,7 +37,7 @@ struct ChildResult {
 using ChildOutput = std::function<void(std::string_view bytes)>;
 
 // Runs `program` (a program path, turned into a host path here) with `arguments` as its argv[1..],
-// passed as they are, and waits for it to end. `program` is also argv[0]. The output callback runs
+// passed as they are, and waits for it to end. argv[0] is the program's host path. The output callback runs
 // with breaks deferred, so that it never raises the stop in the middle of the wait; a break that
 // arrives kills the child, which is then reaped and its pipe closed before the stop is raised.
 // Whatever way the wait ends, nothing the child started is left running in its process group.
