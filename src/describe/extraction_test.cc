@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "context_test_bed.h"
 #include "platform/stop.h"
 #include "support/archiver_window.h"
+#include "support/text.h"
 
 namespace quorv {
 namespace {
@@ -100,13 +102,21 @@ class ExtractionTest : public ::testing::Test {
                        kArchiverFrameRight, kArchiverFrameBottom);
     int result = ExtractDescription(bed_.console, settings_, archive, tic_, limits);
     // The lines written inside the window, before it closes them away.
+    // A row filled to the box's right edge goes on in the next row.
     window_.clear();
+    bool continues = false;
     for (int row = 7; row <= 21; ++row) {
       std::string line;
       for (int column = 10; column <= 70; ++column)
         line += static_cast<char>(bed_.console.CellAt(column, row).ch);
+      bool full = line.back() != ' ';
       line.erase(line.find_last_not_of(' ') + 1);
-      if (!line.empty()) window_.push_back(line);
+      if (continues) {
+        window_.back() += line;
+      } else if (!line.empty()) {
+        window_.push_back(line);
+      }
+      continues = full;
     }
     CloseArchiverWindow(bed_.ctx.archiverWindow, bed_.console);
     return result;
@@ -326,6 +336,147 @@ TEST_P(RealArchiverTest, OnlyTheDescriptionFileIsExtracted) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(std::vector<std::string>{"FILE_ID.DIZ"}, names);
+}
+
+// Archives made to do harm, and archivers that misbehave.
+class HostileArchiveTest : public ExtractionTest {
+ protected:
+  void SetUp() override {
+    if (!Installed("/usr/bin/zip") || !Installed("/usr/bin/unzip")) {
+      GTEST_SKIP() << "zip or unzip is not installed";
+    }
+    settings_.Archiver(ArchiverKeyword::kZip) = kZipCommand;
+  }
+  std::string Zip(const std::string& name, const std::vector<std::string>& options,
+                  const std::vector<Member>& members) {
+    std::vector<std::string> command = {"/usr/bin/zip", "-X", "-q"};
+    command.insert(command.end(), options.begin(), options.end());
+    return MakeArchive(name, command, members);
+  }
+};
+
+TEST_F(HostileArchiveTest, ALinkNamedFileIdDizNeverReachesTheDescription) {
+  // zip -y stores the link itself; unzip makes it again in WORK.
+  stdfs::create_directories(bed_.dir / "scratch");
+  test::WriteFile(bed_.dir / "secret", "root:x:0:0\r\n");
+  stdfs::path scratch = bed_.dir / "scratch";
+  stdfs::create_symlink(bed_.dir / "secret", scratch / "FILE_ID.DIZ");
+  test::RunResult made =
+      test::Run("/usr/bin/zip", {"-X", "-q", "-y", In("LINK.ZIP"), "FILE_ID.DIZ"}, scratch);
+  ASSERT_EQ(0, made.status) << made.output;
+  EXPECT_EQ(kFoundNothing, Extract(In("LINK.ZIP")));
+  EXPECT_EQ(std::vector<std::string>{"The TIC's description"}, Lines());
+
+  // With a DESC.SDI beside it, that one is taken.
+  test::WriteFile(scratch / "DESC.SDI", kSdi);
+  made = test::Run("/usr/bin/zip", {"-X", "-q", "-y", In("LINK2.ZIP"), "FILE_ID.DIZ", "DESC.SDI"},
+                   scratch);
+  ASSERT_EQ(0, made.status) << made.output;
+  EXPECT_EQ(kFoundDescSdi, Extract(In("LINK2.ZIP")));
+  EXPECT_EQ(std::vector<std::string>{"A DESC.SDI description"}, Lines());
+}
+
+TEST_F(HostileArchiveTest, APasswordProtectedMemberIsSkippedWithoutAPrompt) {
+  std::string archive = Zip("PW.ZIP", {"-P", "secret"}, {{"FILE_ID.DIZ", kDiz}});
+  EXPECT_EQ(kFoundNothing, Extract(archive));
+  EXPECT_FALSE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
+}
+
+TEST_F(HostileArchiveTest, AnOversizedMemberStopsAtTheSizeLimit) {
+  std::string huge;
+  for (int i = 0; huge.size() < 3 * 1024 * 1024; ++i)
+    huge += "bomb line " + std::to_string(i) + "\r\n";
+  std::string archive = Zip("BOMB.ZIP", {}, {{"FILE_ID.DIZ", huge}});
+  EXPECT_EQ(kFoundFileIdDiz, Extract(archive));
+  EXPECT_LE(stdfs::file_size(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"), 1u << 20);
+  EXPECT_EQ(20, tic_.descLineCount);
+  EXPECT_EQ("bomb line 0", tic_.descLines[0]);
+}
+
+TEST_F(HostileArchiveTest, WhatAnEarlierArchiveLeftIsNeverTaken) {
+  // Left in WORK in every form: a file, a lower-case file, a directory holding a file.
+  test::WriteFile(bed_.dir / "prog" / "WORK" / "DESC.SDI", "old\r\n");
+  test::WriteFile(bed_.dir / "prog" / "WORK" / "file_id.diz" / "inside", "old\r\n");
+  std::string archive = Zip("NONE.ZIP", {}, {{"README.TXT", "no description\r\n"}});
+  EXPECT_EQ(kFoundNothing, Extract(archive));
+  EXPECT_TRUE(stdfs::is_empty(bed_.dir / "prog" / "WORK"));
+}
+
+TEST_F(ExtractionTest, ADirectoryNamedFileIdDizIsNothingFound) {
+  std::string program = Script("mkdirs", "mkdir FILE_ID.DIZ DESC.SDI; echo made");
+  settings_.Archiver(ArchiverKeyword::kZip) = program + " !1! FILE_ID.DIZ DESC.SDI";
+  test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04 not much of an archive");
+  EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ZIP")));
+  EXPECT_TRUE(WindowShows("made")) << testing::PrintToString(window_);
+}
+
+TEST_F(ExtractionTest, TheArchiverGetsTheCommandAsWordsWithTheHostPath) {
+  // The configuration upper-cases the program word; the lookup without regard to case finds it.
+  std::string program = Script("extract.exe", "for a in \"$@\"; do echo \"$a\"; done > ../args");
+  std::string upper = UpperCase(program);
+  settings_.Archiver(ArchiverKeyword::kZip) = upper + " -o !1! FILE_ID.DIZ DESC.SDI";
+  test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04\x14");
+  test::WriteFile(In("MY TOOL.ZIP"), "PK\x03\x04\x14");
+  const std::string host = bed_.dir.str() + "/in/";
+  struct Case {
+    std::string archivePath;
+    std::string argument;
+  };
+  const Case kCases[] = {
+      {In("TOOL.ZIP"), host + "TOOL.ZIP"},
+      {In("tool.zip"), host + "TOOL.ZIP"},        // the spelling the file really has
+      {In("MY TOOL.ZIP"), host + "MY TOOL.ZIP"},  // a blank does not split the word
+      {"D:\\IN\\TOOL.ZIP", host + "TOOL.ZIP"},    // a DOS path, mapped to the host's
+  };
+  test::ScopedEnv drive("QUORV_DRIVE_D", bed_.dir.str());
+  for (const Case& c : kCases) {
+    EXPECT_EQ(kFoundNothing, Extract(c.archivePath)) << c.archivePath;
+    EXPECT_EQ("-o\n" + c.argument + "\nFILE_ID.DIZ\nDESC.SDI\n",
+              test::ReadFile(bed_.dir / "prog" / "args"))
+        << c.archivePath << testing::PrintToString(window_);
+  }
+}
+
+TEST_F(ExtractionTest, AKindWithoutACommandStopsTheRunWithNothingRun) {
+  test::WriteFile(In("TOOL.ARJ"), "\x60\xEA archive");
+  test::WriteFile(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ", "left\r\n");
+  settings_.Archiver(ArchiverKeyword::kZip) = "/USR/BIN/UNZIP !1! FILE_ID.DIZ DESC.SDI";
+  EXPECT_EQ(kLevelBadArchiver, test::StopLevel([&] { Extract(In("TOOL.ARJ")); }));
+  EXPECT_TRUE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
+}
+
+TEST_F(ExtractionTest, AnArchiverThatCannotStartIsADosError) {
+  test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04\x14");
+  stdfs::create_directories(bed_.dir / "prog" / "ADIR");
+  struct Case {
+    std::string program;
+    int code;
+  };
+  const Case kCases[] = {
+      {bed_.dir.str() + "/PROG/GONE.EXE", 2},  // removed after the configuration was read
+      {bed_.dir.str() + "/PROG/ADIR", 5},      // a directory passes the existence test
+  };
+  for (const Case& c : kCases) {
+    settings_.Archiver(ArchiverKeyword::kZip) = c.program + " x !1! FILE_ID.DIZ DESC.SDI";
+    EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ZIP")));
+    EXPECT_EQ((std::vector<std::string>{"Dos Error " + std::to_string(c.code) + " with " +
+                                            In("TOOL.ZIP") + " using " + UpperCase(c.program),
+                                        "Nothing found."}),
+              window_);
+  }
+}
+
+TEST_F(ExtractionTest, AnArchiverPastTheTimeLimitIsKilledAndNothingIsTaken) {
+  std::string program = Script("hang", "echo half > FILE_ID.DIZ; echo waiting; sleep 300");
+  settings_.Archiver(ArchiverKeyword::kZip) = program + " !1! FILE_ID.DIZ DESC.SDI";
+  test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04\x14");
+  ChildLimits limits;
+  limits.seconds = 1;
+  EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ZIP"), limits));
+  EXPECT_EQ(
+      (std::vector<std::string>{"waiting", "Archiver stopped after 1 seconds.", "Nothing found."}),
+      window_);
+  EXPECT_EQ(std::vector<std::string>{"The TIC's description"}, Lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(
