@@ -259,6 +259,8 @@ struct Kind {
   bool caseSensitive = false;  // the archiver finds only the upper-case names
 };
 
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+
 class RealArchiverTest : public ExtractionTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {

@@ -1,7 +1,6 @@
 #include "support/archiver_window.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "platform/breaks.h"
 
@@ -54,19 +53,26 @@ void OpenArchiverWindow(ArchiverWindow& window, Console& console, int left, int 
   window.savedY = console.WhereY();
   window.open = true;
 
+  // The frame goes straight into screen memory: it is no text the program writes, so the
+  // teletype, which shows the written text, does not repeat it for every archive.
   console.Window(1, 1, Console::kColumns, Console::kRows);
   console.SetTextColour(kLightMagenta);
-  const std::string horizontal(static_cast<size_t>(right - left - 1), kHorizontal);
-  console.GotoXY(left, top);
-  console.Write(kTopLeft + horizontal + kTopRight);
-  for (int row = top + 1; row < bottom; ++row) {
-    console.GotoXY(left, row);
-    console.Write(std::string(1, kVertical));
-    console.GotoXY(right, row);
-    console.Write(std::string(1, kVertical));
+  const uint8_t frame = console.attribute();
+  auto put = [&](int column, int row, char ch) {
+    console.SetCell(column, row, Console::Cell{static_cast<uint8_t>(ch), frame});
+  };
+  put(left, top, kTopLeft);
+  put(right, top, kTopRight);
+  put(left, bottom, kBottomLeft);
+  put(right, bottom, kBottomRight);
+  for (int column = left + 1; column < right; ++column) {
+    put(column, top, kHorizontal);
+    put(column, bottom, kHorizontal);
   }
-  console.GotoXY(left, bottom);
-  console.Write(kBottomLeft + horizontal + kBottomRight);
+  for (int row = top + 1; row < bottom; ++row) {
+    put(left, row, kVertical);
+    put(right, row, kVertical);
+  }
 
   // The shadow falls to the lower left: two columns beside the box, one row below it.
   if (ShowsShadow(window.display)) {

@@ -548,7 +548,11 @@ TEST_F(TossTest, ReplacesDeletesOnlyAnotherPlainFileOfTheArea) {
   Inbound("R4.ZIP", "4");
   Tic("R4.TIC", "UTIL", "R4.ZIP", "SECRET", {"Replaces r4.zip"});
   QuorvRun run = Toss();
-  EXPECT_EQ("the list\r\n", Read("util/FILES.LST"));
+  // The list is never a file to replace; the entries of the unlisted names come last.
+  std::vector<std::string> list = SplitCrLf(Read("util/FILES.LST"));
+  ASSERT_EQ(5u, list.size());
+  EXPECT_EQ("the list", list[0]);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ("R" + std::to_string(i) + ".ZIP ", list[i].substr(0, 7));
   EXPECT_EQ("keep", Read("keep.zip"));
   EXPECT_FALSE(Has("util/OLD.ZIP"));
   EXPECT_EQ("4", Read("util/R4.ZIP"));  // replacing itself in another case deletes nothing
