@@ -620,6 +620,21 @@ TEST_F(TossTest, ArchivedDescriptionsAreListedInFilesLst) {
   EXPECT_TRUE(Contains(run.console, "Processing Description..Finished!"));
 }
 
+TEST_F(TossTest, AnArchiveOfAKindWithoutACommandEndsTheRunWithLevel10) {
+  Configure();
+  Inbound("TOOL.ARJ", "\x60\xEA not much of an archive");
+  Tic("A.TIC", "UTIL", "TOOL.ARJ");
+  QuorvRun run = RunQuorv(dir_.path());
+  EXPECT_EQ(10, run.status);
+  EXPECT_TRUE(
+      ContainsRun(run.console, {"Quorvex halted with an errorlevel of 10.", "",
+                                "Error with compression commands in the configuration file."}))
+      << testing::PrintToString(run.console);
+  // Nothing was placed; the TIC waits for a configuration that can deal with it.
+  EXPECT_TRUE(Has("in/TOOL.ARJ"));
+  EXPECT_TRUE(Has("in/A.TIC"));
+}
+
 TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   Configure({.orphan = true});
   int32_t bytes = 0;
