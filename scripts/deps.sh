@@ -2,7 +2,7 @@
 # Installs what building and testing Quorvex needs, from Debian's packages, when it is missing.
 set -euo pipefail
 packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev tmux zip unzip
-  p7zip-full arj arc unar)
+  p7zip-full arj arc)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
