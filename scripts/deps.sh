@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quorvex needs, from Debian's packages, when it is missing.
 set -euo pipefail
-# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands);
-# crashmail reads the netmail the tests write, as a tosser on this host would.
+# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands), arj
+# makes the ARJ archives of the tests; crashmail reads the netmail the tests write, as a tosser on
+# this host would.
 packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev tmux zip unzip
-          p7zip-full unar arc crashmail)
-# "deps.sh demo": also arj and jlha-utils (which brings a Java runtime), to make the demo's archives.
-[ "${1:-}" != demo ] || packages+=(arj jlha-utils)
+          p7zip-full unar arc arj crashmail)
+# "deps.sh demo": also jlha-utils (which brings a Java runtime), to make the demo's LHA archives.
+[ "${1:-}" != demo ] || packages+=(jlha-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -77,6 +77,9 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   SetBreakChecks(false);
   Console& console = ctx.console;
   LogFile& log = ctx.log;
+  // A stop while an archiver ran (a kind without a command, a break) leaves its window open: the
+  // program's own screen comes back before the closing lines are written.
+  CloseArchiverWindow(ctx.archiverWindow, console);
 
   int x = console.WhereX();
   int y = console.WhereY();

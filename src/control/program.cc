@@ -142,6 +142,7 @@ void TakeRunLock(RunContext& ctx) {
 
 void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   Console& console = ctx.console;
+  InitArchiverWindow(ctx.archiverWindow);
   DrawTitleBox(console);
   console.SetTextColour(kRed);
   console.WriteLine();

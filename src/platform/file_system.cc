@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -252,6 +253,43 @@ int RemoveFile(std::string_view path) {
   return 0;
 }
 
+int RemoveEntriesNamed(std::string_view directory, std::string_view name) {
+  std::string host;
+  if (int error = Prepare(directory, IoOp::kDelete, &host)) return error;
+  DIR* dir = opendir(host.c_str());
+  if (dir == nullptr) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kDelete, host);
+  }
+  std::vector<std::string> found;
+  while (struct dirent* entry = readdir(dir)) {
+    std::string_view entryName = entry->d_name;
+    if (entryName == "." || entryName == ".." || entryName.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < name.size(); ++i) {
+      same = UpperCaseChar(entryName[i]) == UpperCaseChar(name[i]);
+    }
+    if (same) found.emplace_back(entryName);
+  }
+  closedir(dir);
+  int result = 0;
+  for (const std::string& entryName : found) {
+    std::string path = host;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += entryName;
+    DirectoryChange change(path);
+    std::error_code error;
+    // remove_all removes a symbolic link itself, never what it points to.
+    std::filesystem::remove_all(path, error);
+    if (error) {
+      if (result == 0) result = DosErrorFromErrno(error.value(), IoOp::kDelete, path);
+      continue;
+    }
+    change.Removed();
+  }
+  return result;
+}
+
 int MakeDirectory(std::string_view path) {
   std::string host;
   if (int error = Prepare(path, IoOp::kMakeDirectory, &host)) return error;
@@ -324,6 +362,10 @@ int File::Open(std::string_view path, Mode mode, File* file) {
     case Mode::kUpdate:
       flags |= O_RDWR;
       break;
+    case Mode::kReadPlainFile:
+      // O_NONBLOCK: a pipe of that name must not hold the open up.
+      flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+      break;
   }
   std::optional<DirectoryChange> change;
   if (flags & O_CREAT) change.emplace(host);
@@ -340,6 +382,13 @@ int File::Open(std::string_view path, Mode mode, File* file) {
       close(fd);
       return kDosAccessDenied;
     }
+  } else if (mode == Mode::kReadPlainFile) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      close(fd);
+      return kDosAccessDenied;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (change) change->Added();
   file->fd_ = fd;

@@ -59,6 +59,10 @@ int RenamePath(std::string_view from, std::string_view to);
 int ReplacePath(std::string_view from, std::string_view to);
 int RemoveFile(std::string_view path);
 int MakeDirectory(std::string_view path);  // over an existing name: 5
+// Removes every entry of `directory` whose name equals `name` without regard to ASCII case, of
+// whatever kind: a file, a symbolic link (never what it points to), or a directory with all it
+// holds. 0, or the DOS code of the first removal that failed.
+int RemoveEntriesNamed(std::string_view directory, std::string_view name);
 int ChangeDirectory(std::string_view path);
 
 // An open file. Move-only; closes itself when destroyed.
@@ -70,6 +74,10 @@ class File {
     kCreateNew,  // create exclusively (O_EXCL): an existing name gives 80
     kAppend,     // existing file, writing at its end
     kUpdate,     // existing file, reading and writing, kept as it is
+    // Existing regular file, reading, reached without following a symbolic link in its last
+    // component: for a file that something from outside (an archive) may have put there. A link
+    // of that name gives 3 (as too many links would), a directory, a device or a pipe 5.
+    kReadPlainFile,
   };
 
   File() = default;
@@ -130,7 +138,8 @@ int LockForRun(std::string_view path, int waitSeconds, const std::function<void(
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite,
 // RenamePath and ReplacePath kRename (with the source's path), CreateUnnamed kOpen (the
-// directory's path), Publish kRename (the new name's path), RemoveFile kDelete, MakeDirectory
+// directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
+// (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, GetEntryKind, SameEntry, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;

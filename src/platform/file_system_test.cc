@@ -301,6 +301,50 @@ TEST_F(FileSystemTest, EntryKindsAreToldApartWithoutFollowingALink) {
   for (const Case& c : kCases) EXPECT_EQ(c.kind, fs::GetEntryKind(Path(c.name))) << c.name;
 }
 
+TEST_F(FileSystemTest, APlainFileOpensOnlyAsItselfWithoutFollowingALink) {
+  test::WriteFile(dir_ / "secret", "not for the file list");
+  test::WriteFile(dir_ / "FILE_ID.DIZ", "plain");
+  stdfs::create_symlink(dir_ / "secret", dir_ / "link.diz");
+  stdfs::create_directory(dir_ / "dir.diz");
+  ASSERT_EQ(0, mkfifo((dir_ / "pipe.diz").c_str(), 0644));
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case kCases[] = {
+      {"file_id.diz", 0},
+      {"link.diz", kDosPathNotFound},
+      {"dir.diz", kDosAccessDenied},
+      {"pipe.diz", kDosAccessDenied},
+      {"missing.diz", kDosFileNotFound},
+  };
+  for (const Case& c : kCases) {
+    fs::File file;
+    EXPECT_EQ(c.code, fs::File::Open(Path(c.name), fs::File::Mode::kReadPlainFile, &file))
+        << c.name;
+    EXPECT_EQ(c.code == 0, file.isOpen()) << c.name;
+  }
+}
+
+TEST_F(FileSystemTest, RemoveEntriesNamedTakesEveryKindInAnyCaseAndNothingBeyond) {
+  test::WriteFile(dir_ / "outside" / "kept", "kept");
+  test::WriteFile(dir_ / "work" / "FILE_ID.DIZ", "a");
+  test::WriteFile(dir_ / "work" / "file_id.diz" / "deep" / "x", "b");
+  stdfs::create_directory_symlink(dir_ / "outside", dir_ / "work" / "File_Id.Diz");
+  test::WriteFile(dir_ / "work" / "FILE_ID.DIZX", "other name");
+  EXPECT_EQ(0, fs::RemoveEntriesNamed(Path("work"), "FILE_ID.DIZ"));
+  std::vector<std::string> left;
+  for (const auto& entry : stdfs::directory_iterator(dir_ / "work")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::vector<std::string>{"FILE_ID.DIZX"}, left);
+  EXPECT_TRUE(test::Exists(dir_ / "outside" / "kept"));
+  // A later lookup of the name does not find a remembered spelling that is gone.
+  fs::File file;
+  EXPECT_EQ(kDosFileNotFound,
+            fs::File::Open(Path("work/FILE_ID.DIZ"), fs::File::Mode::kRead, &file));
+}
+
 TEST_F(FileSystemTest, SameEntryIsOneNameOfOneDirectory) {
   test::WriteFile(dir_ / "in/foo.zip", "f");
   stdfs::create_directory_symlink(dir_ / "in", dir_ / "area");

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/archiver_window.h"
 #include "support/record_list.h"
 #include "toss/tic_record.h"
 
@@ -51,8 +52,9 @@ struct RunContext {
   TicNameRanges ticNames;
   NetmailWriter netmail{clock};
 
-  // Set while the archiver window is open, so that every way out closes it first.
-  bool archiverWindowOpen = false;
+  // The archiver window with the screen it covers; while it is open, every way out closes it
+  // first.
+  ArchiverWindow archiverWindow;
 };
 
 }  // namespace quorv

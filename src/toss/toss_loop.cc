@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "config/area_list.h"
+#include "describe/description_text.h"
+#include "describe/extraction.h"
+#include "describe/file_list.h"
 #include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
@@ -12,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "run/error_levels.h"
+#include "support/archiver_window.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -23,25 +27,39 @@
 namespace quorv {
 namespace {
 
-// What the search of an archive for its description file found.
-constexpr int kFoundFileIdDiz = 0;
-constexpr int kFoundDescSdi = 1;
-constexpr int kFoundNothing = 2;
-
 // The steps below that belong to describing, listing and distributing are each reached through
 // one function here, so that the loop keeps the order in which they run.
 
 // Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
-// archiver window) into ctx.tic. The program does not extract descriptions yet, so the TIC's own
-// description stays and nothing is found.
-int ExtractArchiveDescription(RunContext&) { return kFoundNothing; }
+// archiver window) into ctx.tic, while the file still lies in the inbound directory.
+int ExtractArchiveDescription(RunContext& ctx) {
+  OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
+                     kArchiverFrameRight, kArchiverFrameBottom);
+  int found =
+      ExtractDescription(ctx.console, ctx.settings, ctx.settings.ticDir + ctx.tic.file, ctx.tic);
+  CloseArchiverWindow(ctx.archiverWindow, ctx.console);
+  return found;
+}
 
-// Shapes the description for the area's file list ("Processing Description..."). Not done yet:
-// the description is used as the TIC gave it.
-void ProcessDescription(RunContext&) {}
+// Shapes the description for the area's file list ("Processing Description...").
+void ProcessDescription(RunContext& ctx) {
+  ctx.console.Write("Processing Description...");
+  FormatDescription(ctx.console, ctx.tic);
+}
 
-// Enters the placed file in the area's FILES.LST. The program keeps no file lists yet.
-void UpdateFileList(RunContext&, const AreaRecord&) {}
+// Enters the placed file in the area's FILES.LST, in the place of the file it replaces.
+void UpdateFileList(RunContext& ctx, const AreaRecord& area) {
+  const TicRecord& tic = ctx.tic;
+  FileListEntry entry;
+  entry.fileName = tic.file;
+  entry.size = tic.size;
+  entry.descLines.assign(tic.descLines.begin(), tic.descLines.begin() + tic.descLineCount);
+  // Placement may set the name as the TIC wrote it; the list is matched upper-cased.
+  entry.replaces = UpperCase(tic.replaces);
+  entry.addUpload = ctx.settings.addUpload;
+  entry.date = ctx.clock.Now();
+  AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
+}
 
 // Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32,
 // area password, descriptions, origin address and the area's downlinks. Once per file, before its

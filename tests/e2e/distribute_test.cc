@@ -115,7 +115,9 @@ TEST_F(DistributeTest, ThreeDownlinksGetATicAndTwoAttachesEach) {
     EXPECT_EQ(
         (std::vector<std::string>{
             "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet", std::string("To ") + d.address,
-            "File foo.zip", "Desc A useful tool", "LDesc A useful tool", "CRC 0333808B",
+            "File foo.zip", "Desc A useful tool",
+            // The long description as the file list shapes it: filled to 42 columns.
+            "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
             "Created by the hub", "Date 802009800", "Path 1:1/1 802000000 x"}),
         std::vector<std::string>(lines.begin(), lines.begin() + 11));
     EXPECT_TRUE(std::regex_match(lines[11], ownPath)) << lines[11];

@@ -298,6 +298,63 @@ TEST_F(TerminalScreenTest, TheHatchDialogueInItsColours) {
   EXPECT_FALSE(pane.WaitForRow("END295").empty());
 }
 
+// While an archiver runs its output stands in the framed box; afterwards the screen is back as it
+// was, with the result on the line that asked for it. The stand-in archiver waits for a file the
+// test makes once it has seen the box, so nothing depends on how fast either side is.
+TEST_F(TerminalScreenTest, TheArchiverWindowShowsTheArchiversOutputAndIsRestored) {
+  for (const char* sub : {"in", "prog", "bin", "util"})
+    std::filesystem::create_directories(dir_ / sub);
+  const std::string go = (dir_ / "go").string();
+  WriteFile(dir_ / "bin" / "fakezip",
+            "#!/bin/sh\necho \"Archive:  TOOL.ZIP\"\necho \"  inflating: FILE_ID.DIZ\"\n"
+            "while [ ! -e '" +
+                go +
+                "' ]; do sleep 0.05; done\n"
+                "printf 'Shown in tmux\\r\\n' > FILE_ID.DIZ\n");
+  std::filesystem::permissions(dir_ / "bin" / "fakezip", std::filesystem::perms::owner_all);
+  WriteFile(dir_ / "QUORV.CFG",
+            CrLf({"TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string(),
+                  "ZIP " + (dir_ / "bin" / "fakezip").string() + " !1! !2!", "AREA UTIL",
+                  "PATH " + (dir_ / "util").string(), "PASSWORD X"}));
+  WriteFile(dir_ / "in" / "TOOL.ZIP", "PK\x03\x04 a stand-in archive");
+  WriteFile(dir_ / "in" / "TOOL.TIC",
+            CrLf({"Area UTIL", "File TOOL.ZIP", "Desc From the TIC", "From 1:2/3", "Pw X"}));
+
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + "; echo END$((40+2))");
+  const std::string box = "│  inflating: FILE_ID.DIZ" + std::string(61 - 24, ' ') + "│";
+  std::vector<std::string> screen;
+  for (int i = 0; i < 400; ++i) {
+    screen = pane.Screen();
+    bool shown = false;
+    for (const std::string& row : screen) shown = shown || row.find(box) != std::string::npos;
+    if (shown) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string top = "┌";
+  for (int i = 0; i < 61; ++i) top += "─";
+  top += "┐";
+  ASSERT_GE(screen.size(), 23u);
+  // Rows 6 to 22 of the screen: the frame from column 9, the output inside it from column 10.
+  EXPECT_NE(std::string::npos, screen[5].find(top)) << TmuxPane::Joined(screen);
+  EXPECT_NE(std::string::npos,
+            screen[6].find("│Archive:  TOOL.ZIP" + std::string(61 - 18, ' ') + "│"))
+      << TmuxPane::Joined(screen);
+  EXPECT_EQ(std::string(8, ' ') + box, screen[7]) << TmuxPane::Joined(screen);
+  EXPECT_NE(std::string::npos, screen[21].find("└")) << TmuxPane::Joined(screen);
+  WriteFile(dir_ / "go", "");
+
+  screen = pane.WaitForRow("END42");
+  ASSERT_FALSE(screen.empty());
+  for (const std::string& row : screen) {
+    EXPECT_EQ(std::string::npos, row.find("inflating")) << TmuxPane::Joined(screen);
+  }
+  EXPECT_NE(RowOf(screen, "Checking for FILE_ID.DIZ or DESC.SDI...FILE_ID.DIZ found."), -1)
+      << TmuxPane::Joined(screen);
+  EXPECT_NE(RowOf(screen, " DESC: From the TIC"), -1) << TmuxPane::Joined(screen);
+  EXPECT_NE(ReadFile(dir_ / "util" / "FILES.LST").find("Shown in tmux"), std::string::npos);
+}
+
 // The keyboard's raw mode lasts from the first key read to the end of the run; an operator break
 // at a prompt, Ctrl-C or Ctrl-\, ends the run with level 255, the terminal's modes back and the
 // shell below the last line.
