@@ -1,11 +1,16 @@
 // A received TIC of any bytes, read from the inbound directory as the toss reads it: the line
 // reader, the keyword search and the name checks. A read that succeeds must leave only safe names
-// and the limits of the line table, and the sizes taken once for the whole inbound must be what a
-// directory search for the one file reports.
+// and the limits of the line table, every line must be a piece of the input, and the size taken
+// for a file that has arrived must be the size of an inbound entry of that name. The same bytes
+// stored under a name of another case and read by that stored name must read the same.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "fuzz_util.h"
+#include "platform/text_file.h"
+#include "support/text.h"
 #include "toss/tic_name_check.h"
 #include "toss/tic_reader.h"
 
@@ -14,15 +19,39 @@ namespace {
 
 constexpr char kInbound[] = "IN/";
 
-void CheckRead(const RunContext& ctx, TicReadStatus status) {
+void CheckRead(const RunContext& ctx, TicReadStatus status, std::string_view input) {
   Check(ctx.ticLines.count() <= kMaxTicLines, "more lines than the table holds");
   for (const std::string& line : ctx.ticLines.lines) {
-    Check(line.size() <= 255, "a line longer than 255 characters");
+    Check(line.size() <= kMaxTextLine, "a line longer than 255 characters");
+    Check(input.find(line) != std::string_view::npos, "a line that is not a piece of the input");
+  }
+  if (status == TicReadStatus::kTooLarge) {
+    Check(input.size() > static_cast<size_t>(kMaxTicBytes), "a TIC within its block refused");
   }
   if (status != TicReadStatus::kRead) return;
+  Check(ctx.ticLines.count() > 0, "a TIC read without lines");
   Check(IsSafeTicFileValue(ctx.tic.file), "an unsafe File value was read");
   Check(ctx.tic.replaces.empty() || IsSafeReplacesValue(ctx.tic.replaces),
         "an unsafe Replaces value was kept");
+  if (ctx.tic.orphan) return;
+  // The file has arrived: its size is that of an inbound entry whose name is the File value
+  // without regard to case (0 for a directory).
+  bool sizeOfAnEntry = false;
+  for (const auto& entry : std::filesystem::directory_iterator(WorkDir() + kInbound)) {
+    if (UpperCase(entry.path().filename().string()) != UpperCase(ctx.tic.file)) continue;
+    int64_t size = entry.is_directory() ? 0 : static_cast<int64_t>(entry.file_size());
+    if (size == ctx.tic.size) sizeOfAnEntry = true;
+  }
+  Check(sizeOfAnEntry, "an arrived file's size is none of the inbound's entries of that name");
+}
+
+bool SameRead(const RunContext& a, const RunContext& b) {
+  const TicRecord& x = a.tic;
+  const TicRecord& y = b.tic;
+  return a.ticLines.lines == b.ticLines.lines && x.area == y.area && x.file == y.file &&
+         x.replaces == y.replaces && x.password == y.password && x.size == y.size &&
+         x.desc == y.desc && x.descLines == y.descLines && x.descLineCount == y.descLineCount &&
+         x.orphan == y.orphan;
 }
 
 }  // namespace
@@ -35,35 +64,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Files that the seeds' File lines name, so that the size lookups are reached too.
     WriteWorkFile(std::string(kInbound) + "FOO.ZIP", "PK\x03\x04 a received archive");
     WriteWorkFile(std::string(kInbound) + "nodediff.a57", "a nodelist difference");
-    // Two names that differ only in case, a name without an extension and one with two dots.
+    // Two names that differ only in case, a name without an extension, one with two dots and a
+    // directory.
     WriteWorkFile(std::string(kInbound) + "DUP.ZIP", "the upper-case one");
     WriteWorkFile(std::string(kInbound) + "Dup.zip", "the mixed-case one, longer");
     WriteWorkFile(std::string(kInbound) + "README", "no extension");
     WriteWorkFile(std::string(kInbound) + "a.tar.gz", "two dots");
+    MakeWorkDir(std::string(kInbound) + "SUBDIR");
     return true;
   }();
   (void)made;
-  static const InboundSizes sizes(WorkDir() + kInbound);
+  const std::string_view input = Bytes(data, size);
 
-  WriteWorkFile(std::string(kInbound) + "FUZZ.TIC", Bytes(data, size));
-  FuzzContext fuzz;
-  RunContext& ctx = fuzz.ctx();
-  ctx.settings.ticDir = WorkDir() + kInbound;
-  TicReadStatus searched = TicReadStatus::kUnableToOpen;
+  WriteWorkFile(std::string(kInbound) + "FUZZ.TIC", input);
+  WriteWorkFile(std::string(kInbound) + "fuzz_2.tic", input);
+  FuzzContext byName;
+  byName.ctx().settings.ticDir = WorkDir() + kInbound;
+  FuzzContext byStored;
+  byStored.ctx().settings.ticDir = WorkDir() + kInbound;
   IgnoringStops([&] {
-    searched = ReadTic(ctx, "FUZZ.TIC");
-    CheckRead(ctx, searched);
-  });
-  TicRecord bySearch = ctx.tic;
-
-  ctx.tic.Clear();
-  ctx.ticLines.lines.clear();
-  IgnoringStops([&] {
-    TicReadStatus listed = ReadTic(ctx, "FUZZ.TIC", &sizes);
-    CheckRead(ctx, listed);
-    Check(listed == searched, "the inbound listing changed the outcome of the read");
-    Check(ctx.tic.orphan == bySearch.orphan && ctx.tic.size == bySearch.size,
-          "the inbound listing gave another size than a directory search");
+    TicReadStatus named = ReadTic(byName.ctx(), "FUZZ.TIC");
+    CheckRead(byName.ctx(), named, input);
+    TicReadStatus stored = ReadTic(byStored.ctx(), "FUZZ_2.TIC", "fuzz_2.tic");
+    CheckRead(byStored.ctx(), stored, input);
+    Check(named == stored && SameRead(byName.ctx(), byStored.ctx()),
+          "the stored name changed the read");
   });
   return 0;
 }

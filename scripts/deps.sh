@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quorvex needs, from Debian's packages, when it is missing.
 set -euo pipefail
-# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands).
+# The archivers: unzip, p7zip-full, unar and arc extract (the sample configuration's commands), arj
+# makes the ARJ archives of the tests; crashmail reads the netmail the tests write, as a tosser on
+# this host would.
 packages=(build-essential cmake libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev tmux zip unzip
-          p7zip-full unar arc)
-# "deps.sh demo": also arj and jlha-utils (which brings a Java runtime), to make the demo's archives.
+          p7zip-full unar arc arj crashmail)
+# "deps.sh demo": also jlha-utils (which brings a Java runtime), to make the demo's LHA archives.
 # "deps.sh fuzz": also clang with its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
 for need in "$@"; do
   case "$need" in
-    demo) packages+=(arj jlha-utils) ;;
+    demo) packages+=(jlha-utils) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac
 done

@@ -183,6 +183,41 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
 
 }  // namespace
 
+StoredMessage ReadStoredMessage(const fsys::path& path) {
+  const std::string bytes = ReadFile(path);
+  StoredMessage m;
+  if (bytes.size() < 190) return m;
+  auto word = [&](size_t offset) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[offset]) |
+                                 static_cast<unsigned char>(bytes[offset + 1]) << 8);
+  };
+  auto field = [&](size_t offset, size_t size) {
+    std::string text = bytes.substr(offset, size);
+    return text.substr(0, text.find('\0'));
+  };
+  auto address = [&](size_t zone, size_t net, size_t node, size_t point) {
+    return std::to_string(word(zone)) + ":" + std::to_string(word(net)) + "/" +
+           std::to_string(word(node)) + "." + std::to_string(word(point));
+  };
+  m.fromName = field(0, 36);
+  m.toName = field(36, 36);
+  m.subject = field(72, 72);
+  m.date = field(144, 20);
+  m.to = address(176, 174, 166, 180);
+  m.from = address(178, 172, 168, 182);
+  m.attributes = static_cast<uint16_t>(word(186));
+  std::string body = bytes.substr(190);
+  m.ended = !body.empty() && body.back() == '\0';
+  if (m.ended) body.pop_back();
+  for (size_t start = 0; start < body.size();) {
+    size_t cr = body.find('\r', start);
+    if (cr == std::string::npos) cr = body.size();
+    m.lines.push_back(body.substr(start, cr - start));
+    start = cr + 1;
+  }
+  return m;
+}
+
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const fsys::path& dir, const std::string& input, const std::vector<std::string>& env,
               int timeoutSeconds) {

@@ -3,6 +3,7 @@
 // for the real quorv binary.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ bool Exists(const std::filesystem::path& path);
 std::string CrLf(const std::vector<std::string>& lines);
 // Splits at CR LF (a last line without one is kept).
 std::vector<std::string> SplitCrLf(const std::string& bytes);
+
+// A stored netmail message as a mailer reads it back: the header's texts up to their first NUL,
+// its addresses as zone:net/node.point, its attribute word, and the body's lines without their CR
+// (the body's final NUL taken off; `ended` tells whether it was there).
+struct StoredMessage {
+  std::string fromName, toName, subject, date;
+  std::string to, from;
+  uint16_t attributes = 0;
+  std::vector<std::string> lines;
+  bool ended = false;
+};
+StoredMessage ReadStoredMessage(const std::filesystem::path& path);
 
 // Changes the current directory for the life of the object.
 class ScopedCurrentDir {

@@ -1,7 +1,10 @@
 #include "config/area_definitions.h"
 
+#include "log/log_file.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/text.h"
 
 namespace quorv {
@@ -34,6 +37,23 @@ void EnsureFileList(RunContext& ctx, const std::string& path) {
     StopRun(kLevelBadPath);
   }
   if (file.isOpen()) file.Close();
+}
+
+// Why `path` cannot be an area's directory, or nothing when it can. The program's own directories
+// are no areas: the pass-through clean-up deletes every file in TICS that no outbound TIC names,
+// WORK is emptied for every archive, and an empty value would place files in whatever the current
+// directory is (WORK, while tossing).
+std::string UnusableAreaPath(const Settings& settings, const std::string& path) {
+  if (path.empty()) return "is empty";
+  const std::string directory(WithoutSeparator(path));
+  const std::string own(WithoutSeparator(settings.quorvDir));
+  if (!own.empty()) {
+    if (fs::SameEntry(directory, own)) return "is the program directory";
+    const std::string sep(1, SeparatorFor(settings.quorvDir));
+    if (fs::SameEntry(directory, own + sep + "TICS")) return "is the program's TICS directory";
+    if (fs::SameEntry(directory, own + sep + "WORK")) return "is the program's WORK directory";
+  }
+  return {};
 }
 
 }  // namespace
@@ -70,6 +90,14 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
 
     if (Contains(*line, "PATH")) {
       area.path = LeftChars(WithBackslash(UpperValue("PATH", *line)), kMaxAreaPath);
+      std::string unusable = UnusableAreaPath(ctx.settings, area.path);
+      if (!unusable.empty()) {
+        ctx.console.WriteLine("problems with areas - unusable PATH");
+        ctx.console.WriteLine("the PATH in the " + area.tag + " definition " + unusable + ".");
+        ctx.log.LogEntry(kMarkFailure,
+                         "Unusable PATH in areas def. " + area.tag + " - " + unusable);
+        StopRun(kLevelNoAreaPath);
+      }
       EnsureFileList(ctx, area.path);
     } else if (Contains(*line, "PASSTHRU")) {
       area.path = std::string(kPassThroughPath);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "support/record_list.h"
 
@@ -30,5 +31,9 @@ class AreaList : public RecordList<AreaRecord> {
   std::string CurrentAreaSendTo() const;
   bool CurrentAreaIsPrefix() const;
 };
+
+// The 1-based position of the first area that `tag` belongs to (a prefix area takes every tag that
+// begins with its own), 0 when none does. Leaves the table's cursor on the found area.
+int32_t LookupArea(AreaList& areas, std::string_view tag);
 
 }  // namespace quorv

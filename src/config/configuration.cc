@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
+#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 

@@ -5,6 +5,7 @@
 #include "distribute/downlink_data.h"
 #include "platform/breaks.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 
 namespace quorv {
 namespace {
@@ -61,6 +62,9 @@ void WriteLevelLines(RunContext& ctx, int level) {
       console.WriteLine("Problems with the areas in the configuration file!");
       console.WriteLine("Unable to find PASSWORD keyword. ");
       break;
+    case kLevelAlreadyRunning:
+      both("Another Quorvex run holds the program directory!");
+      break;
     default:
       break;
   }
@@ -73,6 +77,9 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   SetBreakChecks(false);
   Console& console = ctx.console;
   LogFile& log = ctx.log;
+  // A stop while an archiver ran (a kind without a command, a break) leaves its window open: the
+  // program's own screen comes back before the closing lines are written.
+  CloseArchiverWindow(ctx.archiverWindow, console);
 
   int x = console.WhereX();
   int y = console.WhereY();

@@ -7,6 +7,9 @@
 
 #include "context_test_bed.h"
 #include "platform/breaks.h"
+#include "platform/stop.h"
+#include "run/error_levels.h"
+#include "support/archiver_window.h"
 
 namespace quorv {
 namespace {
@@ -76,6 +79,24 @@ TEST(ExitProcedureTest, EachEndingWritesItsLinesAndStatistics) {
     EXPECT_EQ(bed.LogLines(), c.log);
     EXPECT_FALSE(bed.ctx.log.isOpen());
   }
+}
+
+// A stop while the archiver window is open (a kind without a command) first brings the program's
+// own screen back, then writes its lines below the last line written before the window opened.
+TEST(ExitProcedureTest, AStopInsideTheArchiverWindowRestoresTheScreenFirst) {
+  test::ContextTestBed bed;
+  bed.console.Window(1, 4, Console::kColumns, Console::kRows);
+  bed.console.WriteLine("last line");
+  OpenArchiverWindow(bed.ctx.archiverWindow, bed.console, kArchiverFrameLeft, kArchiverFrameTop,
+                     kArchiverFrameRight, kArchiverFrameBottom);
+  bed.console.WriteLine("Archive:  TOOL.ZIP");
+  ExitProcedure(bed.ctx, {kLevelBadArchiver, false});
+
+  EXPECT_FALSE(bed.ctx.archiverWindow.open);
+  EXPECT_EQ(bed.Screen(),
+            (std::vector<std::string>{
+                "", "", "", "last line", "", "", "Quorvex halted with an errorlevel of 10.", "",
+                "Error with compression commands in the configuration file."}));
 }
 
 }  // namespace

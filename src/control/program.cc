@@ -1,13 +1,16 @@
 #include "control/program.h"
 
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "config/configuration.h"
 #include "control/exit_procedure.h"
 #include "hatch/hatch.h"
+#include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/toss_loop.h"
@@ -16,6 +19,7 @@ namespace quorv {
 namespace {
 
 constexpr std::string_view kDefaultConfig = "QUORV.CFG";
+constexpr std::string_view kRunLockName = "QUORV.LCK";
 
 // Code page 437 single-line box characters.
 constexpr char kTopLeft = '\xDA';
@@ -114,8 +118,31 @@ bool SecondParameterAsksForHatch(const std::vector<std::string>& args) {
   return args.size() >= 2 && IsHatchKeyword(UpperCase(args[1]));
 }
 
+// One run at a time works in a system: a second run (cron overlapping a manual one) would read
+// TICs that the first is moving, and OVERWRITE could delete a file that the first has just placed.
+// The lock is held until the process ends. QUORV_LOCK_WAIT sets how many seconds a second run
+// waits for it (60 unless set).
+void TakeRunLock(RunContext& ctx) {
+  constexpr int kDefaultLockWaitSeconds = 60;
+  int waitSeconds = kDefaultLockWaitSeconds;
+  if (const char* text = std::getenv("QUORV_LOCK_WAIT")) {
+    int64_t value = 0;
+    if (ParseWholeNumber(text, &value) && value >= 0 && value <= 86400) {
+      waitSeconds = static_cast<int>(value);
+    }
+  }
+  const std::string lockFile = ctx.settings.quorvDir + std::string(kRunLockName);
+  int error = fs::LockForRun(lockFile, waitSeconds, [&] {
+    ctx.console.WriteLine("Another Quorvex run is working in " +
+                          std::string(WithoutSeparator(ctx.settings.quorvDir)) + ", waiting...");
+  });
+  if (error == kDosLockViolation) StopRun(kLevelAlreadyRunning);
+  if (error != 0) FailRun(error);
+}
+
 void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   Console& console = ctx.console;
+  InitArchiverWindow(ctx.archiverWindow);
   DrawTitleBox(console);
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -129,6 +156,8 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   console.WriteLine("Success!");
   ctx.log.LogLine(ctx.settings.tribbs5 ? "            Running in TriBBS v5.x mode."
                                        : "            Running in TriBBS v10.0 mode.");
+
+  TakeRunLock(ctx);
 
   if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
   if (ctx.flags.hatchMode) {

@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kRecordSize = 258;
 constexpr size_t kAddressSize = 255;
 constexpr size_t kCounterOffset = 256;
+// TIC names have three digits; the program never stores a higher counter, and one read from the
+// file counts as the end of the range.
+constexpr uint16_t kHighestCounter = 999;
 constexpr std::string_view kFileName = "DOWNLINK.DAT";
 // The new contents are written here first, then renamed over DOWNLINK.DAT.
 constexpr std::string_view kNewFileName = "DOWNLNK~.DAT";
@@ -42,9 +45,10 @@ DownlinkCounter DecodeRecord(std::string_view record) {
   DownlinkCounter entry;
   size_t length = static_cast<unsigned char>(record[0]);
   entry.address = std::string(record.substr(1, length));
-  entry.counter =
+  uint16_t counter =
       static_cast<uint16_t>(static_cast<unsigned char>(record[kCounterOffset]) |
                             static_cast<unsigned char>(record[kCounterOffset + 1]) << 8);
+  entry.counter = std::min(counter, kHighestCounter);
   return entry;
 }
 

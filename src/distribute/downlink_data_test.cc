@@ -75,15 +75,17 @@ TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) 
 
 TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
   test::WriteFile(DataFile(), Record("1:234/56", 17, 'x') + Record("", 3) +
-                                  Record("1:234/56", 999) + std::string(100, '\x55'));
+                                  Record("1:234/56", 999) + Record("2:250/1", 1500) +
+                                  std::string(100, '\x55'));
   ASSERT_TRUE(LoadDownlinks(ctx_));
   struct Row {
     const char* address;
     uint16_t counter;
   };
-  const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}};
-  ASSERT_EQ(3, ctx_.downlinks.Count());
-  for (int32_t i = 1; i <= 3; ++i) {
+  // A counter beyond the three digits of a TIC name counts as the last one.
+  const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}, {"2:250/1", 999}};
+  ASSERT_EQ(4, ctx_.downlinks.Count());
+  for (int32_t i = 1; i <= 4; ++i) {
     DownlinkCounter entry = ctx_.downlinks.DownlinkAt(i);
     EXPECT_EQ(kRows[i - 1].address, entry.address) << i;
     EXPECT_EQ(kRows[i - 1].counter, entry.counter) << i;

@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::string_view kLogName = "QUORV.LOG";
 
-// Everything but its last character: callers pass directories that end with a separator.
-std::string_view WithoutLastChar(std::string_view text) {
-  return text.empty() ? text : text.substr(0, text.size() - 1);
-}
-
 }  // namespace
 
 void LogFile::OpenLog() {
@@ -36,13 +31,17 @@ void LogFile::WriteRunHeader() {
 void LogFile::LogLine(std::string_view text) { Put(text); }
 
 void LogFile::LogEntry(char mark, std::string_view text) {
+  // Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see a
+  // copy onto itself at -O3.
   std::string line(1, mark);
-  line += " " + Stamp() + "  ";
+  line += ' ';
+  line += Stamp();
+  line += "  ";
   line += text;
   Put(line);
 }
 
-std::string LogFile::AreaSizeLine(std::string_view area, int32_t size) {
+std::string LogFile::AreaSizeLine(std::string_view area, int64_t size) {
   std::string line = "            Area: ";
   line += area;
   size_t fill = area.size() < 13 ? 14 - area.size() : 1;
@@ -51,18 +50,18 @@ std::string LogFile::AreaSizeLine(std::string_view area, int32_t size) {
 }
 
 void LogFile::LogMovedFile(std::string_view area, std::string_view file,
-                           std::string_view destination, int32_t size) {
+                           std::string_view destination, int64_t size) {
   std::string line = "+ " + Stamp() + "  Moved file ";
   line += file;
   line += " to ";
-  line += WithoutLastChar(destination);
+  line += WithoutSeparator(destination);
   Put(line);
   Put(AreaSizeLine(area, size));
 }
 
 void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
                               std::string_view destination, std::string_view replaced,
-                              int32_t size) {
+                              int64_t size) {
   std::string line = "+ " + Stamp() + "  Replaced ";
   line += destination;
   line += replaced;
@@ -85,11 +84,20 @@ void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area, std:
 
 void LogFile::WriteStatistics() {
   std::string first(1, kMarkStatistics);
-  first += " " + Stamp() + "  Orphans:" + FitRight(LongText(stats.orphans), ' ', 9) +
-           "  Unknown Areas: " + FitRight(LongText(stats.unknownAreas), ' ', 9);
+  first += ' ';
+  first += Stamp();
+  first += "  Orphans:";
+  first += FitRight(LongText(stats.orphans), ' ', 9);
+  first += "  Unknown Areas: ";
+  first += FitRight(LongText(stats.unknownAreas), ' ', 9);
   Put(first);
-  Put("            Total Files:" + FitRight(LongText(stats.totalFiles), ' ', 5) +
-      "  Total Bytes: " + FitRight(LongText(stats.totalBytes), ' ', 11));
+  std::string second = "            Total Files:";
+  second += FitRight(LongText(stats.totalFiles), ' ', 5);
+  second += "  Total Bytes: ";
+  // The field holds eleven digits; a larger total widens it rather than losing digits.
+  const std::string bytes = LongText(stats.totalBytes);
+  second += bytes.size() > 11 ? bytes : FitRight(bytes, ' ', 11);
+  Put(second);
 }
 
 void LogFile::CloseLog() {
@@ -113,7 +121,12 @@ void LogFile::Put(std::string_view line) {
     if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
   }
   bytes += "\r\n";
-  if (int error = file_.Write(bytes.data(), bytes.size())) FailRun(error);
+  if (int error = file_.Write(bytes.data(), bytes.size())) {
+    // A log that cannot grow is given up: the failure ends the run once, and the exit procedure's
+    // own entries then write nothing instead of failing (and being reported) a second time.
+    file_ = fs::File();
+    FailRun(error);
+  }
 }
 
 }  // namespace quorv

@@ -3,7 +3,7 @@
 // blanks, two-line entries for placed files and, at the end, the two statistics lines. Lines are
 // code page 437 bytes ending in CR LF, written straight to the file in the order of the calls; a
 // control byte within a line is written as "?". A write error is a run-time failure. While the
-// log is closed every write does nothing.
+// log is closed every write does nothing; a write that fails closes it.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ inline constexpr std::string_view kProductName = "Quorvex For TriBBS v1.11";
 
 struct RunStats {
   int32_t orphans = 0;
-  int32_t totalBytes = 0;
+  int64_t totalBytes = 0;  // sizes are 64-bit: files of 2 GiB and more are counted whole
   int32_t totalFiles = 0;
   int32_t unknownAreas = 0;
 };
@@ -45,9 +45,9 @@ class LogFile {
   void LogLine(std::string_view text);
   void LogEntry(char mark, std::string_view text);
   void LogMovedFile(std::string_view area, std::string_view file, std::string_view destination,
-                    int32_t size);
+                    int64_t size);
   void LogReplacedFile(std::string_view area, std::string_view file, std::string_view destination,
-                       std::string_view replaced, int32_t size);
+                       std::string_view replaced, int64_t size);
   void LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file);
   void WriteStatistics();
   void CloseLog();
@@ -57,7 +57,7 @@ class LogFile {
 
  private:
   std::string Stamp();
-  std::string AreaSizeLine(std::string_view area, int32_t size);
+  std::string AreaSizeLine(std::string_view area, int64_t size);
   void Put(std::string_view line);
 
   Clock& clock_;

@@ -25,6 +25,10 @@ void InstallBreakHandlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+  // A write past a file-size limit then fails with EFBIG (DOS 101), reported like any failed
+  // write, instead of killing the process without its exit procedure.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool BreakPending() { return breakFlag != 0; }

@@ -1,6 +1,7 @@
-// Operator breaks. SIGINT (the stand-in for Ctrl-Break), SIGTERM and SIGHUP only set a flag; the
-// program notices it at its next console write, key read, file service or child wait, where
-// CheckBreak throws the level-255 stop. Nothing else happens inside the signal handler.
+// Operator breaks. SIGINT (the stand-in for Ctrl-Break), SIGTERM, SIGHUP and SIGQUIT (Ctrl-\)
+// only set a flag; the program notices it at its next console write, key read, file service or
+// child wait, where CheckBreak throws the level-255 stop, so that the exit procedure runs and the
+// terminal is given back. Nothing else happens inside the signal handler.
 //
 // Steps that belong together (placing a file and finishing its TIC; an outbound TIC with its
 // messages and counter) run inside a BreakDeferral: a break that arrives meanwhile stays pending

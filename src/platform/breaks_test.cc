@@ -1,6 +1,7 @@
 #include "platform/breaks.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "platform/stop.h"
 
@@ -28,6 +29,16 @@ TEST(BreakDeferralTest, ABreakInsideNestedScopesIsNoticedOnlyAfterTheOutermost) 
     EXPECT_EQ(kBreakLevel, stop.level());
   }
   EXPECT_FALSE(BreakPending());
+}
+
+TEST(BreakSignalTest, EachBreakSignalOnlyLeavesTheBreakPending) {
+  InstallBreakHandlers();
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    ClearBreak();
+    raise(signalNumber);
+    EXPECT_TRUE(BreakPending()) << signalNumber;
+  }
+  ClearBreak();
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include "platform/host_path.h"
+
 namespace quorv {
 namespace {
 
 // DOS tells a missing file from a missing directory on the way to it; errno does not.
 bool ParentExists(const std::string& hostPath) {
-  size_t end = hostPath.size();
-  while (end > 1 && hostPath[end - 1] == '/') --end;
-  size_t slash = hostPath.rfind('/', end - 1);
-  std::string parent =
-      slash == std::string::npos ? std::string(".") : hostPath.substr(0, slash == 0 ? 1 : slash);
+  std::string parent;
+  std::string name;
+  SplitHostPath(hostPath, &parent, &name);
   struct stat info;
   return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

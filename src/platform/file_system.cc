@@ -4,18 +4,28 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/host_path.h"
 
 namespace quorv::fs {
 namespace {
+
+bool& HiddenNamesFlag() {
+  static bool hidden = false;
+  return hidden;
+}
+bool HiddenNames() { return HiddenNamesFlag(); }
 
 FaultHook& Hook() {
   static FaultHook hook;
@@ -37,9 +47,7 @@ int Prepare(std::string_view path, IoOp op, std::string* hostPath) {
   return Fault(op, *hostPath);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameLetter(char a, char b) { return UpperAscii(a) == UpperAscii(b); }
+bool SameLetter(char a, char b) { return UpperCaseChar(a) == UpperCaseChar(b); }
 
 bool MatchesPart(std::string_view pattern, std::string_view text) {
   size_t k = 0;
@@ -64,8 +72,9 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
 
 // The directory that holds `hostPath`, as device and inode; false when it cannot be read.
 bool ParentOf(const std::string& hostPath, struct stat* parent) {
-  size_t slash = hostPath.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash == 0 ? 1 : slash);
+  std::string dir;
+  std::string name;
+  SplitHostPath(hostPath, &dir, &name);
   return stat(dir.c_str(), parent) == 0;
 }
 
@@ -79,11 +88,6 @@ bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hos
   struct stat toParent;
   if (!ParentOf(hostFrom, &fromParent) || !ParentOf(hostTo, &toParent)) return true;
   return fromParent.st_dev != toParent.st_dev || fromParent.st_ino != toParent.st_ino;
-}
-
-bool Exists(const std::string& hostPath) {
-  struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0;
 }
 
 int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks) {
@@ -144,7 +148,7 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
     DirEntry entry;
     entry.realName = name;
     entry.name = entry.realName;
-    for (char& c : entry.name) c = UpperAscii(c);
+    for (char& c : entry.name) c = UpperCaseChar(c);
     entry.size = static_cast<int64_t>(info.st_size);
     entry.directory = isDirectory;
     entries.push_back(std::move(entry));
@@ -155,12 +159,13 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
   return entries;
 }
 
-bool GetAttributes(std::string_view path, bool* isDirectory) {
+bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {
   std::string host;
   if (Prepare(path, IoOp::kOther, &host) != 0) return false;
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return false;
   if (isDirectory != nullptr) *isDirectory = S_ISDIR(info.st_mode);
+  if (size != nullptr) *size = static_cast<int64_t>(info.st_size);
   return true;
 }
 
@@ -180,8 +185,10 @@ bool SameEntry(std::string_view a, std::string_view b) {
   std::string hostB;
   if (Prepare(a, IoOp::kOther, &hostA) != 0 || Prepare(b, IoOp::kOther, &hostB) != 0) return false;
   auto name = [](const std::string& host) {
-    size_t slash = host.find_last_of('/');
-    return slash == std::string::npos ? host : host.substr(slash + 1);
+    std::string directory;
+    std::string last;
+    SplitHostPath(host, &directory, &last);
+    return last;
   };
   if (name(hostA).empty() || name(hostA) != name(hostB)) return false;
   struct stat parentA;
@@ -201,13 +208,15 @@ int RenamePath(std::string_view from, std::string_view to) {
   if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.path.c_str(), RENAME_NOREPLACE) != 0) {
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
-      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+      return DosErrorFromErrno(err, IoOp::kRename,
+                               HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
     // A file system without the no-replace rename: test first, then rename.
-    if (Exists(hostTo.path)) return kDosAccessDenied;
+    if (HostEntryExists(hostTo.path)) return kDosAccessDenied;
     if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
       err = errno;
-      return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+      return DosErrorFromErrno(err, IoOp::kRename,
+                               HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
   }
   leaving.Removed();
@@ -224,7 +233,8 @@ int ReplacePath(std::string_view from, std::string_view to) {
   DirectoryChange arriving(hostTo.path);
   if (rename(hostFrom.c_str(), hostTo.path.c_str()) != 0) {
     int err = errno;
-    return DosErrorFromErrno(err, IoOp::kRename, Exists(hostFrom) ? hostTo.path : hostFrom);
+    return DosErrorFromErrno(err, IoOp::kRename,
+                             HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
   }
   leaving.Removed();
   arriving.Added();
@@ -241,6 +251,43 @@ int RemoveFile(std::string_view path) {
   }
   change.Removed();
   return 0;
+}
+
+int RemoveEntriesNamed(std::string_view directory, std::string_view name) {
+  std::string host;
+  if (int error = Prepare(directory, IoOp::kDelete, &host)) return error;
+  DIR* dir = opendir(host.c_str());
+  if (dir == nullptr) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kDelete, host);
+  }
+  std::vector<std::string> found;
+  while (struct dirent* entry = readdir(dir)) {
+    std::string_view entryName = entry->d_name;
+    if (entryName == "." || entryName == ".." || entryName.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < name.size(); ++i) {
+      same = UpperCaseChar(entryName[i]) == UpperCaseChar(name[i]);
+    }
+    if (same) found.emplace_back(entryName);
+  }
+  closedir(dir);
+  int result = 0;
+  for (const std::string& entryName : found) {
+    std::string path = host;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += entryName;
+    DirectoryChange change(path);
+    std::error_code error;
+    // remove_all removes a symbolic link itself, never what it points to.
+    std::filesystem::remove_all(path, error);
+    if (error) {
+      if (result == 0) result = DosErrorFromErrno(error.value(), IoOp::kDelete, path);
+      continue;
+    }
+    change.Removed();
+  }
+  return result;
 }
 
 int MakeDirectory(std::string_view path) {
@@ -266,24 +313,34 @@ int ChangeDirectory(std::string_view path) {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), hostPath_(std::move(other.hostPath_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      hostPath_(std::move(other.hostPath_)),
+      unnamed_(std::exchange(other.unnamed_, false)),
+      hiddenPath_(std::move(other.hiddenPath_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
+    Discard();
     fd_ = std::exchange(other.fd_, -1);
     hostPath_ = std::move(other.hostPath_);
+    unnamed_ = std::exchange(other.unnamed_, false);
+    hiddenPath_ = std::move(other.hiddenPath_);
   }
   return *this;
 }
 
-File::~File() {
-  if (fd_ >= 0) close(fd_);
+File::~File() { Discard(); }
+
+// Closes without a break check; a file that was never named goes with it.
+void File::Discard() {
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+  if (unnamed_ && !hiddenPath_.empty()) unlink(hiddenPath_.c_str());
+  unnamed_ = false;
+  hiddenPath_.clear();
 }
 
 int File::Open(std::string_view path, Mode mode, File* file) {
-  if (file->fd_ >= 0) close(file->fd_);
-  file->fd_ = -1;
+  file->Discard();
   file->hostPath_.clear();
   std::string host;
   if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
@@ -305,6 +362,10 @@ int File::Open(std::string_view path, Mode mode, File* file) {
     case Mode::kUpdate:
       flags |= O_RDWR;
       break;
+    case Mode::kReadPlainFile:
+      // O_NONBLOCK: a pipe of that name must not hold the open up.
+      flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+      break;
   }
   std::optional<DirectoryChange> change;
   if (flags & O_CREAT) change.emplace(host);
@@ -321,10 +382,94 @@ int File::Open(std::string_view path, Mode mode, File* file) {
       close(fd);
       return kDosAccessDenied;
     }
+  } else if (mode == Mode::kReadPlainFile) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      close(fd);
+      return kDosAccessDenied;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (change) change->Added();
   file->fd_ = fd;
   file->hostPath_ = std::move(host);
+  return 0;
+}
+
+int File::CreateUnnamed(std::string_view directory, File* file) {
+  file->Discard();
+  file->hostPath_.clear();
+  std::string host;
+  if (int error =
+          Prepare(directory.empty() ? std::string_view(".") : directory, IoOp::kOpen, &host))
+    return error;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  // An error is told as for a file in the directory: a missing directory is "path not found".
+  const std::string inside = host + "/x";
+  int fd = -1;
+  if (!HiddenNames()) {
+    while ((fd = open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)) < 0 && errno == EINTR)
+      CheckBreak();
+    if (fd < 0) {
+      int err = errno;
+      // Only a file system that cannot make unnamed files goes on to a hidden name.
+      if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+        return DosErrorFromErrno(err, IoOp::kOpen, inside);
+    }
+  }
+  if (fd < 0) {
+    static unsigned sequence = 0;
+    for (;;) {
+      std::string hidden =
+          host + "/.quorv-" + std::to_string(getpid()) + "-" + std::to_string(++sequence) + ".tmp";
+      fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        file->hiddenPath_ = std::move(hidden);
+        break;
+      }
+      int err = errno;
+      if (err == EINTR) {
+        CheckBreak();
+      } else if (err != EEXIST) {
+        return DosErrorFromErrno(err, IoOp::kOpen, inside);
+      }
+    }
+  }
+  file->fd_ = fd;
+  file->hostPath_ = std::move(host);
+  file->unnamed_ = true;
+  return 0;
+}
+
+int File::Publish(std::string_view path) {
+  if (fd_ < 0 || !unnamed_) return kDosInvalidHandle;
+  std::string host;
+  if (int error = Prepare(path, IoOp::kRename, &host)) return error;
+  DirectoryChange arriving(host);
+  int result = 0;
+  if (hiddenPath_.empty()) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself can be linked, where the process may do so.
+    if (result != 0 && errno == ENOENT && !HostEntryExists("/proc/self/fd")) {
+      result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    }
+  } else {
+    result = renameat2(AT_FDCWD, hiddenPath_.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      // Without the no-replace rename a hard link is just as exclusive.
+      result = link(hiddenPath_.c_str(), host.c_str());
+      if (result == 0) unlink(hiddenPath_.c_str());
+    }
+  }
+  if (result != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  arriving.Added();
+  unnamed_ = false;
+  hiddenPath_.clear();
+  hostPath_ = std::move(host);
   return 0;
 }
 
@@ -412,6 +557,10 @@ int File::Stamp(LocalTime* stamp) const {
 
 int File::Close() {
   CheckBreak();
+  if (unnamed_) {
+    Discard();
+    return 0;
+  }
   if (fd_ < 0) return 0;
   int result = close(std::exchange(fd_, -1));
   int err = errno;
@@ -420,6 +569,54 @@ int File::Close() {
   return 0;
 }
 
+int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
+  // Opened once and kept for the rest of the process: closing any descriptor of the file would
+  // not release the lock (flock belongs to the open file), but closing this one would.
+  static int lockFd = -1;
+  if (lockFd >= 0) return 0;
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool told = false;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lockFd = fd;
+      return 0;
+    }
+    int err = errno;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      close(fd);
+      return DosErrorFromErrno(err, IoOp::kOpen, host);
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= waitSeconds) {
+      close(fd);
+      return kDosLockViolation;
+    }
+    if (!told && waiting) {
+      told = true;
+      waiting();
+    }
+    struct timespec pause = {0, 100'000'000};
+    nanosleep(&pause, nullptr);
+    try {
+      CheckBreak();
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+  }
+}
+
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+void SetHiddenNamesForTest(bool hidden) { HiddenNamesFlag() = hidden; }
 
 }  // namespace quorv::fs

@@ -38,7 +38,8 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories =
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 // The get-attributes service: true for an existing file or directory.
-bool GetAttributes(std::string_view path, bool* isDirectory = nullptr);
+// `size` is the size of the entry found (the one that the lookup without regard to case resolves).
+bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* size = nullptr);
 
 // What the last component of `path` is, without following it when it is a symbolic link. DOS knows
 // only files and directories; the host's other kinds are told apart so that the program can leave
@@ -58,6 +59,10 @@ int RenamePath(std::string_view from, std::string_view to);
 int ReplacePath(std::string_view from, std::string_view to);
 int RemoveFile(std::string_view path);
 int MakeDirectory(std::string_view path);  // over an existing name: 5
+// Removes every entry of `directory` whose name equals `name` without regard to ASCII case, of
+// whatever kind: a file, a symbolic link (never what it points to), or a directory with all it
+// holds. 0, or the DOS code of the first removal that failed.
+int RemoveEntriesNamed(std::string_view directory, std::string_view name);
 int ChangeDirectory(std::string_view path);
 
 // An open file. Move-only; closes itself when destroyed.
@@ -69,6 +74,10 @@ class File {
     kCreateNew,  // create exclusively (O_EXCL): an existing name gives 80
     kAppend,     // existing file, writing at its end
     kUpdate,     // existing file, reading and writing, kept as it is
+    // Existing regular file, reading, reached without following a symbolic link in its last
+    // component: for a file that something from outside (an archive) may have put there. A link
+    // of that name gives 3 (as too many links would), a directory, a device or a pipe 5.
+    kReadPlainFile,
   };
 
   File() = default;
@@ -80,6 +89,17 @@ class File {
 
   // Opens `path`; 0 or a DOS code. `file` is left closed on failure.
   static int Open(std::string_view path, Mode mode, File* file);
+
+  // A new file for writing in `directory` (the current directory when empty) that has no name
+  // yet, so that no mailer or tosser watching the directory can take it half-written: it is made
+  // without a name (O_TMPFILE) or, where the file system cannot do that, under a hidden name of
+  // its own (beginning with "."), which directory searches pass over. Publish names it; Close or
+  // destruction before that discards it. A kill leaves nothing, or at most a hidden file.
+  static int CreateUnnamed(std::string_view directory, File* file);
+  // Gives the unnamed file the name `path`, which must lie in the directory it was made in. The
+  // name is taken exclusively: a taken name (in any case) gives 80 and leaves the file unnamed and
+  // open, so that the next name can be tried. Writing may go on after it.
+  int Publish(std::string_view path);
 
   bool isOpen() const { return fd_ >= 0; }
   const std::string& hostPath() const { return hostPath_; }
@@ -99,17 +119,33 @@ class File {
   int Close();
 
  private:
+  void Discard();
+
   int fd_ = -1;
-  std::string hostPath_;
+  std::string hostPath_;  // for an unnamed file: its directory
+  bool unnamed_ = false;
+  std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one
 };
+
+// Takes the exclusive lock (flock) of the lock file `path`, created when missing and never removed
+// (removing a lock file lets two runs lock two different files), and holds it until the process
+// ends; children do not inherit it. While another process holds it, tries again every tenth of a
+// second for up to `waitSeconds` (breaks are noticed meanwhile), calling `waiting` once when it
+// starts to wait. 0, 33 when the wait ran out, or the DOS code of opening the file.
+int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting);
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite,
-// RenamePath and ReplacePath kRename (with the source's path), RemoveFile kDelete, MakeDirectory
+// RenamePath and ReplacePath kRename (with the source's path), CreateUnnamed kOpen (the
+// directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
+// (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, GetEntryKind, SameEntry, Seek and Stamp kOther. Close and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
+
+// For tests: make CreateUnnamed use the hidden-name way, as on a file system without O_TMPFILE.
+void SetHiddenNamesForTest(bool hidden);
 
 }  // namespace quorv::fs

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/breaks.h"
@@ -166,6 +167,59 @@ TEST_F(FileSystemTest, OpenFailuresGiveDosCodes) {
   }
 }
 
+TEST_F(FileSystemTest, AnUnnamedFileGetsItsNameWholeAndNeverOverAnother) {
+  auto listing = [&] {
+    std::string text;
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(dir_ / "mail")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) text += name + " ";
+    return text;
+  };
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden name" : "no name");
+    fs::SetHiddenNamesForTest(hidden);
+    stdfs::remove_all(dir_ / "mail");
+    stdfs::create_directory(dir_ / "mail");
+    fs::File file;
+    ASSERT_EQ(0, fs::File::CreateUnnamed(Path("MAIL"), &file));
+    ASSERT_EQ(0, file.Write("whole", 5));
+    // Nothing a mailer would take: at most a hidden name.
+    EXPECT_TRUE(fs::FindFiles(Path("mail/*.*")).empty());
+    const std::string before = listing();
+    EXPECT_EQ(hidden, before.starts_with(".")) << before;
+    ASSERT_EQ(0, file.Publish(Path("mail/2.msg")));
+    ASSERT_EQ(0, file.Write("!", 1));
+    ASSERT_EQ(0, file.Close());
+    EXPECT_EQ("whole!", test::ReadFile(dir_ / "mail/2.msg"));
+
+    // A taken name, in any case, is left alone; the file stays unnamed for the next name.
+    ASSERT_EQ(0, fs::File::CreateUnnamed(Path("mail/"), &file));
+    ASSERT_EQ(0, file.Write("next", 4));
+    EXPECT_EQ(kDosFileExists, file.Publish(Path("mail/2.MSG")));
+    ASSERT_EQ(0, file.Publish(Path("mail/3.msg")));
+    ASSERT_EQ(0, file.Close());
+    EXPECT_EQ("whole!", test::ReadFile(dir_ / "mail/2.msg"));
+    EXPECT_EQ("next", test::ReadFile(dir_ / "mail/3.msg"));
+
+    // Closed or dropped before it was named, it leaves nothing.
+    ASSERT_EQ(0, fs::File::CreateUnnamed(Path("mail"), &file));
+    ASSERT_EQ(0, file.Write("gone", 4));
+    ASSERT_EQ(0, file.Close());
+    {
+      fs::File dropped;
+      ASSERT_EQ(0, fs::File::CreateUnnamed(Path("mail"), &dropped));
+    }
+    EXPECT_EQ("2.msg 3.msg ", listing());
+
+    EXPECT_EQ(kDosPathNotFound, fs::File::CreateUnnamed(Path("missing"), &file));
+    EXPECT_EQ(kDosInvalidHandle, file.Publish(Path("mail/4.msg")));
+  }
+  fs::SetHiddenNamesForTest(false);
+}
+
 TEST_F(FileSystemTest, StampIsTheModificationTimeInLocalTime) {
   test::WriteFile(dir_ / "a.zip", "x");
   const int64_t kWhen = 1700000000;
@@ -245,6 +299,50 @@ TEST_F(FileSystemTest, EntryKindsAreToldApartWithoutFollowingALink) {
       {"pipe.zip", fs::EntryKind::kOther},        {"missing.zip", fs::EntryKind::kNone},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.kind, fs::GetEntryKind(Path(c.name))) << c.name;
+}
+
+TEST_F(FileSystemTest, APlainFileOpensOnlyAsItselfWithoutFollowingALink) {
+  test::WriteFile(dir_ / "secret", "not for the file list");
+  test::WriteFile(dir_ / "FILE_ID.DIZ", "plain");
+  stdfs::create_symlink(dir_ / "secret", dir_ / "link.diz");
+  stdfs::create_directory(dir_ / "dir.diz");
+  ASSERT_EQ(0, mkfifo((dir_ / "pipe.diz").c_str(), 0644));
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case kCases[] = {
+      {"file_id.diz", 0},
+      {"link.diz", kDosPathNotFound},
+      {"dir.diz", kDosAccessDenied},
+      {"pipe.diz", kDosAccessDenied},
+      {"missing.diz", kDosFileNotFound},
+  };
+  for (const Case& c : kCases) {
+    fs::File file;
+    EXPECT_EQ(c.code, fs::File::Open(Path(c.name), fs::File::Mode::kReadPlainFile, &file))
+        << c.name;
+    EXPECT_EQ(c.code == 0, file.isOpen()) << c.name;
+  }
+}
+
+TEST_F(FileSystemTest, RemoveEntriesNamedTakesEveryKindInAnyCaseAndNothingBeyond) {
+  test::WriteFile(dir_ / "outside" / "kept", "kept");
+  test::WriteFile(dir_ / "work" / "FILE_ID.DIZ", "a");
+  test::WriteFile(dir_ / "work" / "file_id.diz" / "deep" / "x", "b");
+  stdfs::create_directory_symlink(dir_ / "outside", dir_ / "work" / "File_Id.Diz");
+  test::WriteFile(dir_ / "work" / "FILE_ID.DIZX", "other name");
+  EXPECT_EQ(0, fs::RemoveEntriesNamed(Path("work"), "FILE_ID.DIZ"));
+  std::vector<std::string> left;
+  for (const auto& entry : stdfs::directory_iterator(dir_ / "work")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::vector<std::string>{"FILE_ID.DIZX"}, left);
+  EXPECT_TRUE(test::Exists(dir_ / "outside" / "kept"));
+  // A later lookup of the name does not find a remembered spelling that is gone.
+  fs::File file;
+  EXPECT_EQ(kDosFileNotFound,
+            fs::File::Open(Path("work/FILE_ID.DIZ"), fs::File::Mode::kRead, &file));
 }
 
 TEST_F(FileSystemTest, SameEntryIsOneNameOfOneDirectory) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 
 namespace quorv {
@@ -22,11 +23,9 @@ constexpr int64_t kRacyNanoseconds = 2'000'000'000;
 // More directories than a run uses; past it the listings are simply read again.
 constexpr size_t kMaxListings = 1024;
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string Folded(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = FoldCase(c);
+  for (char& c : folded) c = UpperCaseChar(c);
   return folded;
 }
 
@@ -118,31 +117,30 @@ std::optional<std::string> FindOtherSpelling(const std::string& directory, std::
   return found->second.front();
 }
 
-bool Exists(const std::string& hostPath) {
-  struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0;
-}
-
 void Append(std::string* path, std::string_view component) {
   if (!path->empty() && path->back() != '/') path->push_back('/');
   path->append(component);
 }
 
-// The directory of a host path as ToHostPath spells it while looking names up, and the last name.
+}  // namespace
+
+bool HostEntryExists(const std::string& hostPath) {
+  struct stat info;
+  return lstat(hostPath.c_str(), &info) == 0;
+}
+
 void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name) {
   std::string path = hostPath;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    *directory = ".";
+    directory->assign(1, '.');
     *name = path;
   } else {
     *directory = path.substr(0, slash == 0 ? 1 : slash);
     *name = path.substr(slash + 1);
   }
 }
-
-}  // namespace
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -197,12 +195,12 @@ HostPath ToHostPath(std::string_view programPath) {
 
   // The usual case: every name is spelled as it exists, or only the last one is new.
   std::string asWritten = joined(components.size());
-  if (components.empty() || Exists(asWritten)) return finish(asWritten);
+  if (components.empty() || HostEntryExists(asWritten)) return finish(asWritten);
   size_t resolvedCount = 0;
   std::string resolved = base;
   if (components.size() >= 2) {
     std::string parent = joined(components.size() - 1);
-    if (Exists(parent)) {
+    if (HostEntryExists(parent)) {
       resolved = parent;
       resolvedCount = components.size() - 1;
     }
@@ -213,7 +211,7 @@ HostPath ToHostPath(std::string_view programPath) {
     std::string_view component = components[k];
     std::string candidate = resolved;
     Append(&candidate, component);
-    if (lost || component == "." || component == ".." || Exists(candidate)) {
+    if (lost || component == "." || component == ".." || HostEntryExists(candidate)) {
       resolved = std::move(candidate);
       continue;
     }

@@ -41,6 +41,13 @@ struct HostPath {
 // a change in the same tick of the file system's clock would not show in the time.
 HostPath ToHostPath(std::string_view programPath);
 
+// True when `hostPath` names an entry, whatever its kind (a link is not followed).
+bool HostEntryExists(const std::string& hostPath);
+
+// Splits a host path into its directory ("." for a bare name, "/" at the root) and its last name;
+// trailing separators are not part of the name.
+void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name);
+
 // The file services keep the remembered listings in step with the changes they make themselves, so
 // that creating thousands of files in one directory does not read it again each time. Construct it
 // before the change (it notes whether the listing of the parent directory is still current), and

@@ -120,7 +120,7 @@ TEST_F(HostPathTest, DriveLettersMapToTheirVariables) {
 // keep one that has gone.
 TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {
   const std::string mail = dir_.str() + "/Mail/";
-  for (int k = 0; k < 200; ++k) test::WriteFile(dir_ / "Mail" / ("f" + std::to_string(k)), "");
+  for (int k = 0; k < 200; ++k) test::WriteFile(dir_ / "Mail" / "f" += std::to_string(k), "");
   EXPECT_EQ(mail + "NEW.MSG", ToHostPath(mail + "NEW.MSG").path);
 
   test::WriteFile(dir_ / "Mail/new.msg", "");  // another program's change

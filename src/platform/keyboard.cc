@@ -12,6 +12,7 @@
 #include "platform/breaks.h"
 #include "platform/cp437.h"
 #include "platform/stop.h"
+#include "platform/terminal_guard.h"
 
 namespace quorv {
 namespace {
@@ -146,21 +147,30 @@ class RawMode {
   explicit RawMode(int fd) : fd_(fd) {}
   ~RawMode() {
     if (active_) Set(saved_);
+    ForgetTerminalMode();
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
-  // Again before every read: a shell may have reset the terminal while the program was stopped.
+  // Again before every read and after the program was continued: a shell may have reset the
+  // terminal while the program was stopped.
   void Enter() {
-    if (!active_ && tcgetattr(fd_, &saved_) != 0) return;
+    if (!active_) {
+      if (tcgetattr(fd_, &saved_) != 0) return;
+      // A stop or a crash gives this mode back (the exit of the run does so here).
+      RecordTerminalMode(fd_, saved_);
+    }
     termios raw = saved_;
-    // ISIG stays on: Ctrl-C is still the operator's break.
+    // ISIG stays on, with the terminal's own keys: Ctrl-C and Ctrl-\ are still the operator's
+    // breaks, and Ctrl-Z still stops the program (which gives the terminal back first).
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (Set(raw)) active_ = true;
   }
+
+  bool active() const { return active_; }
 
  private:
   bool Set(const termios& mode) {
@@ -176,17 +186,31 @@ class RawMode {
   bool active_ = false;
 };
 
-class DescriptorKeys : public KeySource, private KeyBytes {
+class DescriptorKeys : public KeySource, private KeyBytes, private ContinueListener {
  public:
-  explicit DescriptorKeys(int fd) : fd_(fd), terminal_(isatty(fd) != 0), raw_(fd) {}
+  explicit DescriptorKeys(int fd) : fd_(fd), terminal_(isatty(fd) != 0), raw_(fd) {
+    if (terminal_) AddContinueListener(this);
+  }
+  ~DescriptorKeys() override {
+    if (terminal_) RemoveContinueListener(this);
+  }
+  DescriptorKeys(const DescriptorKeys&) = delete;
+  DescriptorKeys& operator=(const DescriptorKeys&) = delete;
 
   int ReadKey() override {
     CheckBreak();
+    HandleContinue();
     if (terminal_) raw_.Enter();
     return TranslateKey(*this, afterCarriageReturn_, terminal_);
   }
 
  private:
+  // Raw mode again after a stop, which gave the terminal back (in the foreground only: a program
+  // continued in the background takes the terminal when it is brought to the foreground).
+  void OnContinued() override {
+    if (raw_.active() && InForegroundOf(fd_)) raw_.Enter();
+  }
+
   int Next() override { return Read(-1); }
   int Following() override { return Read(terminal_ ? kSequenceWaitMs : -1); }
   void PutBack(int byte) override {
@@ -218,16 +242,17 @@ class DescriptorKeys : public KeySource, private KeyBytes {
   }
 
   // Waits until the descriptor can be read (true) or the time is up (false). The break signals
-  // are held back from the last look at the break flag until the wait has begun, so that a break
-  // arriving in between still ends the wait; then it is looked for and the wait goes on.
+  // and SIGCONT are held back from the last look at their flags until the wait has begun, so that
+  // one arriving in between still ends the wait; then a break is looked for, the screen and raw
+  // mode are taken again after a stop, and the wait goes on.
   bool WaitForInput(int timeoutMs) {
-    sigset_t breaks, old;
-    sigemptyset(&breaks);
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&breaks, number);
+    sigset_t watched, old;
+    sigemptyset(&watched);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT}) sigaddset(&watched, number);
     bool ignorePending = false;  // a break that the exit procedure does not act on
     for (;;) {
-      pthread_sigmask(SIG_BLOCK, &breaks, &old);
-      bool pending = !ignorePending && BreakPending();
+      pthread_sigmask(SIG_BLOCK, &watched, &old);
+      bool pending = (!ignorePending && BreakPending()) || ContinuePending();
       int result = 0, error = 0;
       if (!pending) {
         pollfd ready = {fd_, POLLIN, 0};
@@ -239,6 +264,7 @@ class DescriptorKeys : public KeySource, private KeyBytes {
       if (pending || (result < 0 && error == EINTR)) {
         CheckBreak();
         ignorePending = true;
+        HandleContinue();
         continue;
       }
       return result != 0;  // an error is left for the read to report
@@ -265,6 +291,9 @@ int ScriptedKeys::ReadKey() {
 
 std::unique_ptr<KeySource> MakeKeySource(int fd) { return std::make_unique<DescriptorKeys>(fd); }
 
-std::unique_ptr<KeySource> MakeStandardKeySource() { return MakeKeySource(STDIN_FILENO); }
+std::unique_ptr<KeySource> MakeStandardKeySource() {
+  InstallTerminalGuards();
+  return MakeKeySource(STDIN_FILENO);
+}
 
 }  // namespace quorv

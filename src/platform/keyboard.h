@@ -33,12 +33,15 @@ class ScriptedKeys : public KeySource {
 // The keys of an open file descriptor, which stays open and owned by the caller. A terminal is put
 // in raw mode (no echo, no line editing, signals kept) when the first key is awaited and stays so,
 // so that keys typed ahead wait unseen, until the key source is destroyed, which restores the
-// terminal's mode (at the end of the run, whatever ended it); a lone ESC is told from a key's
+// terminal's mode (at the end of the run, whatever ended it). The mode is also given back when
+// the program is stopped (Ctrl-Z) or dies of a signal, and raw mode is taken again when it is
+// continued, even during a wait for a key (see terminal_guard.h). A lone ESC is told from a key's
 // sequence by a short wait for what follows. A terminal's UTF-8 characters become their code page
 // 437 bytes (a character that code page 437 lacks is no key). Any other file is read as it is.
 std::unique_ptr<KeySource> MakeKeySource(int fd);
 
 // The keyboard of this process: the terminal when standard input is one, else standard input.
+// Installs the terminal guards (terminal_guard.h), as MakeStandardRenderer does.
 std::unique_ptr<KeySource> MakeStandardKeySource();
 
 }  // namespace quorv

@@ -23,6 +23,10 @@ std::string CursorTo(int column, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// The display's modes as the shell needs them, for a stop or a fatal signal, when nothing is known
+// of where the output ended: the default rendition, wrapping on, and the cursor below the screen.
+constexpr std::string_view kGiveBackDisplay = "\x1b[0m\x1b[?7h\x1b[25;1H\r\n";
+
 bool IsBlank(const Console::Cell& cell) {
   bool blankChar = cell.ch == ' ' || cell.ch == 0x00 || cell.ch == 0xFF;
   return blankChar && (cell.attribute & 0x70) == 0;
@@ -71,9 +75,14 @@ RendererOutput FileDescriptorOutput(int fd) {
 // ---- Teletype ----
 
 TeletypeRenderer::TeletypeRenderer(RendererOutput output, bool live)
-    : output_(std::move(output)), live_(live) {}
+    : output_(std::move(output)), live_(live) {
+  if (live_) AddContinueListener(this);
+}
 
-TeletypeRenderer::~TeletypeRenderer() { TeletypeRenderer::Finish(); }
+TeletypeRenderer::~TeletypeRenderer() {
+  if (live_) RemoveContinueListener(this);
+  TeletypeRenderer::Finish();
+}
 
 void TeletypeRenderer::OnText(int column, int row, std::string_view bytes) {
   if (open_ && row != nextRow_) EndLine(nextRow_);
@@ -111,13 +120,22 @@ void TeletypeRenderer::OnScroll(int /*left*/, int top, int /*right*/, int bottom
 }
 
 void TeletypeRenderer::Refresh() {
-  if (!live_ || line_.size() == shown_) return;
+  if (!live_) return;
+  HandleContinue();
+  if (line_.size() == shown_) return;
   output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)));
   shown_ = line_.size();
 }
 
 void TeletypeRenderer::Finish() {
   if (open_) EndLine(nextRow_);
+}
+
+void TeletypeRenderer::OnContinued() {
+  if (shown_ == 0) return;
+  output_("\r");
+  shown_ = 0;
+  Refresh();
 }
 
 void TeletypeRenderer::EndLine(int row) {
@@ -130,10 +148,16 @@ void TeletypeRenderer::EndLine(int row) {
 
 // ---- Terminal ----
 
-TerminalRenderer::TerminalRenderer(const Console& console, RendererOutput output, bool colour)
-    : console_(console), output_(std::move(output)), colour_(colour) {}
+TerminalRenderer::TerminalRenderer(const Console& console, RendererOutput output, bool colour,
+                                   int terminalFd)
+    : console_(console), output_(std::move(output)), colour_(colour), terminalFd_(terminalFd) {
+  if (terminalFd_ >= 0) AddContinueListener(this);
+}
 
-TerminalRenderer::~TerminalRenderer() { TerminalRenderer::Finish(); }
+TerminalRenderer::~TerminalRenderer() {
+  if (terminalFd_ >= 0) RemoveContinueListener(this);
+  TerminalRenderer::Finish();
+}
 
 void TerminalRenderer::OnBell() {
   if (!finished_) pending_ += '\a';
@@ -154,6 +178,7 @@ void TerminalRenderer::OnScroll(int left, int top, int right, int bottom) {
 
 void TerminalRenderer::Refresh() {
   if (finished_) return;
+  if (terminalFd_ >= 0) HandleContinue();
   Draw();
   Send();
 }
@@ -177,6 +202,20 @@ void TerminalRenderer::Finish() {
   }
   finished_ = true;
   Send();
+  // Given back by the bytes just sent; a stop or a signal from now on finds nothing to restore.
+  if (terminalFd_ >= 0) ForgetDisplayRestore();
+}
+
+// The shell wrote on the terminal while the program was stopped, and the terminal's modes were
+// given back: it is taken again, cleared and drawn whole from the model. A program continued in
+// the background leaves the terminal to the shell; it is drawn when the program is brought to the
+// foreground, which continues it again.
+void TerminalRenderer::OnContinued() {
+  if (finished_ || !started_ || !InForegroundOf(terminalFd_)) return;
+  started_ = false;
+  rowKnown_.fill(false);
+  Draw();
+  Send();
 }
 
 void TerminalRenderer::MoveTo(int column, int row) {
@@ -195,7 +234,12 @@ void TerminalRenderer::SetAttribute(uint8_t attribute) {
     int text = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     int textCode = text < 8 ? 30 + kAnsiColour[text] : 90 + kAnsiColour[text - 8];
-    pending_ += ";" + std::to_string(textCode) + ";" + std::to_string(40 + kAnsiColour[background]);
+    // Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see
+    // a copy onto itself at -O3.
+    pending_ += ';';
+    pending_ += std::to_string(textCode);
+    pending_ += ';';
+    pending_ += std::to_string(40 + kAnsiColour[background]);
   }
   if (attribute & kBlink) pending_ += ";5";
   pending_ += "m";
@@ -208,6 +252,7 @@ void TerminalRenderer::Draw() {
     // screen, as the PC's would be.
     pending_ += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
     started_ = true;
+    if (terminalFd_ >= 0) RecordDisplayRestore(terminalFd_, kGiveBackDisplay);
     column_ = row_ = 1;
     sgr_.reset();
   }
@@ -240,6 +285,7 @@ void TerminalRenderer::Send() {
 }
 
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console) {
+  InstallTerminalGuards();
   if (!isatty(STDOUT_FILENO)) {
     return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO));
   }
@@ -252,7 +298,8 @@ std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console) {
   if (ansi && fits) {
     const char* noColour = std::getenv("NO_COLOR");
     bool colour = noColour == nullptr || *noColour == '\0';
-    return std::make_unique<TerminalRenderer>(console, FileDescriptorOutput(STDOUT_FILENO), colour);
+    return std::make_unique<TerminalRenderer>(console, FileDescriptorOutput(STDOUT_FILENO), colour,
+                                              STDOUT_FILENO);
   }
   return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO), true);
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/terminal_guard.h"
 
 namespace quorv {
 
@@ -61,11 +62,13 @@ class ScreenRenderer {
 // built; bells are dropped. Each line is written when it ends; Finish ends a line still open.
 // A live teletype (on a terminal) also shows the line being built at each refresh, so that a
 // prompt and the keys typed after it are seen, and takes back a character already shown with
-// BS, blank, BS.
-class TeletypeRenderer : public ScreenRenderer {
+// BS, blank, BS; after the program was stopped and continued it shows that line again from its
+// start, since the shell has written its own lines meanwhile.
+class TeletypeRenderer : public ScreenRenderer, private ContinueListener {
  public:
   explicit TeletypeRenderer(RendererOutput output, bool live = false);
   ~TeletypeRenderer() override;
+  TeletypeRenderer(TeletypeRenderer&&) = delete;
 
   void OnText(int column, int row, std::string_view bytes) override;
   void OnWrap() override;
@@ -78,6 +81,7 @@ class TeletypeRenderer : public ScreenRenderer {
  private:
   // Writes the line built so far, which stood on `row`.
   void EndLine(int row);
+  void OnContinued() override;
 
   RendererOutput output_;
   bool live_;
@@ -94,10 +98,14 @@ class TeletypeRenderer : public ScreenRenderer {
 // by the terminal, so that scrolling output does not redraw the window. PC colours become ANSI
 // colours (bright forms for 8-15), blink is SGR 5; a monochrome display uses no colours. While it
 // draws, the terminal does not wrap at its right edge; Finish turns wrapping on again.
-class TerminalRenderer : public ScreenRenderer {
+// Given the terminal's descriptor, the renderer also has its modes given back when the program is
+// stopped (Ctrl-Z) or dies of a signal, and draws the whole screen again when the program is
+// continued in the foreground.
+class TerminalRenderer : public ScreenRenderer, private ContinueListener {
  public:
-  TerminalRenderer(const Console& console, RendererOutput output, bool colour);
+  TerminalRenderer(const Console& console, RendererOutput output, bool colour, int terminalFd = -1);
   ~TerminalRenderer() override;
+  TerminalRenderer(TerminalRenderer&&) = delete;
 
   void OnBell() override;
   void OnScroll(int left, int top, int right, int bottom) override;
@@ -109,16 +117,18 @@ class TerminalRenderer : public ScreenRenderer {
   void SetAttribute(uint8_t attribute);
   void Draw();
   void Send();
+  void OnContinued() override;
 
   const Console& console_;
   RendererOutput output_;
   bool colour_;
+  int terminalFd_;
   bool started_ = false;
   bool finished_ = false;
   // What the terminal shows, where rowKnown_ says it is known (a row is known or not as a whole).
   Console::ScreenImage drawn_;
   std::array<bool, Console::kRows> rowKnown_ = {};
-  int column_ = 0, row_ = 0;  // the terminal's cursor; 0 when not known
+  int column_ = 0, row_ = 0;    // the terminal's cursor; 0 when not known
   std::optional<uint8_t> sgr_;  // the attribute of the terminal's current rendition
   std::string pending_;
 };
@@ -126,7 +136,7 @@ class TerminalRenderer : public ScreenRenderer {
 // The renderer for this process's standard output: the terminal renderer when standard output is a
 // terminal of at least 80 x 25 (or of unknown size) and TERM is set and not "dumb" (in monochrome
 // when NO_COLOR is set); a live teletype on any other terminal, where drawing the screen would cut
-// and overlay its rows; else the teletype.
+// and overlay its rows; else the teletype. Installs the terminal guards (terminal_guard.h).
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console);
 
 }  // namespace quorv

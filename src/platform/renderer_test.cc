@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal_guard.h"
 
 namespace quorv {
 namespace {
@@ -188,6 +189,23 @@ TEST(LiveTeletypeTest, ShowsTheOpenLineAndTakesBackShownCharacters) {
   console.Write("\bc\r\n");
   teletype.Finish();
   EXPECT_EQ(out, "Enter Q to quit: ■b\b \bProcessing...\b \bc\n");
+}
+
+// The shell writes its own lines while the program is stopped; when it is continued, the open
+// line is shown again, whole, from the start of the row.
+TEST(LiveTeletypeTest, ShowsTheOpenLineAgainAfterAStop) {
+  std::string out;
+  Console console;
+  TeletypeRenderer teletype([&out](std::string_view bytes) { out += bytes; }, true);
+  console.SetRenderer(&teletype);
+  console.WriteLine("Please specify the file.");
+  console.Write("Enter Q to quit: /X");
+  out.clear();
+  RaiseContinueForTest();
+  console.Flush();
+  EXPECT_EQ(out, "\rEnter Q to quit: /X");
+  console.Write("Y");
+  EXPECT_EQ(out, "\rEnter Q to quit: /XY");
 }
 
 // A small ANSI terminal: enough of cursor addressing, clearing, scrolling regions and UTF-8 text

@@ -8,18 +8,8 @@
 
 namespace quorv {
 
-// The error levels of the stops the program chooses; the exit procedure writes each one's lines.
-inline constexpr int kLevelNoConfiguration = 2;  // the configuration file cannot be opened
-inline constexpr int kLevelBadPath = 3;          // a path in the configuration does not exist
-inline constexpr int kLevelNoWorkDirectory = 4;  // WORK or TICS cannot be entered
-inline constexpr int kLevelNoAreaPath = 5;       // an area has neither PATH nor PASSTHRU
-inline constexpr int kLevelKeywordMissing = 6;   // a required keyword is missing
-inline constexpr int kLevelNoTicName = 7;        // no free name for an outbound TIC
-inline constexpr int kLevelMakeWork = 8;         // WORK cannot be created
-inline constexpr int kLevelMakeTics = 9;         // TICS cannot be created
-inline constexpr int kLevelBadArchiver = 10;     // an archiver command is unusable
-inline constexpr int kLevelNoAreaPassword = 11;  // an area has no PASSWORD
-// The level of an operator break (Ctrl-C, SIGTERM, SIGHUP, or the end of the key input).
+// The level of an operator break (Ctrl-C, SIGTERM, SIGHUP, or the end of the key input). The
+// program's own levels are in run/error_levels.h.
 inline constexpr int kBreakLevel = 255;
 
 // A stop that the program chose: a configuration error, a missing sub-directory, a break.

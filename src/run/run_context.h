@@ -7,10 +7,13 @@
 #include "config/area_list.h"
 #include "config/node_list.h"
 #include "config/settings.h"
+#include "distribute/distribution_job.h"
+#include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/archiver_window.h"
 #include "support/record_list.h"
 #include "toss/tic_record.h"
 
@@ -43,8 +46,15 @@ struct RunContext {
   TicRecord tic;
   TicLines ticLines;
 
-  // Set while the archiver window is open, so that every way out closes it first.
-  bool archiverWindowOpen = false;
+  // Distribution to downlinks: the file being sent, the outbound TIC names known in TICS, and the
+  // netmail writer with the highest message number known in the mail directory.
+  DistributionJob job;
+  TicNameRanges ticNames;
+  NetmailWriter netmail{clock};
+
+  // The archiver window with the screen it covers; while it is open, every way out closes it
+  // first.
+  ArchiverWindow archiverWindow;
 };
 
 }  // namespace quorv

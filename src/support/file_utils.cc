@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -12,6 +13,13 @@ namespace quorv {
 namespace {
 
 constexpr size_t kCopyBufferSize = 64 * 1024;
+
+// Removes what a failed copy left behind. It runs while a break may be pending (or a stop on its
+// way up), so it must not raise one itself.
+void RemoveQuietly(const std::string& path) {
+  BreakDeferral cleaningUp;
+  fs::RemoveFile(path);
+}
 
 }  // namespace
 
@@ -26,6 +34,9 @@ int MoveFile(std::string_view source, std::string_view destination) {
     int result = RenameFile(source, destination);
     if (result != kDosNotSameDevice) return result;
   }
+  // Once the copy stands under its final name the source must go too, or the next run would find
+  // the file twice: a break waits until both are done.
+  BreakDeferral copyAndDelete;
   int result = CopyFile(source, destination);
   if (result != 0) return result;
   DeleteFile(source);
@@ -50,36 +61,69 @@ int RenameFile(std::string_view source, std::string_view destination) {
   return fs::RenamePath(source, destination);
 }
 
+std::string CopyTemporaryName(std::string_view destination) {
+  size_t cut = destination.find_last_of("\\/:");
+  size_t nameStart = cut == std::string_view::npos ? 0 : cut + 1;
+  // A leading dot: directory searches never list it, so it is never taken for a received file.
+  std::string path(destination.substr(0, nameStart));
+  path += '.';
+  path += destination.substr(nameStart);
+  path += kCopyTemporarySuffix;
+  return path;
+}
+
 int CopyFile(std::string_view source, std::string_view destination) {
+  // The copy grows under a name of its own in the destination's directory and takes its final
+  // name only once it is complete and on the disk: a killed run, a full disk or a break never
+  // leaves a truncated file under the name of a received file.
+  const std::string temporary = CopyTemporaryName(destination);
+  // As an exclusive create would report it, before anything is copied.
+  if (FileExists(destination)) return kDosFileExists;
   fs::File in;
   if (int error = fs::File::Open(source, fs::File::Mode::kRead, &in)) return error;
-  // Exclusive, so that a copy never overwrites a file that appeared since the caller looked.
+  // A temporary of this name can only be left from a run that was killed while copying (one run
+  // at a time works in a system): it is part of nothing.
+  RemoveQuietly(temporary);
+  // Exclusive, so that nothing that appeared since is overwritten.
   fs::File out;
-  if (int error = fs::File::Open(destination, fs::File::Mode::kCreateNew, &out)) return error;
+  if (int error = fs::File::Open(temporary, fs::File::Mode::kCreateNew, &out)) return error;
   int error = 0;
-  try {
-    auto buffer = std::make_unique<char[]>(kCopyBufferSize);
-    for (;;) {
-      size_t got = 0;
-      error = in.Read(buffer.get(), kCopyBufferSize, &got);
-      if (error != 0 || got == 0) break;
-      error = out.Write(buffer.get(), got);
-      if (error != 0) break;
+  {
+    // Checks are deferred while the copy runs: a break ends the copy here, which then undoes
+    // itself, instead of leaving a half copy to whoever catches the stop.
+    BreakDeferral copying;
+    try {
+      auto buffer = std::make_unique<char[]>(kCopyBufferSize);
+      for (;;) {
+        if (BreakPending()) {
+          error = kCopyBroken;
+          break;
+        }
+        size_t got = 0;
+        error = in.Read(buffer.get(), kCopyBufferSize, &got);
+        if (error != 0 || got == 0) break;
+        error = out.Write(buffer.get(), got);
+        if (error != 0) break;
+      }
+      in.Close();
+      // The source is deleted after the copy: the copy must be on the disk first.
+      if (error == 0) error = out.Sync();
+      int closeError = out.Close();
+      if (error == 0) error = closeError;
+      if (error == 0) {
+        // Never over a file that took the name meanwhile.
+        error = fs::RenamePath(temporary, destination);
+        if (error != 0 && FileExists(destination)) error = kDosFileExists;
+      }
+    } catch (...) {
+      out = fs::File();
+      RemoveQuietly(temporary);
+      throw;
     }
-    in.Close();
-    // The source is deleted after the copy: the copy must be on the disk first.
-    if (error == 0) error = out.Sync();
-    int closeError = out.Close();
-    if (error == 0) error = closeError;
-  } catch (...) {
-    // A break in the middle: no half copy is left behind.
-    out = fs::File();
-    fs::RemoveFile(destination);
-    throw;
   }
   if (error != 0) {
     out = fs::File();
-    fs::RemoveFile(destination);
+    RemoveQuietly(temporary);
   }
   return error;
 }

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorv {
 
 inline constexpr int kMoveDestinationExists = 100;
+// A copy given up for an operator break: the stop follows once the step it belongs to is done.
+inline constexpr int kCopyBroken = 255;
+// What a copy in progress is called in its destination's directory: a dot, the final name and this.
+inline constexpr std::string_view kCopyTemporarySuffix = ".QVPART";
 
 // Renames when both paths start with the same character (without regard to case), else copies and
 // deletes the source. A rename that meets two devices (EXDEV) is completed as a copy. The
@@ -20,10 +25,14 @@ int MoveFile(std::string_view source, std::string_view destination);
 int CheckMoveSource(std::string_view source);
 // The rename service; 0 or the DOS code (17 for two devices).
 int RenameFile(std::string_view source, std::string_view destination);
-// Copies through one buffer; a copy that fails part-way removes its incomplete destination and
-// leaves the source in place. The copy carries the time of copying.
+// Copies through one buffer into CopyTemporaryName(destination), created exclusively (a stale one
+// from a killed run is removed first), syncs it, and renames it to `destination` without replacing
+// anything (80 when the name is taken, before or meanwhile). A copy that fails part-way, or that an
+// operator break ends (kCopyBroken), removes its temporary and leaves the source in place; the
+// destination never exists incomplete. The copy carries the time of copying.
 int CopyFile(std::string_view source, std::string_view destination);
-void DeleteFile(std::string_view path);       // failures are ignored
+std::string CopyTemporaryName(std::string_view destination);
+void DeleteFile(std::string_view path);  // failures are ignored
 void DeleteIfExists(std::string_view path);
 bool FileExists(std::string_view path);       // an existing file or directory
 bool DirectoryExists(std::string_view path);  // with or without the trailing separator

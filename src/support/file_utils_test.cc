@@ -45,8 +45,11 @@ TEST_F(FileUtilsTest, MoveToAnotherDriveCopiesAndDeletes) {
 }
 
 TEST_F(FileUtilsTest, RenameAcrossDevicesIsCompletedAsACopy) {
-  fs::SetFaultHook(
-      [](IoOp op, const std::string&) { return op == IoOp::kRename ? kDosNotSameDevice : 0; });
+  // Only the rename out of the inbound meets two devices; the copy's own rename of its temporary
+  // stays within the destination's directory.
+  fs::SetFaultHook([](IoOp op, const std::string& host) {
+    return op == IoOp::kRename && host.find("/in/") != std::string::npos ? kDosNotSameDevice : 0;
+  });
   ASSERT_EQ(0, MoveFile(Path("in/a.zip"), Path("files/a.zip")));
   EXPECT_FALSE(test::Exists(dir_ / "in/a.zip"));
   EXPECT_EQ("archive", test::ReadFile(dir_ / "files/a.zip"));

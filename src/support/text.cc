@@ -81,6 +81,10 @@ std::string KeywordValue(std::string_view keyword, std::string_view line) {
   return std::string(rest);
 }
 
+std::string_view WithoutSeparator(std::string_view directory) {
+  return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
+}
+
 std::string FileNamePart(std::string_view path) {
   // The last character is left out of the search, so "D:\FILES\" gives "FILES\".
   for (size_t i = path.size() >= 2 ? path.size() - 1 : 0; i > 0; --i) {
@@ -103,6 +107,7 @@ std::string WithBackslash(std::string_view text) {
 std::string WordText(uint16_t n) { return std::to_string(n); }
 
 std::string LongText(int32_t n) { return std::to_string(n); }
+std::string LongText(int64_t n) { return std::to_string(n); }
 
 std::string TwoDigits(uint16_t n) {
   std::string digits = WordText(n);

@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace quorv {
 
 // a to z become A to Z; every other byte, the accented letters of code page 437 too, is kept.
 std::string UpperCase(std::string_view text);
-inline char UpperCaseChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::string LeftChars(std::string_view text, size_t n);
 std::string PadRightBlanks(std::string_view text, size_t width);  // never cuts
@@ -41,6 +40,10 @@ std::string KeywordValue(std::string_view keyword, std::string_view line);
 // The characters after the last ":", "\" or "/" (the last character itself is not looked at).
 std::string FileNamePart(std::string_view path);
 
+// A directory as the console and the log show it: without its last character, the separator that
+// the program's directory values end with.
+std::string_view WithoutSeparator(std::string_view directory);
+
 // Appends the path's own separator ("/" for a POSIX-style path, else "\") when the text is not
 // empty and does not already end with a separator.
 void AddBackslash(std::string& text);
@@ -48,6 +51,7 @@ std::string WithBackslash(std::string_view text);
 
 std::string WordText(uint16_t n);
 std::string LongText(int32_t n);
+std::string LongText(int64_t n);
 std::string TwoDigits(uint16_t n);
 std::string HexByte(uint8_t n);
 std::string HexWord(uint16_t n);

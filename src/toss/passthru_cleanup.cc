@@ -31,13 +31,22 @@ bool IsTicOrMsgName(std::string_view name) {
 void DeleteSentPassThrough(RunContext& ctx) {
   const std::string tics = TicsDirectory(ctx.settings);
   FileNameList stillNamed;
+  // Files are opened and deleted by their real spelling: the upper-cased name of the search
+  // would, through the lookup without regard to case, open a.tic twice for a.tic and A.TIC, or
+  // delete another file than the one looked at.
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.TIC")) {
-    stillNamed.AddName(UpperCase(TicFileLine(tics + entry.name)));
+    stillNamed.AddName(UpperCase(TicFileLine(tics + entry.realName)));
   }
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.*")) {
     const std::string& name = entry.name;
     if (IsTicOrMsgName(name) || stillNamed.ContainsName(UpperCase(name))) continue;
-    DeleteFile(tics + name);
+    if (int error = fs::RemoveFile(tics + entry.realName)) {
+      ctx.console.WriteLine("  Unable to delete " + name + " (Error " + std::to_string(error) +
+                            ")");
+      ctx.log.LogEntry(kMarkFailure, "Unable to delete sent passthru " + name + " (Error " +
+                                         std::to_string(error) + ")");
+      continue;
+    }
     ctx.console.WriteLine("  Deleted " + name);
     ctx.log.LogEntry(kMarkDeleted, "Deleted sent passthru " + name);
   }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "context_test_bed.h"
-#include "run/run_context.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -115,6 +115,27 @@ TEST_F(DeleteSentPassThroughTest, AnOutboundTicThatCannotBeOpenedEndsTheRun) {
 TEST_F(DeleteSentPassThroughTest, AMissingTicsDirectoryDeletesNothing) {
   DeleteSentPassThrough(ctx_);
   EXPECT_TRUE(test::ScreenRows(console_).empty());
+}
+
+// Both spellings of one name are two outbound TICs, each read once; a delete that fails is
+// reported as a failure, not as done.
+TEST_F(DeleteSentPassThroughTest, RealSpellingsAreReadAndAFailedDeleteIsReported) {
+  test::WriteFile(Tics("a.tic"), test::CrLf({"File ONE.ZIP"}));
+  test::WriteFile(Tics("A.TIC"), test::CrLf({"File TWO.ZIP"}));
+  test::WriteFile(Tics("ONE.ZIP"), "waiting");
+  test::WriteFile(Tics("TWO.ZIP"), "waiting");
+  test::WriteFile(Tics("SENT.ZIP"), "sent");
+  fs::SetFaultHook([](IoOp op, const std::string&) { return op == IoOp::kDelete ? 5 : 0; });
+  DeleteSentPassThrough(ctx_);
+  fs::SetFaultHook({});
+  EXPECT_TRUE(test::Exists(Tics("ONE.ZIP")));
+  EXPECT_TRUE(test::Exists(Tics("TWO.ZIP")));
+  EXPECT_TRUE(test::Exists(Tics("SENT.ZIP")));
+  EXPECT_EQ((std::vector<std::string>{"  Unable to delete SENT.ZIP (Error 5)"}),
+            test::ScreenRows(console_));
+  ctx_.log.CloseLog();
+  EXPECT_EQ(test::CrLf({"! 09:05:03  Unable to delete sent passthru SENT.ZIP (Error 5)"}),
+            test::ReadFile(dir_ / "QUORV.LOG"));
 }
 
 }  // namespace

@@ -9,16 +9,28 @@
 #include "toss/work_dirs.h"
 
 namespace quorv {
-namespace {
-
-std::string WithoutSeparator(const std::string& directory) {
-  return directory.empty() ? directory : directory.substr(0, directory.size() - 1);
-}
-
-}  // namespace
-
 std::string PlacementDirectory(const Settings& settings, const AreaRecord& area) {
   return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
+}
+
+int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
+                 std::string* stored) {
+  constexpr int kMaxSuffix = 999;
+  const std::string& badDir = ctx.settings.badDir;
+  int result = MoveFile(source, badDir + name);
+  std::string used = name;
+  for (int n = 1; result == kMoveDestinationExists && n <= kMaxSuffix; ++n) {
+    used = name;
+    used += '.';
+    used += std::to_string(n);
+    result = MoveFile(source, badDir + used);
+  }
+  if (result == 0 && used != name) {
+    ctx.log.LogEntry(kMarkCreated, "Stored " + name + " in BadDir as " + used +
+                                       ", its own name being taken there");
+  }
+  if (stored != nullptr) *stored = result == 0 ? used : name;
+  return result;
 }
 
 std::string MoveResultText(int code) {
@@ -38,11 +50,12 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
 
   auto moveFailed = [&](int r) {
     console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
-                      WithoutSeparator(directory));
+                      std::string(WithoutSeparator(directory)));
     return r;
   };
   auto placed = [&] {
-    console.WriteLine("File moved to " + WithoutSeparator(directory) + " successfully!");
+    console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
+                      " successfully!");
     if (!tic.replaces.empty()) {
       ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
@@ -81,7 +94,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
 
   if (!settings.badDir.empty()) {
     console.Write("  Moving duplicate archive....");
-    int r = MoveFile(source, settings.badDir + tic.file);
+    int r = MoveToBadDir(ctx, source, tic.file);
     if (r != 0) {
       ctx.log.LogEntry(kMarkCreated, "Unable to move duplicate file " + tic.file +
                                          " to BadDir (A=" + tic.area + ")");
@@ -92,12 +105,19 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
                      "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
     console.WriteLine("Success!");
     std::string ticFile(ticName);
-    // The TIC goes with its file. A TIC that cannot follow is deleted here, as a TIC whose
-    // placement was dealt with always is; the toss loop then leaves it alone, since a delete of
-    // a name that has gone would find another TIC whose name differs only in case.
+    // The TIC goes with its file, under a free name if its own is taken. A TIC that still cannot
+    // follow (a DOS error, not a name) is deleted here, as a TIC whose placement was dealt with
+    // always is; the toss loop then leaves it alone, since a delete of a name that has gone would
+    // find another TIC whose name differs only in case.
     std::string ticSource =
         settings.ticDir + std::string(storedName.empty() ? ticName : storedName);
-    if (MoveFile(ticSource, settings.badDir + ticFile) != 0) DeleteFile(ticSource);
+    if (int t = MoveToBadDir(ctx, ticSource, ticFile)) {
+      std::string text = "Unable to move " + ticFile + " to BadDir (Error ";
+      text += std::to_string(t);
+      text += "), deleted";
+      ctx.log.LogEntry(kMarkFailure, text);
+      DeleteFile(ticSource);
+    }
     return kPlaceDuplicateToBadDir;
   }
 

@@ -3,6 +3,7 @@
 // otherwise the newcomer is set aside in BADDIR with its TIC, or dropped when there is none.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "config/area_list.h"
@@ -19,9 +20,10 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 // writes its console lines and log entries. With OVERWRITE on and a file already in place,
 // `replaces` becomes `file`; the file in place is deleted only for a plain file that can be moved
 // (otherwise the result is the move's code, 2 or 5, and nothing is touched). A file whose area
-// directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName` is the TIC's own spelling in the inbound directory when
-// it differs from `ticName`; a duplicate's TIC is moved to BADDIR from there (or deleted when it
-// cannot be moved), so after code 1000 the TIC is no longer in the inbound directory.
+// directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName`
+// is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
+// TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
+// TIC is no longer in the inbound directory.
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName = {});
 
@@ -35,6 +37,13 @@ inline bool FilePlaced(int code) { return code == 0; }
 // Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
 // separator.
 std::string PlacementDirectory(const Settings& settings, const AreaRecord& area);
+
+// Moves `source` into BADDIR as `name`; when that name is taken there, as the first free name of
+// `name` with a numeric suffix (NAME.1, NAME.2, ... up to NAME.999), logged with mark '+', so that
+// nothing set aside earlier is overwritten and nothing waits in the inbound for a name. 0 or the
+// move's code (100 only when every suffix is taken). `stored` receives the name used.
+int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
+                 std::string* stored = nullptr);
 
 // The text that finishes a BADDIR move line: "Success!", "File already exists!!" or "Failure!".
 std::string MoveResultText(int code);

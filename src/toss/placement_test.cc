@@ -63,13 +63,15 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        {"+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
        "bad",
        true},
+      // A name taken in BADDIR gets a free one: nothing stays stuck in the inbound.
       {"duplicate already in BADDIR",
        kInPlace | kBadDir | kInBadDir,
-       100,
-       {"  Moving duplicate archive....File already exists!!"},
-       {"+ 09:05:03  Unable to move duplicate file FOO.ZIP to BadDir (A=UTIL)"},
-       "in",
-       false},
+       kPlaceDuplicateToBadDir,
+       {"  Moving duplicate archive....Success!"},
+       {"+ 09:05:03  Stored FOO.ZIP in BadDir as FOO.ZIP.1, its own name being taken there",
+        "+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
+       "bad as FOO.ZIP.1",
+       true},
       {"duplicate dropped",
        kInPlace,
        kPlaceDuplicateDropped,
@@ -163,6 +165,11 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     EXPECT_EQ(c.newCopyIn == "tics", test::ReadFile(tree / "prog/TICS/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.newCopyIn == "bad", test::ReadFile(tree / "bad/FOO.ZIP") == "new") << c.name;
     EXPECT_EQ(c.ticInBadDir, test::Exists(tree / "bad/FOO.TIC")) << c.name;
+    if (c.setup & kInBadDir) {
+      EXPECT_EQ("bad", test::ReadFile(tree / "bad/FOO.ZIP")) << c.name;
+      EXPECT_EQ(c.newCopyIn == "bad as FOO.ZIP.1", test::ReadFile(tree / "bad/FOO.ZIP.1") == "new")
+          << c.name;
+    }
     if (c.setup & kCaseSibling) {
       EXPECT_EQ("other", test::ReadFile(tree / "in/foo.zip")) << c.name;
     }

@@ -19,24 +19,13 @@ std::string TicPath(const Settings& settings, std::string_view ticName) {
   return settings.ticDir + std::string(ticName);
 }
 
-// The low 32 bits, as a DOS directory search reports a size in a signed 32-bit field.
-int32_t DosSize(int64_t size) { return static_cast<int32_t>(size); }
-
-// The size a directory search reports for the received file; 0 when it finds no normal file of
-// that name. Only the entry of exactly that name counts, so that a name with "*" or "?" in it
-// cannot borrow the size of another file.
-int32_t ReceivedFileSize(const Settings& settings, const std::string& file) {
-  std::string upper = UpperCase(file);
-  for (const fs::DirEntry& entry : fs::FindFiles(settings.ticDir + file)) {
-    if (!entry.directory && entry.name == upper) return DosSize(entry.size);
-  }
-  return 0;
-}
-
 TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
   ticLines.lines.clear();
   fs::File file;
   if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return TicReadStatus::kUnableToOpen;
+  // Reading stops where the TIC block ends: a file of gigabytes (a sparse one costs no disk) would
+  // otherwise be read whole on every run, to be refused at its end.
+  if (file.Size() > kMaxTicBytes) return TicReadStatus::kTooLarge;
   TextReader reader(file);
   std::string line;
   while (reader.ReadLine(&line)) {
@@ -50,19 +39,6 @@ TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
 }
 
 }  // namespace
-
-InboundSizes::InboundSizes(const std::string& ticDir) {
-  // Entries come in byte order of their real names; of two names that differ only in case the
-  // first is kept, as the search for one name would find it first.
-  for (const fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
-    sizes_.try_emplace(entry.name, entry.size);
-  }
-}
-
-int32_t InboundSizes::SizeOf(std::string_view file) const {
-  auto found = sizes_.find(UpperCase(file));
-  return found == sizes_.end() ? 0 : DosSize(found->second);
-}
 
 int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) {
   std::string upperKeyword = UpperCase(keyword);
@@ -121,8 +97,7 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
   return TicReadStatus::kRead;
 }
 
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, const InboundSizes* sizes,
-                      std::string_view storedName) {
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName) {
   TicRecord& tic = ctx.tic;
   // A TIC found in the inbound is read from there, whatever its name: the host allows a name such
   // as "C:X.TIC", which as the name of a TIC would be read from the root of drive C.
@@ -141,11 +116,13 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, const InboundSi
   status = ParseTic(ctx, ticName);
   if (status != TicReadStatus::kRead) return status;
 
-  tic.orphan = !FileExists(ctx.settings.ticDir + tic.file);
-  if (!tic.orphan) {
-    tic.size =
-        sizes != nullptr ? sizes->SizeOf(tic.file) : ReceivedFileSize(ctx.settings, tic.file);
-  }
+  // One look at the entry that the name resolves to gives both answers, so the size is the one of
+  // the file that will be moved (of FOO.ZIP and foo.zip, the one the TIC names exactly), as it is
+  // now, not as an earlier listing saw it.
+  bool isDirectory = false;
+  int64_t size = 0;
+  tic.orphan = !fs::GetAttributes(ctx.settings.ticDir + tic.file, &isDirectory, &size);
+  if (!tic.orphan) tic.size = isDirectory ? 0 : size;
   return TicReadStatus::kRead;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "run/run_context.h"
 #include "toss/tic_record.h"
@@ -24,21 +23,7 @@ enum class TicReadStatus {
   kTooManyLines,    // a 251st line
   kKeywordMissing,  // no Area, Desc, File or From line
   kUnsafeFileName,  // the File value is not a plain, safe file name
-};
-
-// The sizes of the normal files of the inbound directory, by upper-cased name, from one directory
-// search. The toss loop takes it once before its first TIC, so that a run over thousands of TICs
-// does not search the whole inbound directory again for each of them; the files that are left
-// in the inbound directory keep their sizes while the loop runs.
-class InboundSizes {
- public:
-  explicit InboundSizes(const std::string& ticDir);
-  // What a directory search for exactly `file` reports: its size, 0 when no normal file has that
-  // name.
-  int32_t SizeOf(std::string_view file) const;
-
- private:
-  std::unordered_map<std::string, int64_t> sizes_;
+  kTooLarge,        // more than kMaxTicBytes: not read at all
 };
 
 // Reads the TIC `ticName` into ctx.ticLines and ctx.tic (which the caller has cleared). The name
@@ -46,16 +31,17 @@ class InboundSizes {
 // A file that cannot be loaded leaves `file` "ERROR!!!" and the description "ERROR!! ERROR!!!";
 // a parse failure keeps the fields filled before it, except that an unsafe File value is not kept
 // (`file` stays empty, so that nothing downstream can use it). After a successful parse `orphan`
-// says whether TICDIR + `file` is missing, and `size` is what a directory search reports for it
-// (taken from `sizes` when given). `storedName` is the TIC's spelling in the inbound directory
-// when it differs from `ticName` (which the console and the log show, upper-cased as a directory
-// search gives it): the file is opened by that spelling, always in TICDIR, so that two TICs whose
-// names differ only in case are each read once and a name with a colon is no drive.
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName,
-                      const InboundSizes* sizes = nullptr, std::string_view storedName = {});
+// says whether TICDIR + `file` is missing, and `size` is the size of the very entry that the
+// lookup without regard to case resolves that name to, taken at that moment (one stat), so that
+// the size logged is the size of the file that is moved. `storedName` is the TIC's spelling in the
+// inbound directory when it differs from `ticName` (which the console and the log show, upper-cased
+// as a directory search gives it): the file is opened by that spelling, always in TICDIR, so that
+// two TICs whose names differ only in case are each read once and a name with a colon is no drive.
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName = {});
 
 // Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives
-// kRead, kUnableToOpen or kTooManyLines; after a failure the line count is 0.
+// kRead, kUnableToOpen, kTooManyLines or kTooLarge (a file of more than kMaxTicBytes, which is
+// not read); after a failure the line count is 0.
 TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName);
 
 // Fills ctx.tic from ctx.ticLines. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces

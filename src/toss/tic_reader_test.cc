@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -179,7 +179,7 @@ TEST_F(TicReaderTest, ATicFoundInTheInboundIsReadFromThere) {
   test::WriteFile(dir_ / "root/X.TIC", test::CrLf({"Area ROOT", "Desc x", "File R", "From 1"}));
   WriteInbound("C:X.TIC", test::CrLf({"Area INBOUND", "Desc x", "File I", "From 1"}));
   test::ScopedEnv drive("QUORV_DRIVE_C", (dir_ / "root").string());
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "C:X.TIC", nullptr, "C:X.TIC"));
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "C:X.TIC", "C:X.TIC"));
   EXPECT_EQ("INBOUND", ctx_.tic.area);
 }
 
@@ -193,27 +193,51 @@ TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
   WriteInbound("?oo.zip", std::string(20, 'z'));
   WriteInbound("THREE.TIC", test::CrLf({"Area UTIL", "Desc x", "File ?oo.zip", "From 1:1/1"}));
 
-  // The sizes come from a search for the one name, or from the listing the toss loop takes once;
-  // both must give the same answers.
-  const InboundSizes listing(ctx_.settings.ticDir);
-  for (const InboundSizes* sizes : {static_cast<const InboundSizes*>(nullptr), &listing}) {
-    SCOPED_TRACE(sizes == nullptr ? "searched" : "listed");
-    ctx_.tic.Clear();
-    ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "ONE.TIC", sizes));
-    EXPECT_FALSE(ctx_.tic.orphan);
-    EXPECT_EQ(1234, ctx_.tic.size);
-    EXPECT_EQ("FOO.ZIP", ctx_.tic.file);
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "ONE.TIC"));
+  EXPECT_FALSE(ctx_.tic.orphan);
+  EXPECT_EQ(1234, ctx_.tic.size);
+  EXPECT_EQ("FOO.ZIP", ctx_.tic.file);
 
-    ctx_.tic.Clear();
-    ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "two.tic", sizes));
-    EXPECT_TRUE(ctx_.tic.orphan);
-    EXPECT_EQ(0, ctx_.tic.size);
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "two.tic"));
+  EXPECT_TRUE(ctx_.tic.orphan);
+  EXPECT_EQ(0, ctx_.tic.size);
 
-    ctx_.tic.Clear();
-    ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "THREE.TIC", sizes));
-    EXPECT_FALSE(ctx_.tic.orphan);
-    EXPECT_EQ(20, ctx_.tic.size);
-  }
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "THREE.TIC"));
+  EXPECT_FALSE(ctx_.tic.orphan);
+  EXPECT_EQ(20, ctx_.tic.size);
+}
+
+// The size is that of the entry the name resolves to, the one that is then moved, taken when the
+// TIC is read: of BAR.ZIP and bar.zip the one the TIC spells, and a file that grew since the run
+// began at its size now.
+TEST_F(TicReaderTest, TheSizeIsThatOfTheResolvedFileAsItIsNow) {
+  WriteInbound("BAR.ZIP", std::string(100, 'b'));
+  WriteInbound("bar.zip", std::string(5, 'b'));
+  WriteInbound("BAR.TIC", test::CrLf({"Area UTIL", "Desc x", "File bar.zip", "From 1:1/1"}));
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "BAR.TIC"));
+  EXPECT_EQ(5, ctx_.tic.size);
+
+  // Sizes beyond 32 bits stay whole (a sparse file takes no room).
+  std::filesystem::resize_file(dir_ / "in" / "bar.zip", 3LL << 30);
+  ctx_.tic.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "BAR.TIC"));
+  EXPECT_EQ(3LL << 30, ctx_.tic.size);
+}
+
+TEST_F(TicReaderTest, AFileLargerThanTheTicBlockIsNotRead) {
+  std::string tic = test::CrLf({"Area UTIL", "Desc x", "File FOO.ZIP", "From 1:1/1"});
+  WriteInbound("FIT.TIC", tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()), ' '));
+  WriteInbound("BIG.TIC",
+               tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()) + 1, ' '));
+  ctx_.tic.Clear();
+  EXPECT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "FIT.TIC"));
+  ctx_.tic.Clear();
+  EXPECT_EQ(TicReadStatus::kTooLarge, ReadTic(ctx_, "BIG.TIC"));
+  EXPECT_EQ(0, ctx_.ticLines.count());
 }
 
 TEST_F(TicReaderTest, AFileThatCannotBeLoadedCarriesTheErrorName) {

@@ -11,13 +11,15 @@ namespace quorv {
 
 inline constexpr int kMaxTicLines = 250;
 inline constexpr int kMaxDescLines = 20;
+// The TIC block holds 250 lines of 255 characters and their lengths: a larger file is no TIC.
+inline constexpr int64_t kMaxTicBytes = 64000;
 
 struct TicRecord {
   std::string area;      // upper-cased
   std::string file;      // exactly as written in the TIC
   std::string replaces;  // upper-cased; empty when the TIC names none
   std::string password;  // upper-cased; empty when the TIC has none
-  int32_t size = 0;      // of the received file in the inbound directory
+  int64_t size = 0;      // of the received file in the inbound directory
   std::string desc;      // the one-line description
   std::array<std::string, kMaxDescLines> descLines;  // lines 1 to 20 are [0] to [19]
   uint8_t descLineCount = 0;

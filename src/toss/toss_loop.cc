@@ -1,13 +1,22 @@
 #include "toss/toss_loop.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/area_list.h"
+#include "describe/description_text.h"
+#include "describe/extraction.h"
+#include "describe/file_list.h"
 #include "distribute/downlink_data.h"
+#include "distribute/outbound_tic.h"
 #include "log/log_file.h"
+#include "platform/breaks.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
+#include "support/archiver_window.h"
+#include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/passthru_cleanup.h"
@@ -18,34 +27,65 @@
 namespace quorv {
 namespace {
 
-// What the search of an archive for its description file found.
-constexpr int kFoundFileIdDiz = 0;
-constexpr int kFoundDescSdi = 1;
-constexpr int kFoundNothing = 2;
-
 // The steps below that belong to describing, listing and distributing are each reached through
 // one function here, so that the loop keeps the order in which they run.
 
 // Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
-// archiver window) into ctx.tic. The program does not extract descriptions yet, so the TIC's own
-// description stays and nothing is found.
-int ExtractArchiveDescription(RunContext&) { return kFoundNothing; }
+// archiver window) into ctx.tic, while the file still lies in the inbound directory.
+int ExtractArchiveDescription(RunContext& ctx) {
+  OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
+                     kArchiverFrameRight, kArchiverFrameBottom);
+  int found =
+      ExtractDescription(ctx.console, ctx.settings, ctx.settings.ticDir + ctx.tic.file, ctx.tic);
+  CloseArchiverWindow(ctx.archiverWindow, ctx.console);
+  return found;
+}
 
-// Shapes the description for the area's file list ("Processing Description..."). Not done yet:
-// the description is used as the TIC gave it.
-void ProcessDescription(RunContext&) {}
+// Shapes the description for the area's file list ("Processing Description...").
+void ProcessDescription(RunContext& ctx) {
+  ctx.console.Write("Processing Description...");
+  FormatDescription(ctx.console, ctx.tic);
+}
 
-// Enters the placed file in the area's FILES.LST. The program keeps no file lists yet.
-void UpdateFileList(RunContext&, const AreaRecord&) {}
+// Enters the placed file in the area's FILES.LST, in the place of the file it replaces.
+void UpdateFileList(RunContext& ctx, const AreaRecord& area) {
+  const TicRecord& tic = ctx.tic;
+  FileListEntry entry;
+  entry.fileName = tic.file;
+  entry.size = tic.size;
+  entry.descLines.assign(tic.descLines.begin(), tic.descLines.begin() + tic.descLineCount);
+  // Placement may set the name as the TIC wrote it; the list is matched upper-cased.
+  entry.replaces = UpperCase(tic.replaces);
+  entry.addUpload = ctx.settings.addUpload;
+  entry.date = ctx.clock.Now();
+  AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
+}
 
 // Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32,
-// area password, descriptions and origin address. Once per file, before its downlinks are served.
-// The program writes no outbound TICs yet, so there is nothing to prepare.
-void PrepareDistribution(RunContext&, const AreaRecord&) {}
+// area password, descriptions, origin address and the area's downlinks. Once per file, before its
+// downlinks are served.
+void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
+  const TicRecord& tic = ctx.tic;
+  DistributionJob& job = ctx.job;
+  job.Clear();
+  job.areaTag = tic.area;
+  job.fileName = tic.file;
+  job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
+  job.crcText = HexLong(FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
+  job.areaPassword = area.password;
+  job.description = LeftChars(tic.desc, 70);
+  job.longDescription = tic.descLines;
+  job.longDescriptionCount = tic.descLineCount;
+  job.originAddress = BeforeAt(ctx.settings.address);
+  job.sendTo = area.sendTo;
+}
 
-// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. Not
-// done yet: the downlinks are only named on the console.
-void ForwardToDownlink(RunContext&, const std::string& /*destination*/) {}
+// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. The
+// TIC, its two messages and the downlink's counter are done together, a break waiting for them.
+void ForwardToDownlink(RunContext& ctx, const std::string& destination) {
+  ctx.job.destination = destination;
+  ForwardTic(ctx);
+}
 
 // Counters of the run are signed 32-bit and wrap like them.
 void AddWrapping(int32_t& counter, int32_t amount) {
@@ -75,6 +115,11 @@ void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& 
       console.WriteLine("Error reading TIC file " + tic + " - unsafe file name!");
       ctx.log.LogEntry(kMarkFailure, "Unsafe file name in ticfile " + tic);
       break;
+    case TicReadStatus::kTooLarge:
+      console.WriteLine("Error reading TIC file " + tic + " - too large!");
+      ctx.log.LogEntry(kMarkFailure, "Ticfile " + tic + " is larger than " +
+                                         std::to_string(kMaxTicBytes) + " bytes");
+      break;
     case TicReadStatus::kRead:
       break;
   }
@@ -97,10 +142,21 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
   console.WriteLine();
 }
 
-// Reads, checks and places one file; returns whether the TIC was dealt with. `ticGone` is set when
-// placement has already taken the TIC out of the inbound directory.
+// " (Error N)", appended piece by piece (a literal joined to a temporary string makes GCC's
+// -Wrestrict see a copy onto itself at -O3).
+std::string ErrorText(int code) {
+  std::string text = " (Error ";
+  text += std::to_string(code);
+  text += ')';
+  return text;
+}
+
+// Checks and places one file; returns whether the TIC was dealt with. `ticGone` is set when
+// placement has already taken the TIC out of the inbound directory. From placement on, `ticWork`
+// holds breaks off until the TIC's work is done: a file placed is also listed, forwarded, counted
+// and its TIC deleted, or the next run would take the TIC for an orphan of a file never sent.
 bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& ticEntry,
-                bool* ticGone) {
+                bool* ticGone, std::optional<BreakDeferral>& ticWork) {
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
@@ -119,6 +175,7 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& tic
                     : found == kFoundDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
 
+  ticWork.emplace();
   int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
@@ -132,7 +189,7 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& tic
   if (FilePlaced(code)) {
     ForwardPlacedFile(ctx, area);
     AddWrapping(ctx.log.stats.totalFiles, 1);
-    AddWrapping(ctx.log.stats.totalBytes, tic.size);
+    ctx.log.stats.totalBytes += tic.size;
   }
   return true;
 }
@@ -140,7 +197,7 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& tic
 // `ticEntry` names the TIC twice: as the directory search gives it (upper-cased), which the
 // console and the log show, and as it is spelled on the host, which every file service of the TIC
 // is given, so that two TICs whose names differ only in case stay two different files.
-void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& sizes) {
+void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
@@ -148,32 +205,42 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& 
   TicRecord& tic = ctx.tic;
 
   tic.Clear();
-  TicReadStatus status = ReadTic(ctx, ticName, &sizes, ticEntry.realName);
+  TicReadStatus status = ReadTic(ctx, ticName, ticEntry.realName);
   bool readFailed = status != TicReadStatus::kRead;
   int32_t areaIndex = 0;
   bool handled = false;
   bool ticGone = false;
+  std::optional<BreakDeferral> ticWork;
   if (readFailed) {
     ReportFailedRead(ctx, status, ticName);
     // The unknown-area step below still asks for the area the reader kept.
-    areaIndex = LookupArea(ctx, tic.area);
+    areaIndex = LookupArea(ctx.areas, tic.area);
   } else {
     areaIndex = ShowTicSummary(ctx);
     if (!tic.orphan && areaIndex != 0) {
       AreaRecord area = *ctx.areas.ElementAt(areaIndex);
-      handled = ProcessTic(ctx, area, ticEntry, &ticGone);
+      handled = ProcessTic(ctx, area, ticEntry, &ticGone, ticWork);
     }
   }
+  // What the tail does to the TIC and its file belongs together too.
+  if (!ticWork) ticWork.emplace();
 
   const std::string ticPath = settings.ticDir + ticEntry.realName;
   const bool deletedOrphan = tic.orphan && settings.orphan;
   if (deletedOrphan || (handled && !readFailed && !ticGone)) {
     if (tic.orphan) console.Write("Deleting ORPHAN tic file...");
-    DeleteFile(ticPath);
+    int error = fs::RemoveFile(ticPath);
     if (tic.orphan) {
-      AddWrapping(stats.orphans, 1);
-      ctx.log.LogDeletedOrphan(ticName, tic.area, tic.file);
-      console.WriteLine("Done!");
+      if (error == 0) {
+        AddWrapping(stats.orphans, 1);
+        ctx.log.LogDeletedOrphan(ticName, tic.area, tic.file);
+        console.WriteLine("Done!");
+      } else {
+        ctx.log.LogEntry(kMarkFailure, "Unable to delete orphan " + ticName + ErrorText(error));
+        console.WriteLine("Failure!");
+      }
+    } else if (error != 0) {
+      ctx.log.LogEntry(kMarkFailure, "Unable to delete ticfile " + ticName + ErrorText(error));
     }
   }
 
@@ -181,23 +248,39 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& 
     AddWrapping(stats.unknownAreas, 1);
     ctx.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
     if (!settings.badDir.empty()) {
-      if (tic.orphan) {
-        AddWrapping(stats.orphans, 1);
-      } else if (!tic.file.empty()) {
-        // An empty name stands for a file the TIC did not name safely (or at all): there is no
-        // file of its own to move.
+      // An empty name stands for a file the TIC did not name safely (or at all): there is no
+      // file of its own to move.
+      const bool hasFile = !tic.orphan && !tic.file.empty();
+      int fileResult = 0;
+      if (hasFile) {
         console.Write("  Moving bad/unknown archive....");
-        console.WriteLine(
-            MoveResultText(MoveFile(settings.ticDir + tic.file, settings.badDir + tic.file)));
+        fileResult = MoveToBadDir(ctx, settings.ticDir + tic.file, tic.file);
+        console.WriteLine(MoveResultText(fileResult));
       }
       console.Write("  Moving bad/unknown TIC file....");
-      console.WriteLine(MoveResultText(MoveFile(ticPath, settings.badDir + ticName)));
+      int ticResult = MoveToBadDir(ctx, ticPath, ticName);
+      console.WriteLine(MoveResultText(ticResult));
+      if (tic.orphan && ticResult == 0) AddWrapping(stats.orphans, 1);
+      // The entry names what was moved; each move that failed has its own entry.
+      if (hasFile && fileResult != 0) {
+        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + FileNamePart(tic.file) + " to " +
+                                           settings.badDir + ErrorText(fileResult));
+      }
+      if (ticResult != 0) {
+        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + ticName + " to " +
+                                           settings.badDir + ErrorText(ticResult));
+      }
       if (tic.orphan) {
-        ctx.log.LogLine("            Moved unknown orphan " + ticName + " to " + settings.badDir);
-      } else if (!tic.file.empty()) {
+        if (ticResult == 0) {
+          ctx.log.LogLine("            Moved unknown orphan " + ticName + " to " + settings.badDir);
+        }
+      } else if (hasFile && fileResult == 0 && ticResult == 0) {
         ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " and " + ticName +
                         " to " + settings.badDir);
-      } else {
+      } else if (hasFile && fileResult == 0) {
+        ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " to " +
+                        settings.badDir);
+      } else if (ticResult == 0) {
         ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
       }
     }
@@ -205,30 +288,23 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const InboundSizes& 
 
   if (tic.orphan && !settings.orphan && !settings.badDir.empty() && areaIndex != 0) {
     console.Write("  Moving bad/unknown TIC file....");
-    console.WriteLine(MoveResultText(MoveFile(ticPath, settings.badDir + ticName)));
-    ctx.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
+    int result = MoveToBadDir(ctx, ticPath, ticName);
+    console.WriteLine(MoveResultText(result));
+    if (result == 0) {
+      ctx.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
+    } else {
+      ctx.log.LogEntry(kMarkFailure, "Unable to move orphan " + ticName + " to " + settings.badDir +
+                                         ErrorText(result));
+    }
   }
 }
 
 }  // namespace
 
-int32_t LookupArea(RunContext& ctx, std::string_view tag) {
-  AreaList& areas = ctx.areas;
-  for (int32_t i = 1; i <= areas.Count(); ++i) {
-    const AreaRecord& area = *areas.ElementAt(i);
-    bool match = area.tagIsPrefix ? tag.starts_with(area.tag) : tag == area.tag;
-    if (match) {
-      areas.GoTo(i);
-      return i;
-    }
-  }
-  return 0;
-}
-
 int32_t ShowTicSummary(RunContext& ctx) {
   Console& console = ctx.console;
   const TicRecord& tic = ctx.tic;
-  int32_t areaIndex = LookupArea(ctx, tic.area);
+  int32_t areaIndex = LookupArea(ctx.areas, tic.area);
   const AreaRecord* area = ctx.areas.ElementAt(areaIndex);
 
   console.WriteLine();
@@ -277,8 +353,7 @@ void RunTossLoop(RunContext& ctx) {
 
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
   const std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
-  InboundSizes sizes(settings.ticDir);
-  for (const fs::DirEntry& tic : tics) TossTic(ctx, tic, sizes);
+  for (const fs::DirEntry& tic : tics) TossTic(ctx, tic);
 
   fs::ChangeDirectory(settings.quorvDir);
 }

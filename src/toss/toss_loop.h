@@ -16,10 +16,6 @@ namespace quorv {
 // set to the program directory.
 void RunTossLoop(RunContext& ctx);
 
-// The 1-based position of the first area that `tag` belongs to (a prefix area takes every tag that
-// begins with its own), 0 when none does. Leaves the table's cursor on the found area.
-int32_t LookupArea(RunContext& ctx, std::string_view tag);
-
 // Looks up the area of ctx.tic and writes the summary lines of the TIC; returns the area index.
 int32_t ShowTicSummary(RunContext& ctx);
 

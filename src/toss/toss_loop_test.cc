@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "platform/breaks.h"
+#include "platform/file_system.h"
 #include "run/run_context.h"
 
 namespace quorv {
@@ -42,13 +44,13 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
   };
   for (const Case& c : kCases) {
     ctx_.areas.GoTo(1);
-    EXPECT_EQ(c.index, LookupArea(ctx_, c.tag)) << c.tag;
+    EXPECT_EQ(c.index, LookupArea(ctx_.areas, c.tag)) << c.tag;
     if (c.index != 0) {
       EXPECT_EQ(c.index, ctx_.areas.CurrentIndex()) << c.tag;
     }
   }
   ctx_.areas.Clear();
-  EXPECT_EQ(0, LookupArea(ctx_, "NODEDIFF"));
+  EXPECT_EQ(0, LookupArea(ctx_.areas, "NODEDIFF"));
 }
 
 TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
@@ -78,6 +80,53 @@ TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
             test::ScreenRows(console_));
   EXPECT_EQ(kYellow, console_.CellAt(2, 2).attribute);
   EXPECT_EQ(kLightGrey, console_.CellAt(8, 2).attribute);
+}
+
+// A break may arrive at any moment. At whichever file service it is noticed, a file that lies in
+// its area has had its whole TIC's work done: its entry in the log and its TIC gone from the
+// inbound; otherwise file and TIC are both still in the inbound for the next run.
+TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
+  constexpr int kTics = 4;
+  bool completed = false;
+  for (int moment = 1; !completed && moment < 5000; ++moment) {
+    test::ContextTestBed bed;
+    RunContext& ctx = bed.ctx;
+    ctx.settings.ticDir = bed.MakeDir("in") + "/";
+    ctx.settings.quorvDir = bed.MakeDir("prog") + "/";
+    const std::string area = bed.MakeDir("area") + "/";
+    ctx.areas.AddArea(AreaRecord{"UTIL", area, "", "", false});
+    for (int n = 0; n < kTics; ++n) {
+      const std::string file = "F" + std::to_string(n) + ".ZIP";
+      test::WriteFile(bed.dir / "in" / file, "data");
+      test::WriteFile(bed.dir / "in" / ("T" + std::to_string(n) + ".TIC"),
+                      test::CrLf({"Area UTIL", "File " + file, "Desc x", "From 1:1/1"}));
+    }
+    int calls = 0;
+    fs::SetFaultHook([&](IoOp, const std::string&) {
+      if (++calls == moment) RaiseBreakForTest();
+      return 0;
+    });
+    int level = test::StopLevel([&] { RunTossLoop(ctx); });
+    fs::SetFaultHook({});
+    ClearBreak();
+    completed = level == 0;
+    ASSERT_TRUE(level == 0 || level == kBreakLevel) << moment;
+    ctx.log.CloseLog();
+    const std::vector<std::string> log = bed.LogLines();
+    for (int n = 0; n < kTics; ++n) {
+      const std::string file = "F" + std::to_string(n) + ".ZIP";
+      const bool placed = test::Exists(bed.dir / "area" / file);
+      const bool ticLeft = test::Exists(bed.dir / "in" / ("T" + std::to_string(n) + ".TIC"));
+      bool logged = false;
+      for (const std::string& line : log)
+        logged |= line.find("Moved file " + file) != std::string::npos;
+      SCOPED_TRACE("break at service call " + std::to_string(moment) + ", " + file);
+      EXPECT_NE(placed, ticLeft);
+      EXPECT_EQ(placed, logged);
+      EXPECT_NE(placed, test::Exists(bed.dir / "in" / file));
+    }
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "run/error_levels.h"
 #include "support/file_utils.h"
+#include "support/text.h"
 
 namespace quorv {
 namespace {
@@ -17,6 +19,16 @@ void EnsureSubdirectory(RunContext& ctx, const std::string& path, int level,
   if (DirectoryExists(path)) return;
   int error = fs::MakeDirectory(path);
   if (error != 0 && error != kDosAccessDenied) StopRun(level);
+  if (error != 0) {
+    // Something else has the name (a plain file): nothing was created, and entering the
+    // directory then stops the run.
+    std::string text = "Unable to create " + FileNamePart(path) + " directory! (Error ";
+    text += std::to_string(error);
+    text += ')';
+    ctx.console.WriteLine(text);
+    ctx.log.LogEntry(kMarkFailure, text);
+    return;
+  }
   ctx.console.SetColours(kRed, kBlack);
   ctx.console.WriteLine();
   ctx.console.WriteLine(createdText);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "context_test_bed.h"
-#include "run/run_context.h"
 #include "platform/stop.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -59,10 +59,10 @@ TEST_F(WorkDirsTest, MissingDirectoriesAreMadeAndLoggedOnce) {
 
 TEST_F(WorkDirsTest, AccessDeniedIsLetThroughAndEnteringThenFails) {
   // A file named WORK: making the directory is refused as "access denied", which does not stop
-  // the run; entering it does.
+  // the run; entering it does. Nothing was created, and the log says so.
   test::WriteFile(dir_ / "prog/WORK", "");
   EXPECT_EQ(4, StopLevel(EnterWorkDirectory));
-  EXPECT_EQ(test::CrLf({"+ 09:05:03  Created WORK directory!",
+  EXPECT_EQ(test::CrLf({"! 09:05:03  Unable to create WORK directory! (Error 5)",
                         "! 09:05:03  Unable to change to WORK directory!"}),
             Log());
 }

@@ -1,7 +1,10 @@
-// An operator break while the program waits for a key: the run ends with level 255 through the
-// exit procedure, with the halted line and the statistics and nothing else.
+// An operator break while the program waits for a key (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP, or the end
+// of a scripted input): the run ends with level 255 through the exit procedure, with the halted
+// line and the statistics and nothing else.
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <algorithm>
 
 #include "e2e/e2e_util.h"
 
@@ -12,7 +15,8 @@ void WriteMinimalSystem(const ScopedTempDir& dir) {
   std::filesystem::create_directories(dir / "in");
   std::filesystem::create_directories(dir / "quorv");
   WriteFile(dir / "QUORV.CFG",
-            CrLf({"TICDIR " + (dir / "in").string(), "QUORV " + (dir / "quorv").string()}));
+            CrLf({"TICDIR " + (dir / "in").string(), "QUORV " + (dir / "quorv").string(),
+                  "AREA UTILS", "PASSTHRU", "PASSWORD X"}));
 }
 
 void ExpectBreakEnding(const QuorvRun& run) {
@@ -31,7 +35,7 @@ void ExpectBreakEnding(const QuorvRun& run) {
 TEST(BreakTest, InterruptAtTheHatchPromptGivesLevel255) {
   ScopedTempDir dir;
   WriteMinimalSystem(dir);
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     RunResult result =
         RunAndSignal(QUORV_BINARY, {"HATCH"}, dir.path(), "Enter Q to quit: ", signalNumber);
     QuorvRun run;
@@ -52,11 +56,35 @@ TEST(BreakTest, InterruptAtTheHatchPromptGivesLevel255) {
   }
 }
 
+// A script that ends before the dialogue does: the run stops at the question it could not answer,
+// whichever it is, and does not wait on for keys that never come.
 TEST(BreakTest, EndOfKeyInputStopsLikeABreak) {
   ScopedTempDir dir;
   WriteMinimalSystem(dir);
-  QuorvRun run = RunQuorv(dir.path(), {"HATCH"}, "C:\\NO");
-  ExpectBreakEnding(run);
+  WriteFile(dir / "in" / "TOOL.ZIP", "data");
+  const std::string tool = (dir / "in" / "TOOL.ZIP").string();
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* lastLine;  // before the halted line
+  };
+  const Case kCases[] = {
+      {"in the file path", "C:\\NO", "C:\\NO"},
+      {"at the description", tool + "\nUTILS\ny\n", "Desc: "},
+      {"in the comments", tool + "\nUTILS\nyA tool\n\none\n", "Line #2: "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QuorvRun run = RunQuorv(dir.path(), {"HATCH"}, c.input);
+    ExpectBreakEnding(run);
+    auto halted = std::find(run.console.begin(), run.console.end(),
+                            "Quorvex halted with an errorlevel of 255.");
+    ASSERT_NE(halted, run.console.end());
+    auto last = std::find_if(std::make_reverse_iterator(halted), run.console.rend(),
+                             [](const std::string& line) { return !line.empty(); });
+    ASSERT_NE(last, run.console.rend());
+    EXPECT_EQ(*last, c.lastLine) << "nothing asked after it";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // These runs see the terminal renderer (colours, cursor addressing) where the other end-to-end
 // tests see the teletype, and check that the terminal is left as the shell needs it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,19 +63,60 @@ class TmuxPane {
     return rows;
   }
 
-  // Polls the screen until a row equals `row`; the screen at that moment, or empty on timeout.
-  std::vector<std::string> WaitForRow(const std::string& row) {
+  // The pane's rows with the terminal's renditions, as SGR sequences before the cells they apply
+  // to.
+  std::vector<std::string> ScreenInColours() {
+    std::vector<std::string> rows;
+    std::string text = Tmux("capture-pane -p -e -t 0");
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      rows.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return rows;
+  }
+
+  // Polls the screen until `wanted` holds for it; the screen at that moment, or empty on timeout.
+  std::vector<std::string> WaitFor(
+      const std::function<bool(const std::vector<std::string>&)>& wanted, const std::string& what) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::vector<std::string> screen;
     while (std::chrono::steady_clock::now() < until) {
       screen = Screen();
-      for (const std::string& shown : screen) {
-        if (shown == row) return screen;
-      }
+      if (wanted(screen)) return screen;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ADD_FAILURE() << "no row \"" << row << "\" on the screen:\n" << Joined(screen);
+    ADD_FAILURE() << "no " << what << " on the screen:\n" << Joined(screen);
     return {};
+  }
+
+  // Polls the screen until a row equals `row`.
+  std::vector<std::string> WaitForRow(const std::string& row) {
+    return WaitFor(
+        [&](const std::vector<std::string>& screen) {
+          for (const std::string& shown : screen) {
+            if (shown == row) return true;
+          }
+          return false;
+        },
+        "row \"" + row + "\"");
+  }
+
+  // A value of the pane's state, in tmux's format notation (such as #{wrap_flag}).
+  std::string Query(const std::string& format) {
+    std::string value = Tmux("display-message -p -t 0 " + Quoted(format));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+
+  // The shell, at its prompt, finds the terminal as it needs it: echo and line editing on (the
+  // terminal's modes) and wrapping at the right edge (the display's).
+  void ExpectUsableTerminal() {
+    Type("echo MODES-$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e echo -e icanon)");
+    EXPECT_FALSE(WaitForRow("MODES-2").empty());
+    EXPECT_EQ(Query("#{wrap_flag}"), "1") << "line wrapping on";
   }
 
   static std::string Joined(const std::vector<std::string>& screen) {
@@ -114,6 +156,13 @@ class TerminalScreenTest : public ::testing::Test {
     return -1;
   }
 
+  // A configuration with no areas, enough for hatch mode's first prompt.
+  void WriteMinimalSystem() {
+    for (const char* sub : {"in", "prog"}) std::filesystem::create_directories(dir_ / sub);
+    WriteFile(dir_ / "QUORV.CFG",
+              CrLf({"TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string()}));
+  }
+
   ScopedTempDir dir_;
 };
 
@@ -137,10 +186,7 @@ TEST_F(TerminalScreenTest, UsageScreenAndAUsableTerminalAfterwards) {
   for (int i = 0; i < rows; ++i)
     EXPECT_EQ(screen[frame + i], expected[i]) << "row " << frame + i + 1;
   EXPECT_GE(RowOf(screen, "END42"), frame + rows) << "the shell goes on below the program's output";
-
-  // The same pane still runs commands, with echo and line editing on.
-  pane.Type("echo MODES-$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e echo -e icanon)");
-  EXPECT_FALSE(pane.WaitForRow("MODES-2").empty());
+  pane.ExpectUsableTerminal();
 }
 
 TEST_F(TerminalScreenTest, TitleBoxOnTheTopRows) {
@@ -195,22 +241,206 @@ TEST_F(TerminalScreenTest, OutputScrollsBelowTheTitleBox) {
   EXPECT_FALSE(pane.WaitForRow("END42").empty());
 }
 
-// The keyboard's raw mode lasts from the first key read to the end of the run; an operator break
-// at a prompt ends the run with the terminal's modes back and the shell below the last line.
-TEST_F(TerminalScreenTest, ABreakAtAPromptLeavesTheTerminalUsable) {
-  for (const char* sub : {"in", "prog"}) std::filesystem::create_directories(dir_ / sub);
+// The hatch dialogue's colours: instructions in red, labels in light grey, what the operator types
+// in white.
+TEST_F(TerminalScreenTest, TheHatchDialogueInItsColours) {
+  WriteMinimalSystem();
   WriteFile(dir_ / "QUORV.CFG",
-            CrLf({"TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string()}));
+            ReadFile(dir_ / "QUORV.CFG") + CrLf({"AREA UTILS", "PASSTHRU", "PASSWORD X"}));
+  WriteFile(dir_ / "in" / "TOOL.ZIP", "data");
   TmuxPane pane(dir_.path());
-  pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+2))");
+  pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+$?))");
   pane.WaitForRow("Enter Q to quit:");
+  pane.Type("/NO");
+  pane.WaitForRow("File not found!!");
+  pane.Type((dir_ / "in" / "TOOL.ZIP").string());
+  pane.WaitForRow("Enter the area to hatch it into (Q to quit):");
+  pane.Type("UTILS");
+  pane.Press("-l " + Quoted("yA tool"));
+  pane.WaitForRow("Desc: A tool");
+  std::vector<std::string> screen = pane.ScreenInColours();
+  // The rendition of the first cell of the first shown `text`, as the last SGR sequence before
+  // it; a rendition lasts from row to row.
+  auto colourOf = [&](const std::string& text) {
+    std::string sgr;
+    for (const std::string& row : screen) {
+      std::string plain;
+      std::vector<std::string> renditions;  // one per byte of plain
+      for (size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b') {
+          size_t end = row.find('m', i);
+          if (end == std::string::npos) break;
+          sgr = row.substr(i, end + 1 - i);
+          i = end + 1;
+        } else {
+          plain += row[i++];
+          renditions.push_back(sgr);
+        }
+      }
+      size_t at = plain.find(text);
+      if (at != std::string::npos) return renditions[at];
+    }
+    ADD_FAILURE() << "no " << text << " on the screen:\n" << TmuxPane::Joined(screen);
+    return std::string();
+  };
+  const std::string red = "\x1b[31m", grey = "\x1b[37m", white = "\x1b[97m";
+  EXPECT_EQ(colourOf("File not found!!"), red);
+  EXPECT_EQ(colourOf("/NO"), white);
+  EXPECT_EQ(colourOf("Area list:"), red);
+  EXPECT_EQ(colourOf("  UTILS"), grey);
+  EXPECT_EQ(colourOf("Enter the area"), red);
+  EXPECT_EQ(colourOf("Hatch into UTILS (UTILS) (Yes/no/quit)? "), red);
+  EXPECT_EQ(colourOf("Yes!"), grey);
+  EXPECT_EQ(colourOf("Enter a single line"), red);
+  EXPECT_EQ(colourOf("Desc: "), grey);
+  EXPECT_EQ(colourOf("A tool"), white);
   pane.Press("C-c");
-  std::vector<std::string> screen = pane.WaitForRow("END42");
-  int halted = RowOf(screen, "Quorvex halted with an errorlevel of 255.");
-  EXPECT_GE(halted, 0) << TmuxPane::Joined(screen);
-  EXPECT_EQ(RowOf(screen, "END42"), halted + 1) << TmuxPane::Joined(screen);
-  pane.Type("echo MODES-$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e echo -e icanon)");
-  EXPECT_FALSE(pane.WaitForRow("MODES-2").empty());
+  EXPECT_FALSE(pane.WaitForRow("END295").empty());
+}
+
+// While an archiver runs its output stands in the framed box; afterwards the screen is back as it
+// was, with the result on the line that asked for it. The stand-in archiver waits for a file the
+// test makes once it has seen the box, so nothing depends on how fast either side is.
+TEST_F(TerminalScreenTest, TheArchiverWindowShowsTheArchiversOutputAndIsRestored) {
+  for (const char* sub : {"in", "prog", "bin", "util"})
+    std::filesystem::create_directories(dir_ / sub);
+  const std::string go = (dir_ / "go").string();
+  WriteFile(dir_ / "bin" / "fakezip",
+            "#!/bin/sh\necho \"Archive:  TOOL.ZIP\"\necho \"  inflating: FILE_ID.DIZ\"\n"
+            "while [ ! -e '" +
+                go +
+                "' ]; do sleep 0.05; done\n"
+                "printf 'Shown in tmux\\r\\n' > FILE_ID.DIZ\n");
+  std::filesystem::permissions(dir_ / "bin" / "fakezip", std::filesystem::perms::owner_all);
+  WriteFile(dir_ / "QUORV.CFG",
+            CrLf({"TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string(),
+                  "ZIP " + (dir_ / "bin" / "fakezip").string() + " !1! !2!", "AREA UTIL",
+                  "PATH " + (dir_ / "util").string(), "PASSWORD X"}));
+  WriteFile(dir_ / "in" / "TOOL.ZIP", "PK\x03\x04 a stand-in archive");
+  WriteFile(dir_ / "in" / "TOOL.TIC",
+            CrLf({"Area UTIL", "File TOOL.ZIP", "Desc From the TIC", "From 1:2/3", "Pw X"}));
+
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + "; echo END$((40+2))");
+  const std::string box = "│  inflating: FILE_ID.DIZ" + std::string(61 - 24, ' ') + "│";
+  std::vector<std::string> screen;
+  for (int i = 0; i < 400; ++i) {
+    screen = pane.Screen();
+    bool shown = false;
+    for (const std::string& row : screen) shown = shown || row.find(box) != std::string::npos;
+    if (shown) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string top = "┌";
+  for (int i = 0; i < 61; ++i) top += "─";
+  top += "┐";
+  ASSERT_GE(screen.size(), 23u);
+  // Rows 6 to 22 of the screen: the frame from column 9, the output inside it from column 10.
+  EXPECT_NE(std::string::npos, screen[5].find(top)) << TmuxPane::Joined(screen);
+  EXPECT_NE(std::string::npos,
+            screen[6].find("│Archive:  TOOL.ZIP" + std::string(61 - 18, ' ') + "│"))
+      << TmuxPane::Joined(screen);
+  EXPECT_EQ(std::string(8, ' ') + box, screen[7]) << TmuxPane::Joined(screen);
+  EXPECT_NE(std::string::npos, screen[21].find("└")) << TmuxPane::Joined(screen);
+  WriteFile(dir_ / "go", "");
+
+  screen = pane.WaitForRow("END42");
+  ASSERT_FALSE(screen.empty());
+  for (const std::string& row : screen) {
+    EXPECT_EQ(std::string::npos, row.find("inflating")) << TmuxPane::Joined(screen);
+  }
+  EXPECT_NE(RowOf(screen, "Checking for FILE_ID.DIZ or DESC.SDI...FILE_ID.DIZ found."), -1)
+      << TmuxPane::Joined(screen);
+  EXPECT_NE(RowOf(screen, " DESC: From the TIC"), -1) << TmuxPane::Joined(screen);
+  EXPECT_NE(ReadFile(dir_ / "util" / "FILES.LST").find("Shown in tmux"), std::string::npos);
+}
+
+// The keyboard's raw mode lasts from the first key read to the end of the run; an operator break
+// at a prompt, Ctrl-C or Ctrl-\, ends the run with level 255, the terminal's modes back and the
+// shell below the last line.
+TEST_F(TerminalScreenTest, ABreakAtAPromptLeavesTheTerminalUsable) {
+  WriteMinimalSystem();
+  for (const char* key : {"C-c", "C-\\"}) {
+    SCOPED_TRACE(key);
+    TmuxPane pane(dir_.path());
+    pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+$?))");
+    pane.WaitForRow("Enter Q to quit:");
+    pane.Press(Quoted(key));
+    std::vector<std::string> screen = pane.WaitForRow("END295");
+    int halted = RowOf(screen, "Quorvex halted with an errorlevel of 255.");
+    EXPECT_GE(halted, 0) << TmuxPane::Joined(screen);
+    EXPECT_EQ(RowOf(screen, "END295"), halted + 1) << TmuxPane::Joined(screen);
+    pane.ExpectUsableTerminal();
+  }
+}
+
+// Ctrl-Z at a prompt gives the shell a usable terminal while the program is stopped; fg brings the
+// whole screen back, over what the shell wrote, and the keys are raw again: backspace edits the
+// answer in the program, not in the terminal's line.
+TEST_F(TerminalScreenTest, StoppedAndContinuedTheScreenComesBack) {
+  WriteMinimalSystem();
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + " HATCH");
+  pane.WaitForRow("Enter Q to quit:");
+  pane.Press("-l /X");
+  pane.WaitForRow("/X");
+  pane.Press("C-z");
+  pane.WaitFor(
+      [](const std::vector<std::string>& shown) {
+        for (const std::string& row : shown) {
+          if (row.find("Stopped") != std::string::npos) return true;
+        }
+        return false;
+      },
+      "stopped job");
+  pane.ExpectUsableTerminal();
+
+  pane.Type("fg");
+  std::vector<std::string> screen = pane.WaitFor(
+      [](const std::vector<std::string>& shown) {
+        return RowOf(shown, "MODES-2") < 0 && shown[0].starts_with("┌─");
+      },
+      "screen drawn again");
+  ASSERT_FALSE(screen.empty());
+  EXPECT_TRUE(screen[1].starts_with("│ Quorvex For TriBBS v1.11")) << TmuxPane::Joined(screen);
+  int prompt = RowOf(screen, "Enter Q to quit:");
+  ASSERT_GE(prompt, 0) << TmuxPane::Joined(screen);
+  EXPECT_EQ(screen[prompt + 1], "/X") << TmuxPane::Joined(screen);
+  EXPECT_EQ(pane.Query("#{wrap_flag}"), "0") << "the program draws without wrapping again";
+
+  pane.Press("BSpace BSpace");
+  pane.Type("q");
+  pane.WaitForRow("■ No more TIC files to process!");
+  pane.Type("echo END$((40+$?))");
+  screen = pane.WaitForRow("END40");
+  EXPECT_LT(RowOf(screen, "File not found!!"), 0) << TmuxPane::Joined(screen);
+  pane.ExpectUsableTerminal();
+}
+
+// A crash while the terminal is raw and drawn without wrapping: the signal ends the program as it
+// would, and the shell gets the terminal back as it needs it.
+TEST_F(TerminalScreenTest, AFatalSignalLeavesTheTerminalUsable) {
+  WriteMinimalSystem();
+  for (int signalNumber : {SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(signalNumber);
+    std::filesystem::remove(dir_ / "pid");
+    TmuxPane pane(dir_.path());
+    // No core file; a sanitizer's own report of the signal is not wanted here either, so that
+    // the signal's own action ends the program.
+    pane.Type("ulimit -c 0; ASAN_OPTIONS=handle_segv=0:handle_abort=0 sh -c 'echo $$ >pid; exec " +
+              std::string(QUORV_BINARY) + " HATCH'");
+    pane.WaitForRow("Enter Q to quit:");
+    pid_t pid = std::stoi(ReadFile(dir_ / "pid"));
+    ASSERT_EQ(kill(pid, signalNumber), 0);
+    // Nothing is typed before the program is gone, so that no key is left to it.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pane.Type("echo END$(($?-128))");
+    pane.WaitForRow("END" + std::to_string(signalNumber));  // ended by the signal itself
+    pane.ExpectUsableTerminal();
+  }
 }
 
 // A terminal smaller than the screen gets the written lines, wrapped by the terminal itself, not a

@@ -43,11 +43,19 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// `prefix` and the number; built by appending, since a literal joined to a temporary string makes
+// GCC's -Wrestrict see a copy onto itself at -O3.
+std::string Numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 struct Options {
   bool orphan = false;
   bool overwrite = false;
   bool badDir = true;
   std::vector<std::string> moreAreas;  // configuration lines after the standard areas
+  std::vector<std::string> globals;    // more global keywords
 };
 
 class TossTest : public ::testing::Test {
@@ -68,6 +76,7 @@ class TossTest : public ::testing::Test {
     if (options.badDir) lines.push_back("BADDIR " + root_ + "/bad");
     if (options.orphan) lines.push_back("ORPHAN");
     if (options.overwrite) lines.push_back("OVERWRITE");
+    lines.insert(lines.end(), options.globals.begin(), options.globals.end());
     std::vector<std::string> areas = {
         "AREA util",
         "PATH " + root_ + "/util",
@@ -201,8 +210,9 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
       {"to BADDIR", false, true, false, "  Moving duplicate archive....Success!", "old", false,
        true, false},
       {"dropped", false, false, false, "File Exists!", "old", false, false, false},
-      {"already in BADDIR", false, true, true,
-       "  Moving duplicate archive....File already exists!!", "old", true, false, true},
+      // The name taken in BADDIR: the newcomer and its TIC get free names there.
+      {"already in BADDIR", false, true, true, "  Moving duplicate archive....Success!", "old",
+       false, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +246,10 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
     }
     if (c.alreadyInBadDir) {
       EXPECT_EQ("bad", Read("bad/DUP.ZIP"));
-      EXPECT_TRUE(Logged("+ hh:mm:ss  Unable to move duplicate file DUP.ZIP to BadDir (A=UTIL)"));
+      EXPECT_EQ("new", Read("bad/DUP.ZIP.1"));
+      EXPECT_TRUE(Logged(
+          "+ hh:mm:ss  Stored DUP.ZIP in BadDir as DUP.ZIP.1, its own name being taken there"));
+      EXPECT_TRUE(Logged("+ hh:mm:ss  Moved duplicate file DUP.ZIP to BadDir (A=UTIL)"));
     }
     fsys::remove(dir_ / "in/DUP.TIC");
     fsys::remove(dir_ / "in/DUP.ZIP");
@@ -418,7 +431,8 @@ TEST_F(TossTest, ATicOfTooManyLinesIsReportedAndSetAside) {
                                         "  Moving bad/unknown TIC file....Success!"}));
   EXPECT_TRUE(ContainsRun(
       log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC", "? hh:mm:ss  Unknown area - ",
-             "            Moved unknown ERROR!!! and LONG.TIC to " + root_ + "/bad/"}));
+             "! hh:mm:ss  Unable to move unknown ERROR!!! to " + root_ + "/bad/ (Error 2)",
+             "            Moved unknown LONG.TIC to " + root_ + "/bad/"}));
   EXPECT_TRUE(Has("bad/LONG.TIC"));
   EXPECT_TRUE(Has("in/BIG.ZIP"));
   EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
@@ -548,7 +562,11 @@ TEST_F(TossTest, ReplacesDeletesOnlyAnotherPlainFileOfTheArea) {
   Inbound("R4.ZIP", "4");
   Tic("R4.TIC", "UTIL", "R4.ZIP", "SECRET", {"Replaces r4.zip"});
   QuorvRun run = Toss();
-  EXPECT_EQ("the list\r\n", Read("util/FILES.LST"));
+  // The list is never a file to replace; the entries of the unlisted names come last.
+  std::vector<std::string> list = SplitCrLf(Read("util/FILES.LST"));
+  ASSERT_EQ(5u, list.size());
+  EXPECT_EQ("the list", list[0]);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ("R" + std::to_string(i) + ".ZIP ", list[i].substr(0, 7));
   EXPECT_EQ("keep", Read("keep.zip"));
   EXPECT_FALSE(Has("util/OLD.ZIP"));
   EXPECT_EQ("4", Read("util/R4.ZIP"));  // replacing itself in another case deletes nothing
@@ -560,12 +578,81 @@ TEST_F(TossTest, ReplacesDeletesOnlyAnotherPlainFileOfTheArea) {
   EXPECT_TRUE(Contains(run.console, " AREA: UTIL                FILENAME: R1.ZIP        "));
 }
 
+TEST_F(TossTest, ArchivedDescriptionsAreListedInFilesLst) {
+  if (!Exists("/usr/bin/zip") || !Exists("/usr/bin/unzip") || !Exists("/usr/bin/arj") ||
+      !Exists("/usr/bin/7z")) {
+    GTEST_SKIP() << "zip, unzip, arj or 7z is not installed";
+  }
+  Options options;
+  options.globals = {"ZIP /usr/bin/unzip -o -j -C -P x !1! !2!",
+                     "ARJ /usr/bin/7z e -y -bso0 -bsp0 -ssc- -px !1! !2!", "ADDUPLOAD"};
+  Configure(options);
+  WriteFile(dir_ / "scratch" / "FILE_ID.DIZ",
+            "Quorvex test tool\r\nA description line that is long enough to be wrapped twice\r\n");
+  WriteFile(dir_ / "scratch" / "DESC.SDI", "The ARJ archive's own words\r\n");
+  RunResult made = test::Run("/usr/bin/zip", {"-X", "-q", root_ + "/in/TOOL.ZIP", "FILE_ID.DIZ"},
+                             dir_ / "scratch");
+  ASSERT_EQ(0, made.status) << made.output;
+  made = test::Run("/usr/bin/arj", {"a", "-i", "-y", root_ + "/in/OTHER.ARJ", "DESC.SDI"},
+                   dir_ / "scratch");
+  ASSERT_EQ(0, made.status) << made.output;
+  Inbound("PLAIN.TXT", "no archive");
+  Tic("A.TIC", "UTIL", "TOOL.ZIP");
+  Tic("B.TIC", "UTIL", "OTHER.ARJ");
+  Tic("C.TIC", "UTIL", "PLAIN.TXT");
+  QuorvRun run = Toss();
+
+  std::vector<std::string> list = SplitCrLf(Read("util/FILES.LST"));
+  ASSERT_EQ(8u, list.size()) << Read("util/FILES.LST");
+  const std::string date = list[0].substr(22, 8);
+  EXPECT_EQ('-', date[2]);
+  EXPECT_EQ('-', date[5]);
+  auto first = [&](const std::string& name, const std::string& size, const std::string& desc) {
+    std::string line = name + std::string(12 - name.size(), ' ') +
+                       std::string(9 - size.size(), ' ') + size + " " + date + " " + desc;
+    return line + std::string(76 - line.size(), ' ');
+  };
+  auto more = [](const std::string& desc) {
+    return std::string(31, ' ') + desc + std::string(45 - desc.size(), ' ');
+  };
+  const std::string uploader = more("Uploaded by Quorv v1.11");
+  const std::string zipSize = std::to_string(fsys::file_size(dir_ / "util" / "TOOL.ZIP"));
+  const std::string arjSize = std::to_string(fsys::file_size(dir_ / "util" / "OTHER.ARJ"));
+  EXPECT_EQ((std::vector<std::string>{first("TOOL.ZIP", zipSize, "Quorvex test tool"),
+                                      more("A description line that is long enough"),
+                                      more("to be wrapped twice"), uploader,
+                                      first("OTHER.ARJ", arjSize, "The ARJ archive's own words"),
+                                      uploader, first("PLAIN.TXT", "10", "A test file"), uploader}),
+            list);
+  EXPECT_TRUE(Contains(run.console, "Checking for FILE_ID.DIZ or DESC.SDI..."));
+  EXPECT_TRUE(Contains(run.console, "found FILE_ID.DIZ!"));
+  EXPECT_TRUE(Contains(run.console, "FILE_ID.DIZ found."));
+  EXPECT_TRUE(Contains(run.console, "DESC.SDI found."));
+  EXPECT_TRUE(Contains(run.console, "Checking for FILE_ID.DIZ or DESC.SDI...Nothing found."));
+  EXPECT_TRUE(Contains(run.console, "Processing Description..Finished!"));
+}
+
+TEST_F(TossTest, AnArchiveOfAKindWithoutACommandEndsTheRunWithLevel10) {
+  Configure();
+  Inbound("TOOL.ARJ", "\x60\xEA not much of an archive");
+  Tic("A.TIC", "UTIL", "TOOL.ARJ");
+  QuorvRun run = RunQuorv(dir_.path());
+  EXPECT_EQ(10, run.status);
+  EXPECT_TRUE(
+      ContainsRun(run.console, {"Quorvex halted with an errorlevel of 10.", "",
+                                "Error with compression commands in the configuration file."}))
+      << testing::PrintToString(run.console);
+  // Nothing was placed; the TIC waits for a configuration that can deal with it.
+  EXPECT_TRUE(Has("in/TOOL.ARJ"));
+  EXPECT_TRUE(Has("in/A.TIC"));
+}
+
 TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   Configure({.orphan = true});
   int32_t bytes = 0;
   // Twelve placed files of growing size, in all three kinds of area.
   for (int i = 1; i <= 12; ++i) {
-    std::string name = "P" + std::to_string(i);
+    const std::string name = Numbered("P", i);
     std::string content(static_cast<size_t>(i) * 1000 + 7, 'p');
     bytes += static_cast<int32_t>(content.size());
     Inbound(name + ".ZIP", content);
@@ -583,9 +670,9 @@ TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
   Tic("O2.TIC", "PASS", "O2.ZIP", "PT");
   Tic("O3.TIC", "NOWHERE", "O3.ZIP", "");
   for (int i = 1; i <= 3; ++i) {
-    Inbound("X" + std::to_string(i) + ".ZIP", "x");
-    Tic("X" + std::to_string(i) + ".TIC", "UNLISTED" + std::to_string(i),
-        "X" + std::to_string(i) + ".ZIP", "");
+    const std::string name = Numbered("X", i);
+    Inbound(name + ".ZIP", "x");
+    Tic(name + ".TIC", Numbered("UNLISTED", i), name + ".ZIP", "");
   }
   Inbound("M.ZIP", "m");
   Tic("M.TIC", "UTIL", "M.ZIP", "WRONG");

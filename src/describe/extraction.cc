@@ -1,0 +1,190 @@
+#include "describe/extraction.h"
+
+#include <optional>
+
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+#include "platform/stop.h"
+#include "run/error_levels.h"
+#include "platform/text_file.h"
+#include "support/text.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::string_view kFileIdDiz = "FILE_ID.DIZ";
+constexpr std::string_view kDescSdi = "DESC.SDI";
+constexpr std::string_view kArchivePlaceholder = "!1!";
+
+std::optional<ArchiverKeyword> KeywordOf(int type) {
+  switch (type) {
+    case kArchiveArj:
+      return ArchiverKeyword::kArj;
+    case kArchiveArc:
+      return ArchiverKeyword::kArc;
+    case kArchiveLha:
+      return ArchiverKeyword::kLha;
+    case kArchivePak:
+      return ArchiverKeyword::kPak;
+    case kArchiveSqz:
+      return ArchiverKeyword::kSqz;
+    case kArchiveZip:
+      return ArchiverKeyword::kZip;
+    case kArchiveZoo:
+      return ArchiverKeyword::kZoo;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string WorkDirOf(const Settings& settings) {
+  std::string dir = settings.quorvDir + "WORK";
+  dir += SeparatorFor(dir);
+  return dir;
+}
+
+void RemoveDescriptionFiles(std::string_view workDir) {
+  // Failures (nothing of that name) are of no interest: what is left is never taken, since a
+  // description file is only read as a plain file.
+  fs::RemoveEntriesNamed(workDir, kDescSdi);
+  fs::RemoveEntriesNamed(workDir, kFileIdDiz);
+}
+
+// The archiver's output into the window. Host programs end lines with LF alone, which the console
+// takes as "down one row": a line feed after anything but a carriage return starts the next line
+// at its first column, as the program's own lines do.
+class WindowOutput {
+ public:
+  explicit WindowOutput(Console& console) : console_(console) {}
+  void operator()(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() + 16);
+    for (char c : bytes) {
+      if (c == '\n' && !afterCr_) text += '\r';
+      text += c;
+      afterCr_ = c == '\r';
+    }
+    console_.Write(text);
+  }
+
+ private:
+  Console& console_;
+  bool afterCr_ = false;
+};
+
+}  // namespace
+
+int DetectArchiveType(std::string_view path) {
+  fs::File file;
+  if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return kArchiveUnreadable;
+  if (file.Size() < 5) return kArchiveUnreadable;
+  unsigned char b[5];
+  for (unsigned char& byte : b) {
+    size_t got = 0;
+    if (file.Read(&byte, 1, &got) != 0 || got != 1) return kArchiveUnreadable;
+  }
+  if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
+  if (b[0] == 0x60 && b[1] == 0xEA) return kArchiveArj;
+  if (b[3] == 'l' && b[4] == 'h') return kArchiveLha;
+  if (b[0] == 'Z' && b[1] == 'O' && b[2] == 'O') return kArchiveZoo;
+  if (b[0] == 0x1A && b[1] == 0x08) return kArchiveArc;
+  if (b[0] == 0x1A && b[1] == 0x0B) return kArchivePak;
+  if (b[0] == 0x1A && b[1] == 0x0A) return kArchiveSqz;
+  return kArchiveUnrecognised;
+}
+
+std::vector<std::string> ArgumentWords(std::string_view arguments) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < arguments.size()) {
+    size_t end = arguments.find(' ', start);
+    if (end == std::string_view::npos) end = arguments.size();
+    if (end > start) words.emplace_back(arguments.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+void SubstituteArchiveName(std::vector<std::string>& words, std::string_view archivePath) {
+  for (std::string& word : words) {
+    size_t p = word.find(kArchivePlaceholder);
+    if (p == std::string::npos) continue;
+    word.replace(p, kArchivePlaceholder.size(), archivePath);
+    return;
+  }
+  StopRun(kLevelBadArchiver);
+}
+
+ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::string& program,
+                     const std::vector<std::string>& arguments, std::string_view archivePath,
+                     const ChildLimits& limits) {
+  RemoveDescriptionFiles(workDir);
+  WindowOutput output(console);
+  ChildResult result = RunChild(program, arguments, std::ref(output), limits);
+  switch (result.end) {
+    case ChildEnd::kNotStarted:
+      console.WriteLine("Dos Error " + std::to_string(result.startError) + " with " +
+                        std::string(archivePath) + " using " + program);
+      break;
+    case ChildEnd::kTimedOut:
+    case ChildEnd::kInterrupted:
+      // Whatever a stopped archiver left half-written is not a description.
+      RemoveDescriptionFiles(workDir);
+      console.WriteLine();
+      console.WriteLine("Archiver stopped after " + std::to_string(limits.seconds) + " seconds.");
+      break;
+    case ChildEnd::kExited:
+      break;
+  }
+  return result.end;
+}
+
+void AddDescriptionLine(TicRecord& tic, std::string_view line) {
+  if (tic.descLineCount >= kMaxDescLines) return;
+  tic.descLines[tic.descLineCount++] = std::string(line);
+}
+
+int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic) {
+  fs::File file;
+  int result = kFoundNothing;
+  const std::string dir(workDir);
+  if (fs::File::Open(dir + std::string(kFileIdDiz), fs::File::Mode::kReadPlainFile, &file) == 0) {
+    console.Write("found FILE_ID.DIZ!");
+    result = kFoundFileIdDiz;
+  } else if (fs::File::Open(dir + std::string(kDescSdi), fs::File::Mode::kReadPlainFile, &file) ==
+             0) {
+    console.WriteLine("found DESC.SDI!");
+    result = kFoundDescSdi;
+  } else {
+    console.WriteLine("Nothing found.");
+    return kFoundNothing;
+  }
+  tic.descLineCount = 0;
+  TextReader reader(file);
+  std::string line;
+  // Empty lines count toward the 20 read.
+  for (int read = 0; read < kMaxDescLines && reader.ReadLine(&line); ++read) {
+    if (!line.empty()) AddDescriptionLine(tic, line);
+  }
+  if (int error = file.Close()) FailRun(error);
+  return result;
+}
+
+int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
+                       TicRecord& tic, const ChildLimits& limits) {
+  const int type = DetectArchiveType(archivePath);
+  std::optional<ArchiverKeyword> keyword = KeywordOf(type);
+  if (!keyword) return kFoundNothing;
+  std::string arguments = settings.Archiver(*keyword);
+  const std::string program = TakeWord(arguments);
+  arguments = TrimLeadingBlanks(arguments);
+  std::vector<std::string> words = ArgumentWords(arguments);
+  // The archiver is a host program: it is given the archive's host path.
+  HostPath archive = ToHostPath(archivePath);
+  SubstituteArchiveName(words, archive.error == 0 ? archive.path : std::string(archivePath));
+  const std::string workDir = WorkDirOf(settings);
+  RunArchiver(console, workDir, program, words, archivePath, limits);
+  return ReadDescriptionFile(console, workDir, tic);
+}
+
+}  // namespace quorv

@@ -1,0 +1,77 @@
+// Archive description extraction: the kind of a received (or hatched) file is told by its first
+// five bytes; the archiver that the configuration names for that kind extracts FILE_ID.DIZ and
+// DESC.SDI into WORK; the one found takes the place of the description that came with the file.
+//
+// What an archive carries is outside input, so the extraction keeps it harmless: the archiver is
+// started from argument words without a shell (the archive's path is one word, whatever it
+// holds), with the limits of ChildLimits; before it runs, every entry of WORK named FILE_ID.DIZ or
+// DESC.SDI in any case is removed, so that nothing left by an earlier archive is taken; afterwards
+// a description file is read only when it is a plain file reached without following a symbolic
+// link. A directory or a link of that name is "Nothing found".
+//
+// Callers make WORK the current directory and open the archiver window before the call, and
+// close it after; every line written here, and the archiver's own output, goes into the window.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "platform/child_process.h"
+#include "platform/console.h"
+#include "toss/tic_record.h"
+
+namespace quorv {
+
+// ArchiveType: the kind of a file by its first five bytes.
+inline constexpr int kArchiveUnreadable = 0;  // cannot be opened or read, or shorter than 5 bytes
+inline constexpr int kArchiveUnrecognised = 1;
+inline constexpr int kArchiveArc = 2;  // 1Ah 08h
+inline constexpr int kArchiveArj = 3;  // 60h EAh
+inline constexpr int kArchiveLha = 4;  // "lh" at bytes 4 and 5
+inline constexpr int kArchivePak = 5;  // 1Ah 0Bh
+inline constexpr int kArchiveSqz = 6;  // 1Ah 0Ah
+inline constexpr int kArchiveZip = 7;  // "PK"
+inline constexpr int kArchiveZoo = 8;  // "ZOO"
+
+// ExtractResult.
+inline constexpr int kFoundFileIdDiz = 0;
+inline constexpr int kFoundDescSdi = 1;
+inline constexpr int kFoundNothing = 2;
+
+// The whole extraction of the description of the file at `archivePath` (a program path): its
+// kind, the configured command of that kind (settings.archivers), the archiver run in
+// settings.quorvDir + WORK, and the description file read into tic.descLines/descLineCount.
+// A file of unreadable or unrecognised kind gives 2 at once, with nothing run, removed or
+// written. A recognised kind without a configured command stops the run with level 10.
+int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
+                       TicRecord& tic, const ChildLimits& limits = {});
+
+int DetectArchiveType(std::string_view path);
+
+// The command argument text split into words at blanks, before the archive's path is put in.
+std::vector<std::string> ArgumentWords(std::string_view arguments);
+
+// Puts `archivePath` in the place of the first "!1!" (inside its word, which stays one argument).
+// Without a "!1!" the kind has no usable command: the run stops with level 10.
+void SubstituteArchiveName(std::vector<std::string>& words, std::string_view archivePath);
+
+// Removes the description files of WORK (`workDir`, ending with its separator), then runs
+// `program` with `arguments` and shows its output in the current window. A program that cannot be
+// started gives the line "Dos Error <code> with <archivePath> using <program>". An archiver killed
+// at the time limit (or by a break while breaks are deferred) leaves nothing to be taken: the
+// description files are removed again.
+ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::string& program,
+                     const std::vector<std::string>& arguments, std::string_view archivePath,
+                     const ChildLimits& limits = {});
+
+// Loads WORK's FILE_ID.DIZ, else its DESC.SDI, into the description lines (from line 1, at most 20
+// lines read, empty ones skipped) and tells which on the console; 2 and "Nothing found." when
+// neither is there. A read error of an opened file is a run-time failure.
+int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic);
+
+// Stores `line` as the next description line; past line 20 it is ignored.
+void AddDescriptionLine(TicRecord& tic, std::string_view line);
+
+}  // namespace quorv

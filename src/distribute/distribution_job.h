@@ -1,0 +1,41 @@
+// What the distribution of one file to its downlinks works from: the values its caller prepares
+// once per file (the toss loop for a received file, hatch mode for a hatched one), the destination
+// set for each downlink in turn, and what the run has learnt of the outbound TIC names in TICS.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "toss/tic_record.h"
+
+namespace quorv {
+
+struct DistributionJob {
+  std::string areaTag;        // for the Area line
+  std::string fileName;       // forwarding: as the inbound TIC gives it; hatching: the typed path
+  std::string fileDirectory;  // forwarding: where the file now lies, ending with its separator
+  std::string crcText;        // CRC-32 of the file, eight upper-case hexadecimal digits
+  std::string description;    // the one-line description
+  std::array<std::string, kMaxDescLines> longDescription;
+  uint8_t longDescriptionCount = 0;
+  std::string originAddress;  // the own address without its domain
+  std::string areaPassword;   // at most 8 characters
+  std::string sendTo;         // the area's SENDTO list, for the Seenby lines
+  std::string destination;    // the downlink: upper-cased, trimmed, without its domain
+  std::string ticPath;        // output: the TIC made for the current destination
+
+  void Clear() { *this = DistributionJob{}; }
+};
+
+// The outbound TIC numbers in use for one three-character node part of the names in TICS, as one
+// scan of the directory found them and as this run has added to them since.
+struct TicNameRange {
+  std::bitset<1000> taken;  // numbers 0 to 999
+  int highest = 0;
+};
+using TicNameRanges = std::unordered_map<std::string, TicNameRange>;
+
+}  // namespace quorv

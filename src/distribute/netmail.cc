@@ -1,0 +1,166 @@
+#include "distribute/netmail.h"
+
+#include <algorithm>
+
+#include "platform/host_path.h"
+#include "platform/stop.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+
+namespace quorv {
+namespace {
+
+constexpr size_t kNameSize = 36;
+constexpr size_t kBodyBuffer = 1024;
+
+void PutWord(std::string& bytes, size_t offset, uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+// A message number as a name gives it: decimal digits only, at most 65535.
+bool MessageNumberOf(std::string_view name, int32_t* number) {
+  std::string_view digits = name.substr(0, name.find('.'));
+  if (digits.empty() || digits.size() > 5) return false;
+  int32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 0xFFFF) return false;
+  *number = value;
+  return true;
+}
+
+bool BeyondSixteenBits(const std::string& part) {
+  int64_t value = 0;
+  return ParseWholeNumber(part, &value) && value > 0xFFFF;
+}
+
+}  // namespace
+
+std::string MessageDateText(const LocalTime& time) {
+  std::string year = std::to_string(time.year);
+  return TwoDigits(static_cast<uint16_t>(time.day)) + " " + MonthAbbrev(time.month) + " " +
+         (year.size() > 2 ? year.substr(2) : std::string()) + "  " +
+         TwoDigits(static_cast<uint16_t>(time.hour)) + ":" +
+         TwoDigits(static_cast<uint16_t>(time.minute)) + ":" +
+         TwoDigits(static_cast<uint16_t>(time.second)) + std::string(1, '\0');
+}
+
+std::string EncodeMessageHeader(const MessageHeader& header) {
+  std::string bytes =
+      FitLeft(header.fromName, '\0', kNameSize) + FitLeft(header.toName, '\0', kNameSize) +
+      FitLeft(header.subject, '\0', kSubjectSize) + FitLeft(MessageDateText(header.date), '\0', 20);
+  bytes.resize(kMessageHeaderSize, '\0');
+  PutWord(bytes, 166, header.to.node);
+  PutWord(bytes, 168, header.from.node);
+  PutWord(bytes, 172, header.from.net);
+  PutWord(bytes, 174, header.to.net);
+  PutWord(bytes, 176, header.to.zone);
+  PutWord(bytes, 178, header.from.zone);
+  PutWord(bytes, 180, header.to.point);
+  PutWord(bytes, 182, header.from.point);
+  PutWord(bytes, 186, header.attributes);
+  return bytes;
+}
+
+int32_t NextMessageNumber(std::string_view directory) {
+  const std::string d = WithBackslash(directory);
+  if (!DirectoryExists(d)) return -1;
+  int32_t highest = 1;
+  for (const fs::DirEntry& entry : fs::FindFiles(d + "*.MSG")) {
+    int32_t number = 0;
+    if (MessageNumberOf(entry.name, &number)) highest = std::max(highest, number);
+  }
+  return highest;
+}
+
+std::string NetmailWriter::MessagePath(int32_t number) const {
+  // Tossers of this host open only the lower-case spelling; a DOS mailer sees no difference.
+  const bool posix = IsPosixStyle(directory_);
+  return directory_ + std::to_string(number) + (posix ? ".msg" : ".MSG");
+}
+
+int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fromName,
+                                 std::string_view toName, std::string_view toAddress,
+                                 std::string_view fromAddress, std::string_view subject,
+                                 uint16_t attributes) {
+  if (open_) return kNetmailStillOpen;
+  std::string d(directory);
+  AddBackslash(d);
+  int32_t highest = 0;
+  if (!knownDirectory_.empty() && d == knownDirectory_) {
+    highest = knownHighest_;
+  } else {
+    highest = NextMessageNumber(d);
+    if (highest < 0) return kNetmailNoDirectory;
+  }
+  directory_ = d;
+  number_ = highest + 1;
+  fileName_ = MessagePath(number_);
+
+  AddressParts to = SplitAddress(toAddress);
+  AddressParts from = SplitAddress(fromAddress);
+  for (const AddressParts* parts : {&to, &from}) {
+    if (parts->zone.empty() || parts->net.empty() || parts->node.empty()) return kNetmailBadAddress;
+    // A part beyond 16 bits has no place in the header: such an address is no address.
+    for (const std::string* part : {&parts->zone, &parts->net, &parts->node, &parts->point}) {
+      if (BeyondSixteenBits(*part)) return kNetmailBadAddress;
+    }
+  }
+  if (subject.size() > kMaxAttachSubject) return kNetmailSubjectTooLong;
+
+  MessageHeader header;
+  header.fromName = fromName;
+  header.toName = toName;
+  header.subject = subject;
+  header.date = clock_.Now();
+  header.to = ToFidoAddress(to);
+  header.from = ToFidoAddress(from);
+  header.attributes = attributes;
+
+  fs::File file;
+  if (int error = fs::File::CreateUnnamed(d, &file)) return error;
+  const std::string bytes = EncodeMessageHeader(header);
+  if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
+  knownDirectory_ = d;
+  knownHighest_ = highest;
+  file_ = std::move(file);
+  body_.clear();
+  open_ = true;
+  return kNetmailCreated;
+}
+
+void NetmailWriter::Flush() {
+  if (body_.empty()) return;
+  if (int error = file_.Write(body_.data(), body_.size())) FailRun(error);
+  body_.clear();
+}
+
+void NetmailWriter::AppendNetmailLine(std::string_view text) {
+  if (!open_) return;
+  for (char c : text) {
+    if (body_.size() == kBodyBuffer) Flush();
+    body_.push_back(c);
+  }
+  if (body_.size() == kBodyBuffer) Flush();
+  body_.push_back('\r');
+}
+
+void NetmailWriter::CloseNetmail() {
+  if (!open_) return;
+  open_ = false;
+  body_.push_back('\0');
+  Flush();
+  // Another program may have taken the number since the directory was scanned: the message takes
+  // the next free one instead, never another message's place.
+  int error = 0;
+  while ((error = file_.Publish(MessagePath(number_))) == kDosFileExists) ++number_;
+  if (error != 0) FailRun(error);
+  fileName_ = MessagePath(number_);
+  knownHighest_ = std::max(knownHighest_, number_);
+  if (int closeError = file_.Close()) FailRun(closeError);
+}
+
+}  // namespace quorv

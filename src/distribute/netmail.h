@@ -1,0 +1,107 @@
+// The netmail file-attach writer: stored messages (one message per file, named by its number, in
+// the mail directory) that ask the mailer to send a file to a downlink. A message is the 190-byte
+// header (see EncodeMessageHeader) and a body of lines, each ended by one CR, then one NUL byte;
+// the program's bodies hold kludge lines only.
+//
+// A message is built without a name in the mail directory and named N.msg (N.MSG for a mail
+// directory in DOS style) only when it is whole, exclusively, so a mailer scanning the directory
+// never takes a half-written message and no message is ever written over another. The directory
+// is scanned for its highest number once; later messages of the run count on from there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "distribute/address.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace quorv {
+
+// NetmailStatus, the result of CreateNetmail; any other value is the DOS code of creating the file.
+inline constexpr int kNetmailCreated = 0;
+inline constexpr int kNetmailNoDirectory = 3;
+inline constexpr int kNetmailStillOpen = 256;
+inline constexpr int kNetmailBadAddress = 257;
+// The subject does not fit its field: a file attach would name a path cut short.
+inline constexpr int kNetmailSubjectTooLong = 258;
+
+// Attribute bits of the header (FTS-0001 meanings; 0x4000 marks the message that carries a TIC).
+inline constexpr uint16_t kAttrPrivate = 0x0001;
+inline constexpr uint16_t kAttrCrash = 0x0002;
+inline constexpr uint16_t kAttrFileAttached = 0x0010;
+inline constexpr uint16_t kAttrKillSent = 0x0080;
+inline constexpr uint16_t kAttrLocal = 0x0100;
+inline constexpr uint16_t kAttrHold = 0x0200;
+inline constexpr uint16_t kAttrTicAttach = 0x4000;
+
+inline constexpr size_t kMessageHeaderSize = 190;
+inline constexpr size_t kSubjectSize = 72;
+// The longest subject a file attach may have: the field holds it with its closing NUL, which
+// readers of the field rely on.
+inline constexpr size_t kMaxAttachSubject = kSubjectSize - 1;
+
+struct MessageHeader {
+  std::string fromName;
+  std::string toName;
+  std::string subject;
+  LocalTime date;
+  FidoAddress to;
+  FidoAddress from;
+  uint16_t attributes = 0;
+};
+
+// The 190 header bytes: names cut to 36 and the subject to 72 bytes, NUL-filled (a text of the
+// field's length or longer fills it with no NUL); the date text; little-endian words for the
+// addresses (zone and point where FTS-0001 has the two time stamps) and the attributes; 0
+// elsewhere.
+std::string EncodeMessageHeader(const MessageHeader& header);
+
+// The 20-byte date field: "05 Oct 95  09:07:03" and a NUL.
+std::string MessageDateText(const LocalTime& time);
+
+// The highest message number in `directory` (at least 1, so the first message is 2), or -1 when it
+// is not an existing directory. Names that are not all digits, or whose number passes 65535, are
+// skipped.
+int32_t NextMessageNumber(std::string_view directory);
+
+// One open message at a time. An I/O failure after the file was made ends the run (FailRun).
+class NetmailWriter {
+ public:
+  explicit NetmailWriter(Clock& clock) : clock_(clock) {}
+
+  // Starts a message in `directory` (the current directory when empty): 0 and the body open, or
+  // a status above. The addresses are texts without a domain.
+  int CreateNetmail(std::string_view directory, std::string_view fromName, std::string_view toName,
+                    std::string_view toAddress, std::string_view fromAddress,
+                    std::string_view subject, uint16_t attributes);
+  // Appends the text and a CR to the body; nothing when no message is open.
+  void AppendNetmailLine(std::string_view text);
+  // Ends the body with a NUL and gives the message its name: the number chosen when it was
+  // created, or the next free one when another program took that meanwhile. Nothing when no
+  // message is open.
+  void CloseNetmail();
+
+  bool isOpen() const { return open_; }
+  // The current message file: named when created, renamed if the message had to take another.
+  const std::string& currentFileName() const { return fileName_; }
+
+ private:
+  void Flush();
+  std::string MessagePath(int32_t number) const;
+
+  Clock& clock_;
+  bool open_ = false;
+  fs::File file_;
+  std::string directory_;  // with its separator, or empty
+  int32_t number_ = 0;
+  std::string fileName_;
+  std::string body_;  // at most 1024 bytes waiting to be written
+  // The highest number known in knownDirectory_, after one scan and the messages written since.
+  std::string knownDirectory_;
+  int32_t knownHighest_ = 0;
+};
+
+}  // namespace quorv

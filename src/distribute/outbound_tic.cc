@@ -1,0 +1,370 @@
+#include "distribute/outbound_tic.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "distribute/address.h"
+#include "distribute/netmail.h"
+#include "log/log_file.h"
+#include "platform/breaks.h"
+#include "platform/file_system.h"
+#include "platform/host_path.h"
+#include "platform/stop.h"
+#include "run/error_levels.h"
+#include "support/file_utils.h"
+#include "support/text.h"
+#include "toss/work_dirs.h"
+
+namespace quorv {
+namespace {
+
+constexpr int kLastTicNumber = 999;
+constexpr std::string_view kSysOp = "SysOp";
+// The authorship notice after "by Quorvex" on a Created line this program writes.
+constexpr std::string_view kCreatorNotice = ", the file echo processor of the Quorvex developers";
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+void CivilFromDays(int64_t days, int* year, int* month, int* day) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t mp = (5 * dayOfYear + 2) / 153;
+  *day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
+TicNameRange ScanTicNames(const std::string& tics, const std::string& node3) {
+  TicNameRange range;
+  if (!DirectoryExists(tics)) {
+    MakeDirectory(tics);
+    return range;
+  }
+  for (const fs::DirEntry& entry : fs::FindFiles(tics + "QV" + node3 + "*.TIC")) {
+    if (entry.name.size() < 8) continue;
+    const std::string_view digits = std::string_view(entry.name).substr(5, 3);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const int n = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+    range.taken.set(static_cast<size_t>(n));
+    range.highest = std::max(range.highest, n);
+  }
+  return range;
+}
+
+// The first number above `start` that is not taken, up to 999; 0 when there is none.
+int FirstFreeAbove(const TicNameRange& range, int start) {
+  int n = start;
+  do {
+    ++n;
+  } while (range.taken.test(static_cast<size_t>(n)) && n < kLastTicNumber);
+  return range.taken.test(static_cast<size_t>(n)) ? 0 : n;
+}
+
+// What a file attach names: for a path in POSIX style the host's path with the spelling each
+// part really has, which a mailer of this host can open; a DOS path as built, which a DOS mailer
+// resolves itself.
+std::string AttachPath(const std::string& programPath) {
+  if (!IsPosixStyle(programPath)) return programPath;
+  HostPath host = ToHostPath(programPath);
+  return host.error == 0 ? host.path : programPath;
+}
+
+std::string DestinationPoint(const std::string& destination) {
+  return SplitAddress(destination).point;
+}
+
+// One file attach of the netmail step; false when the message was not made.
+bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes,
+                bool killFileSent) {
+  const DistributionJob& job = ctx.job;
+  NetmailWriter& netmail = ctx.netmail;
+  const std::string attach = AttachPath(subject);
+  int status = netmail.CreateNetmail(ctx.settings.mailDir, kProductName, kSysOp, job.destination,
+                                     job.originAddress, attach, attributes);
+  if (status != kNetmailCreated) {
+    ctx.log.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
+    if (status == kNetmailSubjectTooLong) {
+      ctx.log.LogLine("            Path too long for a file attach (" +
+                      std::to_string(kMaxAttachSubject) + " characters at most): " + attach);
+    }
+  }
+  netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
+  netmail.AppendNetmailLine("\x01TOPT " + DestinationPoint(job.destination));
+  netmail.AppendNetmailLine("\x01PID " + std::string(kProductName));
+  if (killFileSent)
+    netmail.AppendNetmailLine(
+        "\x01"
+        "FLAGS KFS");
+  netmail.CloseNetmail();
+  return status == kNetmailCreated;
+}
+
+// The two messages of one destination: the distributed file, then its TIC.
+bool SendAttaches(RunContext& ctx, const std::string& filePath) {
+  const std::string& destination = ctx.job.destination;
+  bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
+  if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
+                  true)) {
+    made = false;
+  }
+  return made;
+}
+
+// Writes `lines` as the new TIC of the current destination and sets job.ticPath. The TIC is
+// written whole without a name, then named; a name that another program took meanwhile is passed
+// over for the next one.
+void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  fs::File file;
+  for (;;) {
+    std::string path = AllocateTicPath(ctx, ctx.job.destination);
+    if (!file.isOpen()) {
+      if (int error = fs::File::CreateUnnamed(TicsDirectory(ctx.settings), &file)) FailRun(error);
+      if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
+    }
+    int error = file.Publish(path);
+    if (error == 0) {
+      ctx.job.ticPath = path;
+      break;
+    }
+    if (error != kDosFileExists) FailRun(error);
+  }
+  if (int error = file.Close()) FailRun(error);
+}
+
+// The Seenby lines of the area's downlinks, in list order.
+void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& lines) {
+  std::string sendTo = job.sendTo;
+  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
+    lines.push_back("Seenby " + BeforeAt(word));
+  }
+}
+
+void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
+  for (int i = 0; i < job.longDescriptionCount && i < kMaxDescLines; ++i) {
+    lines.push_back("LDesc " + job.longDescription[static_cast<size_t>(i)]);
+  }
+}
+
+// Every inbound line of `first` (then `next`, which matches more) as "<first><value>".
+void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_view next,
+                      std::vector<std::string>& lines) {
+  int index = 0;
+  std::string_view keyword = first;
+  while (FindNextTicLine(tic, keyword, index) != 0) {
+    lines.push_back(std::string(first) + KeywordValue(keyword, tic.Line(index)));
+    keyword = next;
+  }
+}
+
+// The DOS date and time of the distributed file, as UnixTime.
+uint32_t FileDate(const std::string& path) {
+  fs::File file;
+  if (int error = fs::File::Open(path, fs::File::Mode::kRead, &file)) FailRun(error);
+  LocalTime stamp;
+  if (int error = file.Stamp(&stamp)) FailRun(error);
+  file.Close();
+  return UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+}
+
+}  // namespace
+
+uint32_t UnixTime(int year, int month, int day, int hour, int minute) {
+  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  month = std::clamp(month, 1, 12);
+  int leapDays = (year - 1972) / 4 + 1;
+  if (year % 4 == 0 && month <= 2) --leapDays;
+  const int64_t seconds = int64_t{year - 1970} * 31536000 + int64_t{leapDays} * 86400 +
+                          int64_t{kDaysBefore[month - 1] + day - 1} * 86400 + int64_t{hour} * 3600 +
+                          int64_t{minute} * 60;
+  return static_cast<uint32_t>(seconds);
+}
+
+std::string GmtStamp(const LocalTime& now, int32_t gmtOffset) {
+  const int64_t localMinutes =
+      DaysFromCivil(now.year, now.month, now.day) * 1440 + now.hour * 60 + now.minute;
+  const int64_t gmtMinutes = localMinutes + int64_t{gmtOffset} * 60;
+  const int64_t days = FloorDiv(gmtMinutes, 1440);
+  const int64_t minuteOfDay = gmtMinutes - days * 1440;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  const int64_t shift = days - DaysFromCivil(now.year, now.month, now.day);
+  const int weekday = static_cast<int>(((now.weekday + shift) % 7 + 7) % 7);
+  const int hour = static_cast<int>(minuteOfDay / 60);
+  const int minute = static_cast<int>(minuteOfDay % 60);
+  return std::to_string(UnixTime(year, month, day, hour, minute)) + " " + WeekdayAbbrev(weekday) +
+         " " + MonthAbbrev(month) + " " + std::to_string(day) + " " + std::to_string(hour) + ":" +
+         std::to_string(minute) + ":" + std::to_string(now.second) + " " + std::to_string(year) +
+         " GMT";
+}
+
+uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination) {
+  uint16_t flavour = ctx.nodes.NodeFlavour(destination);
+  if (flavour == 0) {
+    switch (ctx.settings.mailStatus) {
+      case kMailStatusCrash:
+        flavour = kAttrCrash;
+        break;
+      case kMailStatusHold:
+        flavour = kAttrHold;
+        break;
+      default:
+        break;
+    }
+  }
+  return flavour | kAttrPrivate | kAttrFileAttached | kAttrKillSent | kAttrLocal;
+}
+
+std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
+  const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
+  const std::string tics = TicsDirectory(ctx.settings);
+  auto found = ctx.ticNames.find(node3);
+  if (found == ctx.ticNames.end()) {
+    found = ctx.ticNames.emplace(node3, ScanTicNames(tics, node3)).first;
+  }
+  TicNameRange& range = found->second;
+
+  const int stored = ctx.downlinks.CounterFor(destination);
+  int number = std::max(range.highest, stored) + 1;
+  if (number > kLastTicNumber) {
+    // The three digits are used up: the first free name above the counter, or above 0 when the
+    // counter itself is 999.
+    const int start = stored == kLastTicNumber ? 0 : stored;
+    number = FirstFreeAbove(range, start);
+    if (number == 0) {
+      // What the run remembers may be out of date: the mailer deletes TICs once sent.
+      range = ScanTicNames(tics, node3);
+      range.highest = kLastTicNumber;
+      number = FirstFreeAbove(range, start);
+      if (number == 0) StopRun(kLevelNoTicName);
+    }
+  }
+  ctx.downlinks.SetCurrentCounter(static_cast<uint16_t>(number));
+  range.taken.set(static_cast<size_t>(number));
+  range.highest = std::max(range.highest, number);
+  return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
+}
+
+int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index) {
+  const std::string key = UpperCase(keyword);
+  while (index < lines.count()) {
+    ++index;
+    if (UpperCase(LeftChars(lines.Line(index), key.size())) == key) return index;
+  }
+  return 0;
+}
+
+std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index) {
+  if (FindNextTicLine(lines, keyword, index) == 0) return {};
+  return KeywordValue(keyword, lines.Line(index));
+}
+
+void ForwardTic(RunContext& ctx) {
+  BreakDeferral together;
+  DistributionJob& job = ctx.job;
+  const TicLines& tic = ctx.ticLines;
+  auto first = [&](std::string_view keyword) {
+    int index = 0;
+    return NextTicValue(tic, keyword, index);
+  };
+
+  std::vector<std::string> lines;
+  lines.push_back("Area " + job.areaTag);
+  if (std::string author = first("Author "); !author.empty()) lines.push_back("Author " + author);
+  std::string origin = first("Origin ");
+  lines.push_back("Origin " + (origin.empty() ? job.originAddress : origin));
+  lines.push_back("From " + ctx.settings.address);
+  lines.push_back("To " + job.destination);
+  lines.push_back("File " + job.fileName);
+  for (std::string_view keyword : {"Encrypted ", "Garbled "}) {
+    if (std::string value = first(keyword); !value.empty()) {
+      lines.push_back(std::string(keyword) + value);
+    }
+  }
+  int logIndex = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (std::string value = NextTicValue(tic, "Log ", logIndex); !value.empty()) {
+      lines.push_back("Log " + value);
+    }
+  }
+  if (std::string source = first("Source "); !source.empty()) lines.push_back("Source " + source);
+  lines.push_back("Desc " + job.description);
+  AddLongDescription(job, lines);
+  lines.push_back("CRC " + job.crcText);
+  std::string created = first("Created ");
+  lines.push_back("Created " +
+                  (created.empty() ? "by Quorvex" + std::string(kCreatorNotice) : created));
+  const std::string filePath = job.fileDirectory + job.fileName;
+  lines.push_back("Date " + std::to_string(FileDate(filePath)));
+  CopyInboundLines(tic, "Path ", "Path", lines);
+  lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
+  CopyInboundLines(tic, "Seenby ", "Seenby", lines);
+  AddSendToSeenbys(job, lines);
+  std::string password = job.areaPassword;
+  if (ctx.nodes.FindNode(job.destination) != 0) {
+    std::string nodePassword = ctx.nodes.NodePassword(job.destination);
+    if (!nodePassword.empty()) password = nodePassword;
+  }
+  lines.push_back("Pw " + password);
+
+  WriteOutboundTic(ctx, lines);
+  SendAttaches(ctx, filePath);
+}
+
+bool HatchTic(RunContext& ctx, const std::string& author,
+              const std::array<std::string, kHatchComments>& comments) {
+  BreakDeferral together;
+  DistributionJob& job = ctx.job;
+  const LocalTime now = ctx.clock.Now();
+
+  std::vector<std::string> lines;
+  lines.push_back("Area " + job.areaTag);
+  lines.push_back("Origin " + job.originAddress);
+  lines.push_back("From " + ctx.settings.address);
+  lines.push_back("To " + job.destination);
+  lines.push_back("File " + FileNamePart(job.fileName));
+  lines.push_back("Desc " + job.description);
+  AddLongDescription(job, lines);
+  lines.push_back("CRC " + job.crcText);
+  if (!author.empty()) lines.push_back("Author " + author);
+  lines.push_back("Source " + ctx.settings.address);
+  for (const std::string& comment : comments) {
+    if (comment.empty()) break;
+    lines.push_back("Log " + comment);
+  }
+  lines.push_back("Created by " + std::string(kProductName) + std::string(kCreatorNotice));
+  lines.push_back("Date " +
+                  std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
+  lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, ctx.settings.gmt));
+  AddSendToSeenbys(job, lines);
+  // A node definition's password stands even when empty: a hatched file's downlink gets no
+  // area password that its node definition did not give it.
+  std::string password = ctx.nodes.FindNode(job.destination) != 0
+                             ? ctx.nodes.NodePassword(job.destination)
+                             : job.areaPassword;
+  lines.push_back(password.empty() ? "Pw" : "Pw " + password);
+
+  WriteOutboundTic(ctx, lines);
+  return SendAttaches(ctx, job.fileName);
+}
+
+}  // namespace quorv

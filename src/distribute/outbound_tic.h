@@ -1,0 +1,63 @@
+// The outbound TIC writer: for one downlink of an area, an outbound TIC file in the program's TICS
+// directory, named "QV" + three characters of the downlink's node number + a three-digit sequence
+// number + ".TIC", and two netmail file attaches in the mail directory, the first carrying the
+// distributed file and the second the TIC (which the mailer deletes once sent, FLAGS KFS).
+//
+// ForwardTic sends a received file on, copying chosen lines of its inbound TIC; HatchTic sends a
+// file the operator releases. Both work from ctx.job, whose destination the caller sets for each
+// downlink in turn, and keep one destination's TIC, messages and counter together: an operator
+// break waits until all of it is written. A TIC is built without a name and named only when
+// whole, so no mailer or tosser ever meets half of one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "run/run_context.h"
+#include "toss/tic_record.h"
+
+namespace quorv {
+
+inline constexpr int kHatchComments = 5;
+
+// Seconds since 1970 of a DOS date and time, counted whole minutes; a day beyond the month's
+// length runs on into the next month. Years from 1980.
+uint32_t UnixTime(int year, int month, int day, int hour, int minute);
+
+// The time stamp of the own Path line: the local time `now` shifted by `gmtOffset` hours (either
+// way, over true month lengths and leap years), as its UnixTime in decimal and then, for example,
+// "Sun Oct 15 3:4:9 1995 GMT".
+std::string GmtStamp(const LocalTime& now, int32_t gmtOffset);
+
+// The attribute word of both messages to `destination`: the crash or hold flavour of its node
+// definition, else that of MAILSTATUS, with private, file attached, kill/sent and local.
+uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination);
+
+// Chooses the name of the next outbound TIC for `destination` and sets its counter in
+// ctx.downlinks. Numbers go on from the higher of the counter and the highest number in TICS for
+// the same three node characters; once 999 is reached they restart upwards from the counter (from
+// 1 when the counter itself is 999) at the first free name. No free name stops the run with level
+// 7. TICS is scanned once per node characters in a run, and made when it is missing; the names
+// chosen since are remembered, so the number chosen is not chosen again.
+std::string AllocateTicPath(RunContext& ctx, const std::string& destination);
+
+// The number of the next line after `index` whose first characters equal `keyword` without regard
+// to case, or 0; `index` is advanced by the search.
+int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index);
+// The value (KeywordValue) of the line FindNextTicLine finds; empty when none.
+std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index);
+
+// Sends the file of ctx.job to ctx.job.destination, with the lines of the inbound TIC
+// (ctx.ticLines). A message that cannot be made is logged and the run goes on; an I/O failure on
+// the TIC or on the distributed file ends the run.
+void ForwardTic(RunContext& ctx);
+
+// Sends the hatched file of ctx.job to ctx.job.destination, with its author (may be empty) and up
+// to five comments (the first empty one ends them). False when a message file was not made.
+bool HatchTic(RunContext& ctx, const std::string& author,
+              const std::array<std::string, kHatchComments>& comments);
+
+}  // namespace quorv

@@ -1,0 +1,418 @@
+#include "distribute/outbound_tic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "context_test_bed.h"
+#include "distribute/netmail.h"
+#include "platform/breaks.h"
+#include "platform/stop.h"
+#include "run/error_levels.h"
+#include "support/text.h"
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(UnixTimeTest, SecondsOfWholeMinutes) {
+  struct Case {
+    int year, month, day, hour, minute;
+    uint32_t seconds;
+  };
+  const Case kCases[] = {
+      {1980, 1, 1, 0, 0, 315532800},
+      {1995, 10, 15, 3, 4, 813726240},
+      {1996, 2, 29, 12, 0, 825595200},
+      {1996, 3, 1, 0, 0, 825638400},
+      {2000, 1, 1, 0, 0, 946684800},
+      // A day beyond the month's length runs on into the next month.
+      {1995, 4, 31, 1, 0, 799290000},
+      {1995, 2, 29, 0, 0, UnixTime(1995, 3, 1, 0, 0)},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.seconds, UnixTime(c.year, c.month, c.day, c.hour, c.minute))
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(GmtStampTest, ShiftsOverTrueDatesBothWays) {
+  struct Case {
+    LocalTime local;
+    int32_t offset;
+    const char* stamp;
+  };
+  const Case kCases[] = {
+      {{1995, 10, 14, 6, 22, 4, 9}, 5, "813726240 Sun Oct 15 3:4:9 1995 GMT"},
+      {{1995, 10, 31, 2, 22, 30, 41}, 5, "815196600 Wed Nov 1 3:30:41 1995 GMT"},
+      {{1995, 4, 30, 0, 20, 0, 0}, 5, "799290000 Mon May 1 1:0:0 1995 GMT"},
+      {{1995, 2, 28, 2, 23, 0, 0}, 1, "794016000 Wed Mar 1 0:0:0 1995 GMT"},
+      {{1996, 2, 28, 3, 23, 0, 0}, 1, "825552000 Thu Feb 29 0:0:0 1996 GMT"},
+      {{1995, 12, 31, 0, 23, 59, 1}, 1, "820457940 Mon Jan 1 0:59:1 1996 GMT"},
+      {{1996, 3, 1, 5, 1, 0, 0}, -2, "825634800 Thu Feb 29 23:0:0 1996 GMT"},
+      {{1996, 1, 1, 1, 0, 30, 0}, -1, "820452600 Sun Dec 31 23:30:0 1995 GMT"},
+      {{1995, 6, 5, 1, 9, 5, 3}, 0, "802343100 Mon Jun 5 9:5:3 1995 GMT"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.stamp, GmtStamp(c.local, c.offset)) << c.stamp;
+  }
+}
+
+class OutboundTicTest : public testing::Test {
+ protected:
+  OutboundTicTest() {
+    Settings& s = ctx_.settings;
+    s.quorvDir = bed_.MakeDir("prog") + "/";
+    s.mailDir = bed_.MakeDir("mail") + "/";
+    s.address = "1:234/56@fidonet";
+    s.gmt = 5;
+    bed_.MakeDir("prog/WORK");
+    bed_.MakeDir("files");
+    test::WriteFile(bed_.dir / "files/Foo.Zip", "the file");
+    // The file's stamp: 1 June 1995, 12:30:17 local time.
+    std::tm tm{};
+    tm.tm_year = 95;
+    tm.tm_mon = 5;
+    tm.tm_mday = 1;
+    tm.tm_hour = 12;
+    tm.tm_min = 30;
+    tm.tm_sec = 17;
+    tm.tm_isdst = -1;
+    auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    stdfs::last_write_time(bed_.dir / "files/Foo.Zip", std::chrono::file_clock::from_sys(when));
+
+    DistributionJob& job = ctx_.job;
+    job.areaTag = "UTILS";
+    job.fileName = "FOO.ZIP";
+    job.fileDirectory = Upper(bed_.dir.str() + "/files/");
+    job.crcText = "0123ABCD";
+    job.description = "A useful tool";
+    job.longDescription[0] = "A useful tool";
+    job.longDescription[1] = "for everyone";
+    job.longDescriptionCount = 2;
+    job.originAddress = "1:234/56";
+    job.areaPassword = "AREAPW";
+    job.sendTo = "1:234/57 2:250/101.7@fidonet 1:234/57 ";
+    job.destination = "2:250/101.7";
+  }
+
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = UpperCaseChar(c);
+    return text;
+  }
+
+  void InboundTic(const std::vector<std::string>& lines) { ctx_.ticLines.lines = lines; }
+
+  std::vector<std::string> TicLinesOf(const std::string& path) {
+    return test::SplitCrLf(test::ReadFile(path));
+  }
+  std::vector<std::string> Directory(const std::string& relative) {
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(bed_.dir / relative))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Tics() const { return bed_.dir.str() + "/prog/TICS/"; }
+
+  test::ContextTestBed bed_;
+  RunContext& ctx_ = bed_.ctx;
+};
+
+TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
+  bed_.clock.Set({1995, 10, 14, 6, 22, 4, 9});
+  InboundTic({
+      "Area UTILS",
+      "Origin 1:1/1 ; from the hub",
+      "From 1:1/1",
+      "File FOO.ZIP",
+      "Replaces FOO.ZIP",
+      "Author J. Random",
+      "Desc The inbound description",
+      "LDesc The inbound long description",
+      "Garbled no",
+      "Log one",
+      "LOG two",
+      "Log",
+      "Log ",
+      "Log four",
+      "Log five",
+      "Log six",
+      "Source 1:1/9",
+      "Created by Another Processor",
+      "Path 1:1/9 813700000 Sat Oct 14 20:0:0 1995 GMT",
+      "Seenby 1:1/9",
+      "Seenby 1:1/1",
+      "CRC FFFFFFFF",
+      "Date 1",
+      "Pw INBOUND",
+      "Path 1:1/1 813710000 Sat Oct 14 22:0:0 1995 GMT",
+  });
+  ForwardTic(ctx_);
+  EXPECT_EQ(Tics() + "QV101001.TIC", ctx_.job.ticPath);
+  EXPECT_EQ((std::vector<std::string>{
+                "Area UTILS",
+                "Author J. Random",
+                "Origin 1:1/1",
+                "From 1:234/56@fidonet",
+                "To 2:250/101.7",
+                "File FOO.ZIP",
+                "Garbled no",
+                "Log one",
+                "Log two",
+                "Log four",
+                "Log five",
+                "Source 1:1/9",
+                "Desc A useful tool",
+                "LDesc A useful tool",
+                "LDesc for everyone",
+                "CRC 0123ABCD",
+                "Created by Another Processor",
+                "Date 802009800",
+                "Path 1:1/9 813700000 Sat Oct 14 20:0:0 1995 GMT",
+                "Path 1:1/1 813710000 Sat Oct 14 22:0:0 1995 GMT",
+                "Path 1:234/56 813726240 Sun Oct 15 3:4:9 1995 GMT",
+                "Seenby 1:1/9",
+                "Seenby 1:1/1",
+                "Seenby 1:234/57",
+                "Seenby 2:250/101.7",
+                "Seenby 1:234/57",
+                "Pw AREAPW",
+            }),
+            TicLinesOf(ctx_.job.ticPath));
+  EXPECT_EQ(1, ctx_.downlinks.CounterFor("2:250/101.7"));
+
+  // The distributed file, then the TIC, which the mailer deletes once sent.
+  EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
+  const test::StoredMessage file = test::ReadStoredMessage(bed_.dir / "mail/2.msg");
+  const test::StoredMessage tic = test::ReadStoredMessage(bed_.dir / "mail/3.msg");
+  EXPECT_EQ("Quorvex For TriBBS v1.11", file.fromName);
+  EXPECT_EQ("SysOp", file.toName);
+  EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip", file.subject);  // as the host spells it
+  EXPECT_EQ(bed_.dir.str() + "/prog/TICS/QV101001.TIC", tic.subject);
+  EXPECT_EQ(0x0191, file.attributes);
+  EXPECT_EQ(0x4191, tic.attributes);
+  for (const test::StoredMessage* m : {&file, &tic}) {
+    EXPECT_EQ("2:250/101.7", m->to);
+    EXPECT_EQ("1:234/56.0", m->from);
+    EXPECT_TRUE(m->ended);
+  }
+  const std::vector<std::string> kludges = {"\x01INTL 2:250/101.7 1:234/56", "\x01TOPT 7",
+                                            "\x01PID Quorvex For TriBBS v1.11"};
+  EXPECT_EQ(kludges, file.lines);
+  std::vector<std::string> withKfs = kludges;
+  withKfs.push_back(
+      "\x01"
+      "FLAGS KFS");
+  EXPECT_EQ(withKfs, tic.lines);
+}
+
+TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
+  InboundTic({"Area UTILS", "File FOO.ZIP", "Desc x", "From 1:1/1", "Pw INBOUND"});
+  ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
+  ctx_.nodes.AddNode({1, 234, 58, 0, kFlavourHold, "NODEPW"});
+  struct Case {
+    const char* destination;
+    const char* areaPassword;
+    const char* pwLine;
+  };
+  const Case kCases[] = {
+      {"1:234/57", "AREAPW", "Pw AREAPW"},  // a node definition without a password
+      {"1:234/58", "AREAPW", "Pw NODEPW"},
+      {"1:234/59", "", "Pw "},  // no password anywhere: the blank stays
+  };
+  for (const Case& c : kCases) {
+    ctx_.job.destination = c.destination;
+    ctx_.job.areaPassword = c.areaPassword;
+    ForwardTic(ctx_);
+    std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
+    ASSERT_GE(lines.size(), 14u) << c.destination;
+    EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
+    EXPECT_EQ("Created by Quorvex, the file echo processor of the Quorvex developers", lines[9])
+        << c.destination;
+    EXPECT_EQ("Path 1:234/56 802361100 Mon Jun 5 14:5:3 1995 GMT", lines[11]) << c.destination;
+    EXPECT_EQ(c.pwLine, lines.back()) << c.destination;
+  }
+}
+
+TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
+  ctx_.nodes.AddNode({1, 234, 57, 0, kFlavourHold, ""});
+  ctx_.nodes.AddNode({1, 234, 58, 0, 0, "PW"});
+  struct Case {
+    uint16_t mailStatus;
+    const char* destination;
+    uint16_t attributes;
+  };
+  const Case kCases[] = {
+      {kMailStatusCrash, "1:234/57", 0x0391},  {kMailStatusCrash, "1:234/57.0", 0x0391},
+      {kMailStatusCrash, "1:234/58", 0x0193},  {kMailStatusHold, "1:234/99", 0x0391},
+      {kMailStatusNormal, "1:234/99", 0x0191},
+  };
+  for (const Case& c : kCases) {
+    ctx_.settings.mailStatus = c.mailStatus;
+    EXPECT_EQ(c.attributes, NetmailAttributes(ctx_, c.destination)) << c.destination;
+  }
+}
+
+TEST_F(OutboundTicTest, TicNames) {
+  auto make = [&](const std::string& name) { test::WriteFile(Tics() + name, ""); };
+  auto allocate = [&](const std::string& destination) {
+    return AllocateTicPath(ctx_, destination).substr(Tics().size());
+  };
+  // Without TICS: made, and numbering starts at 1.
+  EXPECT_EQ("QV005001.TIC", allocate("1:234/5"));
+  EXPECT_TRUE(stdfs::is_directory(Tics()));
+  EXPECT_EQ("QV409001.TIC", allocate("2:10/4096"));
+  EXPECT_EQ("QV000001.TIC", allocate("1:234"));
+  // A chosen number is not chosen again, even before its file exists.
+  EXPECT_EQ("QV005002.TIC", allocate("1:234/5"));
+  EXPECT_EQ(2, ctx_.downlinks.CounterFor("1:234/5"));
+
+  ctx_.downlinks.AddDownlink("1:234/41", 41);
+  EXPECT_EQ("QV041042.TIC", allocate("1:234/41"));
+  EXPECT_EQ(42, ctx_.downlinks.CounterFor("1:234/41"));
+
+  ctx_.ticNames.clear();
+  make("QV056010.TIC");
+  make("QV056XYZ.TIC");
+  ctx_.downlinks.AddDownlink("1:234/56", 3);
+  EXPECT_EQ("QV056011.TIC", allocate("1:234/56"));
+  // Node numbers with the same first three characters share one range.
+  EXPECT_EQ("QV560001.TIC", allocate("1:1/5601"));
+  EXPECT_EQ("QV560002.TIC", allocate("2:2/560"));
+
+  // At 999 the numbers restart at the first free name.
+  ctx_.ticNames.clear();
+  ctx_.downlinks.AddDownlink("1:2/7", 999);
+  EXPECT_EQ("QV007001.TIC", allocate("1:2/7"));
+  EXPECT_EQ(1, ctx_.downlinks.CounterFor("1:2/7"));
+  for (int n = 2; n <= 4; ++n) make("QV777" + FitRight(std::to_string(n), '0', 3) + ".TIC");
+  make("QV777999.TIC");
+  ctx_.downlinks.AddDownlink("1:2/777", 1);
+  EXPECT_EQ("QV777005.TIC", allocate("1:2/777"));
+}
+
+TEST_F(OutboundTicTest, NoFreeTicNameStopsTheRunWithLevel7) {
+  for (int n = 501; n <= 999; ++n)
+    test::WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
+  ctx_.downlinks.AddDownlink("1:234/56", 500);
+  // The names below the counter are free, but the search runs upwards from it.
+  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { AllocateTicPath(ctx_, "1:234/56"); }));
+  // Sent and deleted by the mailer meanwhile: the run looks again before it gives up.
+  stdfs::remove(Tics() + "QV056700.TIC");
+  EXPECT_EQ(Tics() + "QV056700.TIC", AllocateTicPath(ctx_, "1:234/56"));
+}
+
+TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
+  InboundTic({"Area UTILS", "File FOO.ZIP"});
+  ctx_.job.destination = "1:234/57";
+  ForwardTic(ctx_);
+  test::WriteFile(Tics() + "QV057002.TIC", "theirs");
+  ForwardTic(ctx_);
+  EXPECT_EQ(Tics() + "QV057003.TIC", ctx_.job.ticPath);
+  EXPECT_EQ("theirs", test::ReadFile(Tics() + "QV057002.TIC"));
+  EXPECT_EQ(3, ctx_.downlinks.CounterFor("1:234/57"));
+  EXPECT_EQ((std::vector<std::string>{"QV057001.TIC", "QV057002.TIC", "QV057003.TIC"}),
+            Directory("prog/TICS"));
+}
+
+TEST_F(OutboundTicTest, HatchedTicLineByLine) {
+  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  ctx_.job.destination = "1:234/57";
+  ctx_.settings.gmt = 0;
+  EXPECT_TRUE(HatchTic(ctx_, "J. Random", {"first", "second", "", "after the end", ""}));
+  EXPECT_EQ((std::vector<std::string>{
+                "Area UTILS",
+                "Origin 1:234/56",
+                "From 1:234/56@fidonet",
+                "To 1:234/57",
+                "File FOO.ZIP",
+                "Desc A useful tool",
+                "LDesc A useful tool",
+                "LDesc for everyone",
+                "CRC 0123ABCD",
+                "Author J. Random",
+                "Source 1:234/56@fidonet",
+                "Log first",
+                "Log second",
+                "Created by Quorvex For TriBBS v1.11, the file echo processor of the Quorvex "
+                "developers",
+                "Date 802343100",
+                "Path 1:234/56 802343100 Mon Jun 5 9:5:3 1995 GMT",
+                "Seenby 1:234/57",
+                "Seenby 2:250/101.7",
+                "Seenby 1:234/57",
+                "Pw AREAPW",
+            }),
+            TicLinesOf(ctx_.job.ticPath));
+  EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip",
+            test::ReadStoredMessage(bed_.dir / "mail/2.msg").subject);
+
+  // A node definition's password stands even when empty.
+  ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
+  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
+  EXPECT_EQ("Pw", lines.back());
+  EXPECT_EQ("Source 1:234/56@fidonet", lines[9]);  // no Author line
+}
+
+TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
+  InboundTic({"Area UTILS", "File FOO.ZIP"});
+  ctx_.job.destination = "1:234";  // no node
+  ForwardTic(ctx_);
+  EXPECT_EQ(Tics() + "QV000001.TIC", ctx_.job.ticPath);
+  EXPECT_TRUE(test::Exists(ctx_.job.ticPath));
+  EXPECT_TRUE(Directory("mail").empty());
+  const std::vector<std::string> entry(2, "! 09:05:03  Unable to create .MSG file for 1:234!!");
+  EXPECT_EQ(entry, bed_.LogLines());
+  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+
+  // A path cut short in the subject would attach a file that does not exist.
+  stdfs::remove(bed_.dir / "QUORV.LOG");
+  ctx_.log.CloseLog();
+  ctx_.log.OpenLog();
+  const std::string deep = bed_.MakeDir("files/" + std::string(80, 'd'));
+  test::WriteFile(deep + "/FOO.ZIP", "x");
+  ctx_.job.fileName = deep + "/FOO.ZIP";
+  ctx_.job.destination = "1:234/57";
+  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to create .MSG file for 1:234/57!!",
+                                      "            Path too long for a file attach (71 "
+                                      "characters at most): " +
+                                          deep + "/FOO.ZIP"}),
+            bed_.LogLines());
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, Directory("mail"));  // the TIC's message
+}
+
+TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
+  InboundTic({"Area UTILS", "File FOO.ZIP"});
+  RaiseBreakForTest();
+  ForwardTic(ctx_);
+  EXPECT_EQ(std::vector<std::string>{"QV101001.TIC"}, Directory("prog/TICS"));
+  EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
+  EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
+}
+
+TEST(TicLineSearchTest, PrefixesWithoutRegardToCase) {
+  TicLines tic;
+  tic.lines = {"Area X", "LOG one ; note", "Logfile", "log two", "Path"};
+  int index = 0;
+  EXPECT_EQ(2, FindNextTicLine(tic, "Log ", index));
+  EXPECT_EQ("two", (NextTicValue(tic, "Log ", index)));
+  EXPECT_EQ(4, index);
+  EXPECT_EQ("", NextTicValue(tic, "Log ", index));
+  index = 0;
+  EXPECT_EQ("one", NextTicValue(tic, "log ", index));
+  index = 0;
+  EXPECT_EQ(5, FindNextTicLine(tic, "Path", index));  // the last line too
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,220 @@
+#include "platform/child_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "platform/breaks.h"
+#include "platform/dos_error.h"
+#include "platform/host_path.h"
+
+namespace quorv {
+namespace {
+
+int64_t MonotonicMilliseconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// What the child does between fork and exec: only async-signal-safe calls. A failed exec sends
+// its errno back through `report`, whose other end closes at a successful exec.
+[[noreturn]] void BecomeChild(const char* program, char* const* argv, int input, int output,
+                              int report, const ChildLimits& limits) {
+  setsid();  // no controlling terminal: nothing can ask the operator for a password
+  dup2(input, STDIN_FILENO);
+  dup2(output, STDOUT_FILENO);
+  dup2(output, STDERR_FILENO);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  // A write past the size limit fails with EFBIG instead of killing the child (and dumping core
+  // into WORK).
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit size = {static_cast<rlim_t>(limits.fileSizeBytes),
+                 static_cast<rlim_t>(limits.fileSizeBytes)};
+  setrlimit(RLIMIT_FSIZE, &size);
+  rlimit core = {0, 0};
+  setrlimit(RLIMIT_CORE, &core);
+  execv(program, argv);
+  int err = errno;
+  ssize_t ignored = write(report, &err, sizeof err);
+  (void)ignored;
+  _exit(127);
+}
+
+// The started child until it is reaped: whatever way the wait is left (an exception from the
+// output callback included), the process group is killed and the child reaped.
+class StartedChild {
+ public:
+  StartedChild(pid_t pid, int output) : pid_(pid), output_(output) {}
+  ~StartedChild() { Finish(); }
+  StartedChild(const StartedChild&) = delete;
+  StartedChild& operator=(const StartedChild&) = delete;
+
+  int output() const { return output_; }
+  bool outputOpen() const { return output_ >= 0; }
+  void CloseOutput() { CloseIfOpen(output_); }
+
+  // True once the child has ended; it is left unreaped, so that its process group (which bears
+  // its number) cannot be taken by another process before the group is killed.
+  bool Ended() {
+    siginfo_t info = {};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return errno != EINTR;  // ECHILD: nothing to wait for any more
+    }
+    return info.si_pid == pid_;
+  }
+
+  // Kills the process group, drains what is left in the pipe into `output` (if given), reaps the
+  // child and closes the pipe.
+  void Finish(const ChildOutput* drain = nullptr) {
+    if (pid_ <= 0) return;
+    BreakDeferral clean;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    if (drain != nullptr) {
+      // Only processes that left the group can hold the pipe now; wait for them no longer than
+      // a moment.
+      int64_t until = MonotonicMilliseconds() + 1000;
+      char buffer[4096];
+      while (output_ >= 0 && MonotonicMilliseconds() < until) {
+        pollfd pfd = {output_, POLLIN, 0};
+        if (poll(&pfd, 1, 100) <= 0) continue;
+        ssize_t n = read(output_, buffer, sizeof buffer);
+        if (n > 0) {
+          (*drain)(std::string_view(buffer, static_cast<size_t>(n)));
+        } else if (n == 0 || errno != EINTR) {
+          break;
+        }
+      }
+    }
+    CloseIfOpen(output_);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_;
+  int output_;
+};
+
+}  // namespace
+
+ChildResult RunChild(std::string_view program, const std::vector<std::string>& arguments,
+                     const ChildOutput& output, const ChildLimits& limits) {
+  ChildResult result;
+  CheckBreak();
+  HostPath host = ToHostPath(program);
+  if (host.error != 0) {
+    result.end = ChildEnd::kNotStarted;
+    result.startError = host.error;
+    return result;
+  }
+  std::vector<std::string> words;
+  words.reserve(arguments.size() + 1);
+  // argv[0] is the program as the host names it: a Linux program may look at its own name.
+  words.push_back(host.path);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int pipeOut[2] = {-1, -1};
+  int pipeReport[2] = {-1, -1};
+  if (input < 0 || pipe2(pipeOut, O_CLOEXEC) != 0 || pipe2(pipeReport, O_CLOEXEC) != 0) {
+    int err = errno;
+    CloseIfOpen(input);
+    CloseIfOpen(pipeOut[0]);
+    CloseIfOpen(pipeOut[1]);
+    result.end = ChildEnd::kNotStarted;
+    result.startError = DosErrorFromErrno(err, IoOp::kOther, host.path);
+    return result;
+  }
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    BecomeChild(host.path.c_str(), argv.data(), input, pipeOut[1], pipeReport[1], limits);
+  }
+  int forkError = errno;
+  close(input);
+  close(pipeOut[1]);
+  close(pipeReport[1]);
+  if (pid < 0) {
+    close(pipeOut[0]);
+    close(pipeReport[0]);
+    result.end = ChildEnd::kNotStarted;
+    result.startError = DosErrorFromErrno(forkError, IoOp::kOther, host.path);
+    return result;
+  }
+
+  StartedChild child(pid, pipeOut[0]);
+  int execError = 0;
+  ssize_t got;
+  while ((got = read(pipeReport[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+  }
+  close(pipeReport[0]);
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    child.Finish();
+    result.end = ChildEnd::kNotStarted;
+    result.startError = DosErrorFromErrno(execError, IoOp::kOpen, host.path);
+    return result;
+  }
+
+  {
+    BreakDeferral waiting;
+    const int64_t deadline = MonotonicMilliseconds() + static_cast<int64_t>(limits.seconds) * 1000;
+    char buffer[4096];
+    for (;;) {
+      if (BreakPending()) {
+        result.end = ChildEnd::kInterrupted;
+        break;
+      }
+      int64_t left = deadline - MonotonicMilliseconds();
+      if (left <= 0) {
+        result.end = ChildEnd::kTimedOut;
+        break;
+      }
+      int wait = static_cast<int>(left < 100 ? left : 100);
+      if (child.outputOpen()) {
+        pollfd pfd = {child.output(), POLLIN, 0};
+        if (poll(&pfd, 1, wait) > 0) {
+          ssize_t n = read(child.output(), buffer, sizeof buffer);
+          if (n > 0) {
+            output(std::string_view(buffer, static_cast<size_t>(n)));
+          } else if (n == 0 || errno != EINTR) {
+            child.CloseOutput();
+          }
+        }
+      } else {
+        // The child closed its output but has not ended: look again shortly.
+        poll(nullptr, 0, wait < 10 ? wait : 10);
+      }
+      if (child.Ended()) {
+        result.end = ChildEnd::kExited;
+        break;
+      }
+    }
+    // What an ended child wrote last is still shown; a killed child's rest is not wanted.
+    child.Finish(result.end == ChildEnd::kExited ? &output : nullptr);
+  }
+  if (result.end == ChildEnd::kInterrupted) CheckBreak();
+  return result;
+}
+
+}  // namespace quorv

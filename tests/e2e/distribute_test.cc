@@ -1,0 +1,263 @@
+// Distribution end to end: the real binary tosses received files to an area with downlinks, and
+// the outbound TICs in prog/TICS, the messages in mail/ and prog/DOWNLINK.DAT are read back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_util.h"
+
+namespace quorv::test {
+namespace {
+
+namespace fsys = std::filesystem;
+
+// One DOWNLINK.DAT record.
+std::string Record(const std::string& address, uint16_t counter) {
+  std::string record(258, '\0');
+  record[0] = static_cast<char>(address.size());
+  record.replace(1, address.size(), address);
+  record[256] = static_cast<char>(counter & 0xFF);
+  record[257] = static_cast<char>(counter >> 8);
+  return record;
+}
+
+std::vector<std::string> Names(const fsys::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fsys::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;  // 2.msg before 10.msg
+  });
+  return names;
+}
+
+// 1 June 1995, 12:30:17 UTC; the runs have TZ=UTC.
+constexpr int64_t kFileTime = 802009817;
+const std::vector<std::string> kUtc = {"TZ=UTC"};
+
+class DistributeTest : public ::testing::Test {
+ protected:
+  DistributeTest() : root_(dir_.str()) {
+    for (const char* sub : {"in", "prog/TICS", "files", "mail"})
+      fsys::create_directories(dir_ / sub);
+  }
+
+  void Configure(const std::string& sendTo, std::vector<std::string> more = {}) {
+    std::vector<std::string> lines = {
+        "ADDRESS 1:234/1@fidonet",    "TICDIR " + root_ + "/in",  "QUORV " + root_ + "/prog",
+        "MAILDIR " + root_ + "/mail", "MAILSTATUS CRASH",         "AREA UTILS",
+        "SENDTO " + sendTo,           "PATH " + root_ + "/files", "PASSWORD areapw",
+        "NODE 1:234/57 HOLD nodepw",
+    };
+    lines.insert(lines.end(), more.begin(), more.end());
+    WriteFile(dir_ / "QUORV.CFG", CrLf(lines));
+  }
+
+  void Received(const std::string& file, const std::string& ticName = "IN.TIC") {
+    WriteFile(dir_ / "in" / file, "the contents of " + file);
+    fsys::last_write_time(dir_ / "in" / file,
+                          std::chrono::file_clock::from_sys(
+                              std::chrono::sys_seconds(std::chrono::seconds(kFileTime))));
+    WriteFile(
+        dir_ / "in" / ticName,
+        CrLf({"Area UTILS", "Origin 1:1/1", "From 1:1/1", "File " + file, "Desc A useful tool",
+              "Created by the hub", "Path 1:1/1 802000000 x", "Seenby 1:1/1", "Pw AREAPW"}));
+  }
+
+  QuorvRun Toss(int status = 0) {
+    QuorvRun run = RunQuorv(dir_.path(), {}, {}, kUtc);
+    EXPECT_EQ(status, run.status);
+    return run;
+  }
+
+  std::string Tics() const { return root_ + "/prog/TICS/"; }
+  std::vector<std::string> TicLines(const std::string& name) {
+    return SplitCrLf(ReadFile(Tics() + name));
+  }
+
+  ScopedTempDir dir_;
+  std::string root_;
+};
+
+TEST_F(DistributeTest, ThreeDownlinksGetATicAndTwoAttachesEach) {
+  Configure("1:234/57 1:234/58 2:250/101.7@fidonet");
+  WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/58", 41) + Record("2:250/101.7", 3));
+  WriteFile(dir_ / "prog/TICS/QV101010.TIC", "Area OTHER\r\nFile OTHER.ZIP\r\n");
+  Received("foo.zip");
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Contains(run.console, "Sending to: 1:234/57 1:234/58 2:250/101.7"));
+
+  struct Downlink {
+    const char* address;
+    const char* tic;
+    const char* pw;
+    uint16_t attributes;  // of the file's message; the TIC's has 0x4000 as well
+    const char* point;
+  };
+  const Downlink kDownlinks[] = {
+      {"1:234/57", "QV057001.TIC", "Pw NODEPW", 0x0391, "0"},     // HOLD from its NODE line
+      {"1:234/58", "QV058042.TIC", "Pw AREAPW", 0x0193, "0"},     // 41 then 42
+      {"2:250/101.7", "QV101011.TIC", "Pw AREAPW", 0x0193, "7"},  // after QV101010.TIC
+  };
+  const std::regex ownPath(R"(Path 1:234/1 \d+ \w{3} \w{3} \d+ \d+:\d+:\d+ \d{4} GMT)");
+  int message = 2;
+  for (const Downlink& d : kDownlinks) {
+    SCOPED_TRACE(d.address);
+    std::vector<std::string> lines = TicLines(d.tic);
+    ASSERT_EQ(17u, lines.size()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet", std::string("To ") + d.address,
+            "File foo.zip", "Desc A useful tool",
+            // The long description as the file list shapes it: filled to 42 columns.
+            "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
+            "Created by the hub", "Date 802009800", "Path 1:1/1 802000000 x"}),
+        std::vector<std::string>(lines.begin(), lines.begin() + 11));
+    EXPECT_TRUE(std::regex_match(lines[11], ownPath)) << lines[11];
+    EXPECT_EQ((std::vector<std::string>{"Seenby 1:1/1", "Seenby 1:234/57", "Seenby 1:234/58",
+                                        "Seenby 2:250/101.7", d.pw}),
+              std::vector<std::string>(lines.begin() + 12, lines.end()));
+
+    const std::vector<std::string> kludges = {std::string("\x01INTL ") + d.address + " 1:234/1",
+                                              std::string("\x01TOPT ") + d.point,
+                                              "\x01PID Quorvex For TriBBS v1.11"};
+    StoredMessage file = ReadStoredMessage(dir_ / "mail" / (std::to_string(message++) + ".msg"));
+    StoredMessage tic = ReadStoredMessage(dir_ / "mail" / (std::to_string(message++) + ".msg"));
+    EXPECT_EQ(root_ + "/files/foo.zip", file.subject);
+    EXPECT_EQ(Tics() + d.tic, tic.subject);
+    EXPECT_EQ(d.attributes, file.attributes);
+    EXPECT_EQ(d.attributes | 0x4000, tic.attributes);
+    for (const StoredMessage* m : {&file, &tic}) {
+      EXPECT_EQ("Quorvex For TriBBS v1.11", m->fromName);
+      EXPECT_EQ("SysOp", m->toName);
+      EXPECT_EQ("1:234/1.0", m->from);
+      EXPECT_TRUE(m->ended);
+    }
+    EXPECT_EQ(kludges, file.lines);
+    std::vector<std::string> withKfs = kludges;
+    withKfs.push_back(
+        "\x01"
+        "FLAGS KFS");
+    EXPECT_EQ(withKfs, tic.lines);
+  }
+  EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg", "6.msg", "7.msg"}),
+            Names(dir_ / "mail"));
+  EXPECT_EQ(Record("1:234/58", 42) + Record("2:250/101.7", 11) + Record("1:234/57", 1),
+            ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+  EXPECT_TRUE(Exists(dir_ / "files/foo.zip"));
+  EXPECT_FALSE(Exists(dir_ / "in/IN.TIC"));
+}
+
+TEST_F(DistributeTest, APassThroughFileStaysWhileItsTicWaits) {
+  Configure("1:234/57", {"AREA PASS", "SENDTO 1:234/58", "PASSTHRU", "PASSWORD areapw"});
+  Received("pt.zip");
+  WriteFile(dir_ / "in/IN.TIC",
+            CrLf({"Area PASS", "From 1:1/1", "File pt.zip", "Desc x", "Pw AREAPW"}));
+  Toss();
+  EXPECT_EQ("File pt.zip", TicLines("QV058001.TIC")[4]);
+  EXPECT_EQ(Tics() + "pt.zip", ReadStoredMessage(dir_ / "mail/2.msg").subject);
+  // The next run's clean-up keeps the file: its TIC has not been sent.
+  Toss();
+  EXPECT_TRUE(Exists(dir_ / "prog/TICS/pt.zip"));
+}
+
+TEST_F(DistributeTest, CountersRestartAfter999AndTheFileKeepsIt) {
+  Configure("1:234/57");
+  WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/57", 999));
+  Received("foo.zip");
+  Toss();
+  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057001.TIC"));
+  // Only grown counters are written back.
+  EXPECT_EQ(Record("1:234/57", 999), ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+}
+
+TEST_F(DistributeTest, NoFreeTicNameEndsTheRunWithLevel7AndDownlinkDatUnchanged) {
+  Configure("1:234/57 1:234/56");
+  const std::string data = Record("1:234/57", 5) + Record("1:234/56", 500);
+  WriteFile(dir_ / "prog/DOWNLINK.DAT", data);
+  for (int n = 501; n <= 999; ++n) WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
+  Received("foo.zip");
+  Toss(7);
+  // The first downlink's TIC was written, but the run's numbers are not kept.
+  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057006.TIC"));
+  EXPECT_EQ(data, ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+  EXPECT_TRUE(Exists(dir_ / "in/IN.TIC"));
+}
+
+TEST_F(DistributeTest, AnAttachPathTooLongForTheSubjectIsLoggedNotCut) {
+  const std::string deep = root_ + "/" + std::string(45, 'd');
+  fsys::create_directories(deep);
+  std::vector<std::string> lines = {"AREA DEEP", "SENDTO 1:234/58", "PATH " + deep,
+                                    "PASSWORD areapw"};
+  Configure("1:234/57", lines);
+  Received("foo.zip");
+  WriteFile(dir_ / "in/IN.TIC",
+            CrLf({"Area DEEP", "From 1:1/1", "File foo.zip", "Desc x", "Pw AREAPW"}));
+  QuorvRun run = Toss();
+  std::vector<std::string> log = WithoutTimes(LastRun(run.log));
+  EXPECT_TRUE(ContainsRun(log, {"! hh:mm:ss  Unable to create .MSG file for 1:234/58!!",
+                                "            Path too long for a file attach (71 characters "
+                                "at most): " +
+                                    deep + "/foo.zip"}));
+  // The TIC's own message still goes out.
+  EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names(dir_ / "mail"));
+  EXPECT_EQ(Tics() + "QV058001.TIC", ReadStoredMessage(dir_ / "mail/2.msg").subject);
+}
+
+// Many files to several downlinks, stopped at different moments: by SIGKILL, nothing that a
+// mailer or tosser would take is half-written; by a break, no TIC is left without its messages.
+TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
+  Configure("1:234/57 1:234/58 1:234/59");
+  for (int i = 0; i < 300; ++i)
+    Received("F" + std::to_string(i) + ".ZIP", "T" + std::to_string(i) + ".TIC");
+  struct Stop {
+    const char* waitFor;
+    int signalNumber;
+  };
+  const Stop kStops[] = {{"FILENAME: F107.ZIP", SIGTERM},
+                         {"FILENAME: F113.ZIP", SIGKILL},
+                         {"FILENAME: F139.ZIP", SIGKILL},
+                         {"FILENAME: F171.ZIP", SIGKILL}};
+  // A kill between a TIC and its messages can leave one TIC without them, never half a message.
+  int kills = 0;
+  for (const Stop& stop : kStops) {
+    SCOPED_TRACE(stop.waitFor);
+    RunResult result = RunAndSignal(QUORV_BINARY, {}, dir_.path(), stop.waitFor, stop.signalNumber);
+    EXPECT_EQ(stop.signalNumber == SIGKILL ? 128 + SIGKILL : 255, result.status);
+    if (stop.signalNumber == SIGKILL) ++kills;
+    int messages = 0;
+    for (const std::string& name : Names(dir_ / "mail")) {
+      ASSERT_TRUE(std::regex_match(name, std::regex(R"(\d+\.msg)"))) << name;
+      StoredMessage m = ReadStoredMessage(dir_ / "mail" / name);
+      EXPECT_TRUE(m.ended) << name;
+      ASSERT_FALSE(m.lines.empty()) << name;
+      EXPECT_TRUE(m.lines.back() == "\x01PID Quorvex For TriBBS v1.11" || m.lines.back() ==
+                                                                              "\x01"
+                                                                              "FLAGS KFS")
+          << name;
+      ++messages;
+    }
+    int tics = 0;
+    for (const std::string& name : Names(dir_ / "prog/TICS")) {
+      if (!name.starts_with("QV")) continue;
+      ASSERT_TRUE(std::regex_match(name, std::regex(R"(QV05[789]\d{3}\.TIC)"))) << name;
+      std::vector<std::string> lines = TicLines(name);
+      ASSERT_FALSE(lines.empty()) << name;
+      EXPECT_EQ(name.starts_with("QV057") ? "Pw NODEPW" : "Pw AREAPW", lines.back()) << name;
+      ++tics;
+    }
+    EXPECT_GT(tics, 0);
+    EXPECT_LE(messages, 2 * tics);
+    EXPECT_GE(messages, 2 * tics - 2 * kills);
+  }
+}
+
+}  // namespace
+}  // namespace quorv::test
