@@ -40,15 +40,17 @@ void WriteLines(TextWriter& writer, const std::vector<std::string>& lines) {
 }
 
 // Drops a Ctrl-Z end mark (and what follows it) found in the last bytes of the list, so that the
-// new entry follows the text before the mark.
-void CutEndMark(const std::string& list) {
+// new entry follows the text before the mark. Returns whether that text ends inside a line (its
+// last byte is no line end, as an editor may leave a list), which the entry must not continue.
+bool CutEndMark(const std::string& list) {
   fs::File file;
   Check(fs::File::Open(list, fs::File::Mode::kUpdate, &file));
   int64_t size = file.Size();
   if (size < 0) FailRun(kDosReadError);
-  int64_t start = size > kEndMarkSearch ? size - kEndMarkSearch : 0;
+  // One byte before the searched tail too, the last one kept when the mark opens the tail.
+  int64_t start = size > kEndMarkSearch ? size - kEndMarkSearch - 1 : 0;
   Check(file.Seek(start));
-  char tail[kEndMarkSearch];
+  char tail[kEndMarkSearch + 1];
   size_t held = 0;
   while (held < static_cast<size_t>(size - start)) {
     size_t got = 0;
@@ -57,17 +59,23 @@ void CutEndMark(const std::string& list) {
     held += got;
   }
   std::string_view bytes(tail, held);
-  size_t mark = bytes.find(kCtrlZ);
-  if (mark != std::string_view::npos) Check(file.Truncate(start + static_cast<int64_t>(mark)));
+  size_t searchFrom = start > 0 ? 1 : 0;
+  size_t mark = bytes.find(kCtrlZ, searchFrom);
+  if (mark != std::string_view::npos) {
+    Check(file.Truncate(start + static_cast<int64_t>(mark)));
+    bytes = bytes.substr(0, mark);
+  }
   Check(file.Close());
+  return !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
 }
 
 void Append(const std::string& list, bool exists, const std::vector<std::string>& lines) {
-  if (exists) CutEndMark(list);
+  const bool lineOpen = exists && CutEndMark(list);
   fs::File file;
   Check(fs::File::Open(list, exists ? fs::File::Mode::kAppend : fs::File::Mode::kCreate, &file));
   {
     TextWriter writer(file);
+    if (lineOpen) writer.WriteLine();
     WriteLines(writer, lines);
     writer.Flush();
   }

@@ -121,7 +121,7 @@ TEST_F(FileListTest, NoListIsCreatedWithTheEntryAlone) {
   EXPECT_FALSE(test::Exists(dir_ / "area" / "FILES~.LST"));
 }
 
-TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMark) {
+TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMarkOnLinesOfItsOwn) {
   struct Case {
     const char* name;
     std::string list;
@@ -135,6 +135,12 @@ TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMark) {
       {"a list ending in Ctrl-Z", old + "\x1A", old},
       {"a Ctrl-Z with bytes after it", old + "\x1A\x1A junk", old},
       {"a Ctrl-Z before the last 128 bytes stays", "\x1A" + longText, "\x1A" + longText},
+      // An entry glued to a last line left without its end would spoil both.
+      {"a last line without its end", "OLD.ZIP  1 old", "OLD.ZIP  1 old\r\n"},
+      {"a last line ended by CR alone", "OLD.ZIP  1 old\r", "OLD.ZIP  1 old\r"},
+      {"an open line before a Ctrl-Z", "OLD.ZIP  1 old\x1A", "OLD.ZIP  1 old\r\n"},
+      {"an open line before a Ctrl-Z that opens the last 128 bytes",
+       "OLD.ZIP  1 old\x1A" + std::string(127, 'j'), "OLD.ZIP  1 old\r\n"},
       // A listed entry of the same name is no reason not to append.
       {"the same name listed", test::CrLf({First("NEW.ZIP", "older")}),
        test::CrLf({First("NEW.ZIP", "older")})},
