@@ -57,7 +57,7 @@ for target in "${targets[@]}"; do
   [ "$status" -ne 0 ] || rm -rf "$tmp"
   runs="$(awk '/^stat::number_of_executed_units/ {print $2}' "$log")"
   speed="$(awk '/^stat::average_exec_per_sec/ {print $2}' "$log")"
-  last="$(grep -E '^#[0-9]+' "$log" | tail -1)"
+  last="$(grep -E '^#[0-9]+' "$log" | tail -1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
   units="$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$last")"
@@ -68,7 +68,7 @@ for target in "${targets[@]}"; do
   else
     failed=$((failed + 1))
     echo "fuzz $target: FINDING (exit status $status), log $log:"
-    grep -E '^(==[0-9]+==|SUMMARY|finding:|artifact_prefix|    #[0-9] )' "$log" | head -40
+    grep -E '^(==[0-9]+==|SUMMARY|finding:|artifact_prefix|    #[0-9] )' "$log" | head -40 || true
   fi
 done
 echo "fuzz: $passed passed, $failed failed"
