@@ -47,8 +47,10 @@ bool CutEndMark(const std::string& list) {
   Check(fs::File::Open(list, fs::File::Mode::kUpdate, &file));
   int64_t size = file.Size();
   if (size < 0) FailRun(kDosReadError);
-  // One byte before the searched tail too, the last one kept when the mark opens the tail.
-  int64_t start = size > kEndMarkSearch ? size - kEndMarkSearch - 1 : 0;
+  const int64_t searched = size > kEndMarkSearch ? size - kEndMarkSearch : 0;
+  // The byte before the searched tail is read too: it is the last one kept when the mark opens
+  // the tail.
+  const int64_t start = searched > 0 ? searched - 1 : 0;
   Check(file.Seek(start));
   char tail[kEndMarkSearch + 1];
   size_t held = 0;
@@ -59,8 +61,7 @@ bool CutEndMark(const std::string& list) {
     held += got;
   }
   std::string_view bytes(tail, held);
-  size_t searchFrom = start > 0 ? 1 : 0;
-  size_t mark = bytes.find(kCtrlZ, searchFrom);
+  size_t mark = bytes.find(kCtrlZ, static_cast<size_t>(searched - start));
   if (mark != std::string_view::npos) {
     Check(file.Truncate(start + static_cast<int64_t>(mark)));
     bytes = bytes.substr(0, mark);

@@ -135,6 +135,8 @@ TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMarkOnLinesOfItsOwn) {
       {"a list ending in Ctrl-Z", old + "\x1A", old},
       {"a Ctrl-Z with bytes after it", old + "\x1A\x1A junk", old},
       {"a Ctrl-Z before the last 128 bytes stays", "\x1A" + longText, "\x1A" + longText},
+      {"a Ctrl-Z just before the last 128 bytes stays", "\x1A" + std::string(126, 'j') + "\r\n",
+       "\x1A" + std::string(126, 'j') + "\r\n"},
       // An entry glued to a last line left without its end would spoil both.
       {"a last line without its end", "OLD.ZIP  1 old", "OLD.ZIP  1 old\r\n"},
       {"a last line ended by CR alone", "OLD.ZIP  1 old\r", "OLD.ZIP  1 old\r"},
