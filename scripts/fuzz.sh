@@ -2,11 +2,13 @@
 # Fuzzes the readers of outside input with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer: scripts/fuzz.sh [seconds] [target...] builds the fuzz build (clang)
 # and runs each target (all of fuzz/*_fuzzer.cc when none is named, by the name before
-# "_fuzzer") for the given seconds (30 when not given), one after the other in one process each,
-# from its committed seeds in fuzz/corpus/TARGET. What a run finds stays for the next one in
-# BUILD/corpus/TARGET; a crash's input is saved in BUILD/artifacts/TARGET/ and its log in
-# BUILD/logs/TARGET.log. QUORV_FUZZ_BUILD names the build directory (build-fuzz),
-# QUORV_FUZZ_FLAGS adds libFuzzer flags (for example -max_len=65536).
+# "_fuzzer") for the given seconds (30 when not given), in one process each, from its committed
+# seeds in fuzz/corpus/TARGET. What a run finds stays for the next one in BUILD/corpus/TARGET; a
+# crash's input is saved in BUILD/artifacts/TARGET/ and its log in BUILD/logs/TARGET.log; every
+# run adds a line to BUILD/logs/runs.tsv (end date, target, seconds taken, executions, outcome), from which
+# the totals of all runs are summed. QUORV_FUZZ_BUILD names the build directory (build-fuzz),
+# QUORV_FUZZ_JOBS how many targets run at once (1: one after the other), QUORV_FUZZ_FLAGS adds
+# libFuzzer flags (for example -max_len=65536).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=30
@@ -30,45 +32,78 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 read -r -a extra <<<"${QUORV_FUZZ_FLAGS:-}"
-passed=0
-failed=0
-for target in "${targets[@]}"; do
-  program="$build/fuzz/${target}_fuzzer"
-  seeds="$root/fuzz/corpus/$target"
+jobs="${QUORV_FUZZ_JOBS:-1}"
+mkdir -p "$build/logs"
+
+# Runs one target; its one-line outcome (and a finding's report) goes to BUILD/logs/TARGET.outcome.
+run_target() {
+  local target="$1"
+  local program="$build/fuzz/${target}_fuzzer"
+  local seeds="$root/fuzz/corpus/$target"
+  local outcome="$build/logs/$target.outcome"
+  rm -f "$outcome"
   if [ ! -x "$program" ] || [ ! -d "$seeds" ]; then
-    echo "fuzz $target: no such target (fuzz/${target}_fuzzer.cc and fuzz/corpus/$target/)"
-    failed=$((failed + 1))
-    continue
+    echo "fuzz $target: no such target (fuzz/${target}_fuzzer.cc and fuzz/corpus/$target/)" \
+      >"$outcome"
+    return 1
   fi
-  corpus="$build/corpus/$target"
-  artifacts="$build/artifacts/$target"
-  log="$build/logs/$target.log"
+  local corpus="$build/corpus/$target"
+  local artifacts="$build/artifacts/$target"
+  local log="$build/logs/$target.log"
   # A target works in a directory of its own under TMPDIR, which a crash leaves behind.
-  tmp="$build/tmp/$target"
+  local tmp="$build/tmp/$target"
   rm -rf "$tmp"
-  mkdir -p "$corpus" "$artifacts" "$(dirname "$log")" "$tmp"
+  mkdir -p "$corpus" "$artifacts" "$tmp"
   # The paths are absolute, as the target's current directory is its own. New inputs go to the
   # first corpus directory, so the committed seeds stay as they are.
-  set +e
+  local status=0 began=$SECONDS
   TMPDIR="$tmp" "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "${extra[@]}" "$corpus" "$seeds" >"$log" 2>&1
-  status=$?
-  set -e
+    -artifact_prefix="$artifacts/" "${extra[@]}" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  local elapsed=$((SECONDS - began))
   [ "$status" -ne 0 ] || rm -rf "$tmp"
+  local runs speed last cov ft units
   runs="$(awk '/^stat::number_of_executed_units/ {print $2}' "$log")"
   speed="$(awk '/^stat::average_exec_per_sec/ {print $2}' "$log")"
   last="$(grep -E '^#[0-9]+' "$log" | tail -1 || true)"
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
   units="$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$last")"
+  local result=finding
+  [ "$status" -ne 0 ] || result="no finding"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$target" "$elapsed" \
+    "${runs:-0}" "$result" >>"$build/logs/runs.tsv"
   if [ "$status" -eq 0 ]; then
+    echo "fuzz $target: ${elapsed} s, ${runs:-?} runs, ${speed:-?} exec/s, cov ${cov:-?}," \
+         "ft ${ft:-?}, corpus ${units:-?} inputs: no finding" >"$outcome"
+  else
+    {
+      echo "fuzz $target: FINDING (exit status $status), log $log:"
+      grep -E '^(==[0-9]+==|SUMMARY|finding:|artifact_prefix|    #[0-9] )' "$log" | head -40 || true
+    } >"$outcome"
+  fi
+  return "$status"
+}
+
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait || true
+
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  outcome="$build/logs/$target.outcome"
+  cat "$outcome" 2>/dev/null || echo "fuzz $target: no outcome"
+  if grep -qs ': no finding$' "$outcome"; then
     passed=$((passed + 1))
-    echo "fuzz $target: ${seconds} s, ${runs:-?} runs, ${speed:-?} exec/s, cov ${cov:-?}," \
-         "ft ${ft:-?}, corpus ${units:-?} inputs: no finding"
   else
     failed=$((failed + 1))
-    echo "fuzz $target: FINDING (exit status $status), log $log:"
-    grep -E '^(==[0-9]+==|SUMMARY|finding:|artifact_prefix|    #[0-9] )' "$log" | head -40 || true
   fi
 done
 echo "fuzz: $passed passed, $failed failed"
