@@ -4,11 +4,11 @@
 # and runs each target (all of fuzz/*_fuzzer.cc when none is named, by the name before
 # "_fuzzer") for the given seconds (30 when not given), in one process each, from its committed
 # seeds in fuzz/corpus/TARGET. What a run finds stays for the next one in BUILD/corpus/TARGET; a
-# crash's input is saved in BUILD/artifacts/TARGET/ and its log in BUILD/logs/TARGET.log; every
-# run adds a line to BUILD/logs/runs.tsv (end date, target, seconds taken, executions, outcome), from which
-# the totals of all runs are summed. QUORV_FUZZ_BUILD names the build directory (build-fuzz),
-# QUORV_FUZZ_JOBS how many targets run at once (1: one after the other), QUORV_FUZZ_FLAGS adds
-# libFuzzer flags (for example -max_len=65536).
+# crash's input is saved in BUILD/artifacts/TARGET/ and its log in BUILD/logs/TARGET.log. Every
+# run adds a line to BUILD/logs/runs.tsv (end date, target, seconds taken, executions, outcome),
+# from which the totals of all runs are summed (fuzz/README.md). QUORV_FUZZ_BUILD names the build
+# directory (build-fuzz), QUORV_FUZZ_JOBS how many targets run at once (1: one after the other),
+# QUORV_FUZZ_FLAGS adds libFuzzer flags (for example -max_len=65536).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=30
@@ -34,14 +34,16 @@ fi
 read -r -a extra <<<"${QUORV_FUZZ_FLAGS:-}"
 jobs="${QUORV_FUZZ_JOBS:-1}"
 mkdir -p "$build/logs"
+# The outcomes of this invocation's targets, apart from those of another one on the same build.
+outcomes="$(mktemp -d)"
+trap 'rm -rf "$outcomes"' EXIT
 
-# Runs one target; its one-line outcome (and a finding's report) goes to BUILD/logs/TARGET.outcome.
+# Runs one target; its one-line outcome (and a finding's report) goes to OUTCOMES/TARGET.
 run_target() {
   local target="$1"
   local program="$build/fuzz/${target}_fuzzer"
   local seeds="$root/fuzz/corpus/$target"
-  local outcome="$build/logs/$target.outcome"
-  rm -f "$outcome"
+  local outcome="$outcomes/$target"
   if [ ! -x "$program" ] || [ ! -d "$seeds" ]; then
     echo "fuzz $target: no such target (fuzz/${target}_fuzzer.cc and fuzz/corpus/$target/)" \
       >"$outcome"
@@ -98,7 +100,7 @@ wait || true
 passed=0
 failed=0
 for target in "${targets[@]}"; do
-  outcome="$build/logs/$target.outcome"
+  outcome="$outcomes/$target"
   cat "$outcome" 2>/dev/null || echo "fuzz $target: no outcome"
   if grep -qs ': no finding$' "$outcome"; then
     passed=$((passed + 1))
