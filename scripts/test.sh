@@ -22,5 +22,5 @@ fuzzStart=$SECONDS
 # From the committed seeds alone, as on a fresh machine.
 rm -rf "$root/build-ci-fuzz/corpus"
 QUORV_FUZZ_BUILD="$root/build-ci-fuzz" "$root/scripts/fuzz.sh" 30 || status=1
-echo "== $SECONDS s in all, $((SECONDS - fuzzStart)) s of them for the fuzz targets (build and runs)"
+echo "== $SECONDS s in all, $((SECONDS - fuzzStart)) s of them for the fuzz build and runs"
 exit $status
