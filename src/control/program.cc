@@ -6,6 +6,7 @@
 
 #include "config/configuration.h"
 #include "control/exit_procedure.h"
+#include "distribute/flow_file.h"
 #include "hatch/hatch.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -158,6 +159,7 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
                                        : "            Running in TriBBS v10.0 mode.");
 
   TakeRunLock(ctx);
+  DeliverPendingFlowLines(ctx);
 
   if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
   if (ctx.flags.hatchMode) {
