@@ -49,16 +49,15 @@ void MakeFlowDirectories(const std::string& flowPath) {
   MakeDirectory(parent);
 }
 
-// One write of the whole lines at the end of the flow file; should the write fail part-way, the
-// file is cut back to where it ended, so the mailer never meets half a line.
-int AppendLines(const FlowEntry& entry) {
-  fs::File flow;
-  if (int error = fs::File::Open(entry.flowPath, fs::File::Mode::kAppendOrCreate, &flow))
-    return error;
-  const int64_t size = flow.Size();
-  int error = flow.Write(entry.lines.data(), entry.lines.size());
-  if (error != 0 && size >= 0) flow.Truncate(size);
-  int closeError = flow.Close();
+// One write of whole lines at the end of `path`, created when missing; should the write fail
+// part-way, the file is cut back to where it ended, so that no reader meets half a line.
+int AppendWhole(const std::string& path, const std::string& lines) {
+  fs::File file;
+  if (int error = fs::File::Open(path, fs::File::Mode::kAppendOrCreate, &file)) return error;
+  const int64_t size = file.Size();
+  int error = file.Write(lines.data(), lines.size());
+  if (error != 0 && size >= 0) file.Truncate(size);
+  int closeError = file.Close();
   return error != 0 ? error : closeError;
 }
 
@@ -67,22 +66,15 @@ std::string PendingText(const FlowEntry& entry) {
 }
 
 void AppendPending(const std::string& pendingPath, const FlowEntry& entry) {
-  const std::string text = PendingText(entry);
-  fs::File file;
-  int error = fs::File::Open(pendingPath, fs::File::Mode::kAppendOrCreate, &file);
-  if (error == 0) error = file.Write(text.data(), text.size());
-  int closeError = file.Close();
-  if (error == 0) error = closeError;
-  if (error != 0) FailRun(error);
+  if (int error = AppendWhole(pendingPath, PendingText(entry))) FailRun(error);
 }
 
-// The lines of a text, at CR LF or LF alone.
+// The lines of a text that end in LF (a CR before it dropped); a last line without its LF was
+// cut short and is not one.
 std::vector<std::string> TextLines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
+  for (size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', start)) {
     std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
@@ -160,18 +152,19 @@ int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile&
   const std::string busy = BusyFlagPath(entry.flowPath);
   fs::File flag;
   int error = 0;
-  for (int attempt = 1;; ++attempt) {
+  const int64_t tries = int64_t{busyWaitSeconds_} * 1000 / kBusyRetryMilliseconds + 1;
+  for (int64_t attempt = 1;; ++attempt) {
     error = fs::File::Open(busy, fs::File::Mode::kCreateNew, &flag);
     if (error == kDosPathNotFound) {
       MakeFlowDirectories(entry.flowPath);
       error = fs::File::Open(busy, fs::File::Mode::kCreateNew, &flag);
     }
-    if (error != kDosFileExists || attempt == kBusyTries) break;
+    if (error != kDosFileExists || attempt >= tries) break;
     clock.Delay(kBusyRetryMilliseconds);
   }
   if (error != 0) return error;
   flag.Close();
-  error = AppendLines(entry);
+  error = AppendWhole(entry.flowPath, entry.lines);
   if (int removeError = fs::RemoveFile(busy)) {
     log.LogEntry(kMarkFailure, "Unable to remove busy flag " + busy + " (Error " +
                                    std::to_string(removeError) + ")");

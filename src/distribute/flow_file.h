@@ -31,8 +31,9 @@ inline constexpr std::string_view kPendingFlowName = "OUTBOUND.PND";
 // A busy flag older than this was left by a mailer that stopped without removing it: binkd keeps
 // the flags of its sessions fresh, and its own clean-up of old ones is commonly set to 12 hours.
 inline constexpr int64_t kStaleBusySeconds = 12 * 3600;
-// How long a held busy flag is waited for before the lines are kept pending.
-inline constexpr int kBusyTries = 10;
+// How long a held busy flag is waited for before the lines are kept pending, unless
+// QUORV_BUSY_WAIT gives another number of seconds; the flag is tried again at this interval.
+inline constexpr int kDefaultBusyWaitSeconds = 2;
 inline constexpr int kBusyRetryMilliseconds = 100;
 
 // The flavour of a destination's flow file: the node definition's DIRECT, else the crash or hold
@@ -67,6 +68,9 @@ class FlowOutbound {
  public:
   enum class Result { kAppended, kPending };
 
+  // How long Send and DeliverPending wait for a held flag: 0 tries it once.
+  void SetBusyWait(int seconds) { busyWaitSeconds_ = seconds; }
+
   // Appends `entry` to its flow file, or to the pending file `pendingPath` (logged once per
   // destination and run) when its flag stays held through the tries or the flow file cannot be
   // written. A pending file that cannot be written ends the run.
@@ -84,6 +88,7 @@ class FlowOutbound {
   // Logs why `entry` waits, once per destination and run.
   void NoteWaiting(const FlowEntry& entry, int error, LogFile& log);
 
+  int busyWaitSeconds_ = kDefaultBusyWaitSeconds;
   std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
 };
 
