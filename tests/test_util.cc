@@ -99,6 +99,16 @@ ScopedEnv::~ScopedEnv() {
 
 namespace {
 
+// In a forked child: becomes `program` with `args`, or ends with status 127.
+[[noreturn]] void ExecChild(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 struct SignalWhen {
   std::string waitFor;
   int signal = 0;
@@ -123,12 +133,7 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
     close(outPipe[1]);
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (const auto& setting : env) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecChild(program, args);
   }
   close(inPipe[0]);
   close(outPipe[1]);
@@ -246,12 +251,7 @@ BackgroundChild::BackgroundChild(const std::string& program, const std::vector<s
     dup2(out, 2);
     close(in);
     close(out);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    ExecChild(program, args);
   }
 }
 
