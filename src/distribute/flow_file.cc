@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "distribute/netmail.h"
+#include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -163,6 +164,9 @@ int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile&
     clock.Delay(kBusyRetryMilliseconds);
   }
   if (error != 0) return error;
+  // The flag once ours is given back whatever arrives: a break here would leave the mailer a
+  // destination that looks busy for good.
+  BreakDeferral together;
   flag.Close();
   error = AppendWhole(entry.flowPath, entry.lines);
   if (int removeError = fs::RemoveFile(busy)) {
@@ -192,6 +196,7 @@ void FlowOutbound::NoteWaiting(const FlowEntry& entry, int error, LogFile& log) 
 
 FlowOutbound::Result FlowOutbound::Send(const std::string& pendingPath, const FlowEntry& entry,
                                         Clock& clock, LogFile& log) {
+  BreakDeferral together;  // the lines reach the flow file or the pending file
   if (!waiting_.contains(entry.flowPath)) {
     int error = AppendUnderFlag(entry, clock, log);
     if (error == 0) return Result::kAppended;
@@ -230,6 +235,9 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
     }
   };
   for (size_t g = 0; g < groups.size(); ++g) {
+    // Appended lines leave the pending file before a break is noticed, or they would be listed
+    // again by the next run.
+    BreakDeferral together;
     int error = AppendUnderFlag(groups[g], clock, log);
     if (error != 0) {
       NoteWaiting(groups[g], error, log);

@@ -9,6 +9,10 @@
 
 #include "context_test_bed.h"
 #include "distribute/netmail.h"
+#include "platform/breaks.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "run/error_levels.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -148,6 +152,22 @@ TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped)
   EXPECT_EQ("e\r\n^f\r\n", test::ReadFile(other));
   EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n", test::ReadFile(pending_));
   EXPECT_EQ(0, bed_.clock.delayed());
+}
+
+TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten) {
+  test::WriteFile(pending_, "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n");
+  // The break arrives while the lines are written, with the flag taken.
+  fs::SetFaultHook([](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) RaiseBreakForTest();
+    return 0;
+  });
+  int kept = -1;
+  flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept);
+  fs::SetFaultHook({});
+  EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
 }
 
 TEST_F(FlowOutboundTest, AStaleFlagIsReportedNotBroken) {
