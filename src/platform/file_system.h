@@ -78,14 +78,14 @@ class File {
     kCreate,     // create or truncate, writing
     kCreateNew,  // create exclusively (O_EXCL): an existing name gives 80
     kAppend,     // existing file, writing at its end
-    // Writing at its end, created when missing: every write lands whole at the end of the file
-    // (O_APPEND), even while another program appends to it too.
-    kAppendOrCreate,
-    kUpdate,  // existing file, reading and writing, kept as it is
+    kUpdate,     // existing file, reading and writing, kept as it is
     // Existing regular file, reading, reached without following a symbolic link in its last
     // component: for a file that something from outside (an archive) may have put there. A link
     // of that name gives 3 (as too many links would), a directory, a device or a pipe 5.
     kReadPlainFile,
+    // Writing at its end, created when missing: every write lands whole at the end of the file
+    // (O_APPEND), even while another program appends to it too.
+    kAppendOrCreate,
   };
 
   File() = default;
