@@ -367,5 +367,144 @@ TEST(HubChecksTest, CheckCrcGivesEachOfTwoFilesOfOneNameToItsOwnTic) {
   EXPECT_TRUE(hub.Names("bad").empty());
 }
 
+std::vector<std::string> SeenbyLines(const std::vector<std::string>& tic) {
+  std::vector<std::string> lines;
+  for (const std::string& line : tic) {
+    if (line.rfind("Seenby", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(HubChecksTest, SkipSeenSendsNothingBackToTheSenderOrASeenbySystem) {
+  // The sender is written with a domain, the downlinks with a point 0, a domain and a real point;
+  // the Seenby lines without a zone, without the point and in another zone.
+  const std::string sendTo = "1:1/1.0@fidonet 1:234/6 2:250/101.7";
+  const std::vector<std::string> inbound = {"Seenby 234/6", "Seenby 2:250/101",
+                                            "Seenby 3:250/101.7@othernet"};
+  struct Case {
+    const char* name;
+    bool skipSeen;
+    std::vector<std::string> moreSeenbys;
+    std::string sendingTo;
+    std::vector<std::string> sent;
+    std::vector<std::string> ownSeenby;  // after the downlinks' Seenby lines
+  };
+  const Case kCases[] = {
+      {"unchecked: all three",
+       false,
+       {},
+       "Sending to: 1:1/1.0 1:234/6 2:250/101.7",
+       {"QV001001.TIC", "QV006001.TIC", "QV101001.TIC"},
+       {}},
+      {"sender and Seenby skipped, own Seenby added",
+       true,
+       {},
+       "Sending to: 1:1/1.0(seen) 1:234/6(seen) 2:250/101.7",
+       {"QV101001.TIC"},
+       {"Seenby 1:234/1"}},
+      {"own Seenby there already",
+       true,
+       {"Seenby 1:234/1.0@fidonet"},
+       "Sending to: 1:1/1.0(seen) 1:234/6(seen) 2:250/101.7",
+       {"QV101001.TIC"},
+       {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Hub hub;
+    hub.Configure(c.skipSeen ? std::vector<std::string>{"SKIPSEEN"} : std::vector<std::string>{},
+                  sendTo);
+    std::vector<std::string> ticLines = {"From 1:1/1@fidonet"};
+    ticLines.insert(ticLines.end(), inbound.begin(), inbound.end());
+    ticLines.insert(ticLines.end(), c.moreSeenbys.begin(), c.moreSeenbys.end());
+    hub.WriteTic("0001.TIC", ticLines);
+    hub.WriteInbound("FOO.ZIP", kContents);
+    QuorvRun run = hub.Toss();
+
+    EXPECT_TRUE(Contains(run.console, c.sendingTo)) << ::testing::PrintToString(run.console);
+    EXPECT_EQ(c.sent, hub.OutboundTics());
+    const std::vector<std::string> skipped = {
+        "- hh:mm:ss  Not sending FOO.ZIP to 1:1/1.0, its sender (A=UTILS)",
+        "- hh:mm:ss  Not sending FOO.ZIP to 1:234/6, in its Seenby lines (A=UTILS)"};
+    EXPECT_EQ(c.skipSeen, ContainsRun(run.log, skipped)) << ::testing::PrintToString(run.log);
+    EXPECT_FALSE(c.skipSeen && Contains(run.log, "- hh:mm:ss  Not sending FOO.ZIP to 2:250/101.7"));
+    EXPECT_TRUE(HasLineStarting(run.log, "            Total Files:    1"));
+
+    std::vector<std::string> seenbys = inbound;
+    seenbys.insert(seenbys.end(), c.moreSeenbys.begin(), c.moreSeenbys.end());
+    for (const char* downlink : {"Seenby 1:1/1.0", "Seenby 1:234/6", "Seenby 2:250/101.7"}) {
+      seenbys.push_back(downlink);
+    }
+    seenbys.insert(seenbys.end(), c.ownSeenby.begin(), c.ownSeenby.end());
+    EXPECT_EQ(seenbys, SeenbyLines(hub.OutboundTic("QV101001.TIC")));
+  }
+}
+
+TEST(HubChecksTest, SkipSeenLeavesHatchingAlone) {
+  Hub hub;
+  hub.Configure({"SKIPSEEN"}, "1:234/6 1:234/7");
+  WriteFile(hub / "new/TOOL.ZIP", "not an archive");
+  QuorvRun run =
+      RunQuorv(hub / "", {"HATCH"}, hub.root() + "/new/TOOL.ZIP\nUTILS\ny" + "A useful tool\n\n\n",
+               {"TZ=UTC"});
+  ASSERT_EQ(0, run.status) << ::testing::PrintToString(run.console);
+  EXPECT_EQ((std::vector<std::string>{"QV001001.TIC", "QV006001.TIC", "QV007001.TIC"}),
+            hub.OutboundTics());
+  for (const char* tic : {"QV001001.TIC", "QV006001.TIC", "QV007001.TIC"}) {
+    EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/6", "Seenby 1:234/7"}),
+              SeenbyLines(hub.OutboundTic(tic)))
+        << tic;
+  }
+}
+
+TEST(HubChecksTest, SecureTakesTicsOnlyFromTheUplinkAndTheDownlinks) {
+  struct Case {
+    const char* name;
+    bool secure;
+    const char* from;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {"the uplink", true, "2:250/1", true},
+      {"a downlink with point 0 and domain", true, "1:234/6.0@fidonet", true},
+      {"a downlink without zone", true, "234/6", true},
+      {"a point of the uplink", true, "2:250/1.5", false},
+      {"a stranger", true, "1:9/9", false},
+      {"a stranger, unchecked", false, "1:9/9", true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Hub hub;
+    hub.Configure(c.secure ? std::vector<std::string>{"SECURE"} : std::vector<std::string>{});
+    hub.WriteTic("0001.TIC", {std::string("From ") + c.from});
+    hub.WriteInbound("FOO.ZIP", kContents);
+    QuorvRun run = hub.Toss();
+
+    EXPECT_EQ(c.accepted, Exists(hub / "files/FOO.ZIP"));
+    EXPECT_EQ(c.accepted, HasLineStarting(run.console, "Checking for FILE_ID.DIZ"));
+    const std::vector<std::string> refused = {
+        std::string("\xAF hh:mm:ss  Sender ") + c.from + " of 0001.TIC (A=UTILS)",
+        "            is neither uplink nor downlink in QUORV.CFG (A=UTILS)!"};
+    EXPECT_EQ(!c.accepted, ContainsRun(run.log, refused)) << ::testing::PrintToString(run.log);
+    // A refused TIC waits with its file, as one with a wrong password does.
+    const std::vector<std::string> waiting = {"0001.TIC", "FOO.ZIP"};
+    EXPECT_EQ(c.accepted ? std::vector<std::string>() : waiting, hub.Names("in"));
+  }
+}
+
+TEST(HubChecksTest, SecureShowsAStrangersTicAsAWrongPasswordsOnTheConsole) {
+  auto console = [](const std::string& pw, const std::string& from) {
+    Hub hub;
+    hub.Configure({"SECURE"});
+    WriteFile(hub / "in/0001.TIC", CrLf({"Area UTILS", "File FOO.ZIP", "Desc A useful tool",
+                                         "Pw " + pw, "From " + from}));
+    hub.WriteInbound("FOO.ZIP", kContents);
+    return hub.Toss().console;
+  };
+  const std::vector<std::string> stranger = console("AREAPW", "1:9/9");
+  EXPECT_EQ(console("WRONG", "2:250/1"), stranger);
+  EXPECT_TRUE(Contains(stranger, " DESC: A useful tool")) << ::testing::PrintToString(stranger);
+}
+
 }  // namespace
 }  // namespace quorv::test
