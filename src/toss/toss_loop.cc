@@ -148,7 +148,8 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
   console.WriteLine();
 }
 
-// Checks and places one file; returns whether the TIC was dealt with. `ticGone` is set when
+// Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
+// was not). `ticGone` is set when
 // placement has already taken the TIC out of the inbound directory. From placement on, `ticWork`
 // holds breaks off until the TIC's work is done: a file placed is also listed, forwarded, counted
 // and its TIC deleted, or the next run would take the TIC for an orphan of a file never sent.
@@ -223,8 +224,9 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
     // A file a mailer renamed on arrival is no orphan.
     if (tic.orphan && settings.checkCrc) TakeRenamedFile(ctx, ticName);
     areaIndex = ShowTicSummary(ctx);
-    if (!tic.orphan && areaIndex != 0)
+    if (!tic.orphan && areaIndex != 0) {
       handled = ProcessTic(ctx, areaIndex, ticEntry, &ticGone, ticWork);
+    }
   }
   // What the tail does to the TIC and its file belongs together too.
   if (!ticWork) ticWork.emplace();
