@@ -150,6 +150,8 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
       "TRIBBS5",
       "GMT -5",
       "MAILSTATUS hold",
+      "checkcrc",
+      "SECURE yes",
   };
   ReadGlobalSettings(bed.ctx, lines);
   const Settings& s = bed.ctx.settings;
@@ -168,6 +170,9 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
   EXPECT_TRUE(s.tribbs5);
   EXPECT_EQ(s.gmt, -5);
   EXPECT_EQ(s.mailStatus, kMailStatusHold);
+  EXPECT_TRUE(s.checkCrc);
+  EXPECT_TRUE(s.secure);
+  EXPECT_FALSE(s.skipSeen);
 }
 
 TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
@@ -218,6 +223,22 @@ TEST(ReadGlobalSettingsTest, StopsAtTheFirstBadSetting) {
     bed.MakeDir("in");
     EXPECT_EQ(StopLevel([&] { ReadGlobalSettings(bed.ctx, c.lines); }), c.level) << c.name;
   }
+}
+
+TEST(ReadGlobalSettingsTest, OutboundIsAnExistingDirectoryLikeMaildir) {
+  ContextTestBed bed;
+  bed.MakeDir("in");
+  bed.MakeDir("outb");
+  ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "OUTBOUND " + bed.dir.str() + "/Outb"});
+  EXPECT_EQ(bed.ctx.settings.outbound, bed.dir.str() + "/Outb/");
+  ContextTestBed unset;
+  unset.MakeDir("in");
+  ReadGlobalSettings(unset.ctx, {"TICDIR in", "QUORV ."});
+  EXPECT_EQ(unset.ctx.settings.outbound, "");
+  EXPECT_EQ(StopLevel([&] {
+              ReadGlobalSettings(unset.ctx, {"TICDIR in", "OUTBOUND nothere"});
+            }),
+            3);
 }
 
 TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {

@@ -1,9 +1,11 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "distribute/address.h"
+#include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
@@ -115,9 +117,15 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
   return status == kNetmailCreated;
 }
 
-// The two messages of one destination: the distributed file, then its TIC.
+// The two messages of one destination: the distributed file, then its TIC; with OUTBOUND, the
+// two lines of its flow file instead.
 bool SendAttaches(RunContext& ctx, const std::string& filePath) {
   const std::string& destination = ctx.job.destination;
+  if (!ctx.settings.outbound.empty()) {
+    return SendFlowLines(
+        ctx, filePath,
+        FlowFlavourOf(NetmailAttributes(ctx, destination), ctx.nodes.NodeDirect(destination)));
+  }
   bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
   if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
                   true)) {
@@ -155,6 +163,21 @@ void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& line
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     lines.push_back("Seenby " + BeforeAt(word));
   }
+}
+
+// With SKIPSEEN the own address stands among the Seenby lines, once, so that a peer that skips
+// the systems that have seen a file does not send it back here.
+void AddOwnSeenby(const std::string& own, uint16_t ownZone, std::vector<std::string>& lines) {
+  const std::optional<FidoAddress> self = SystemOf(own, ownZone);
+  constexpr std::string_view kSeenby = "SEENBY ";
+  for (const std::string& line : lines) {
+    if (UpperCase(LeftChars(line, kSeenby.size())) != kSeenby) continue;
+    std::string value = line.substr(kSeenby.size());
+    for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
+      if (self && SystemOf(word, ownZone) == self) return;
+    }
+  }
+  lines.push_back("Seenby " + own);
 }
 
 void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
@@ -319,6 +342,9 @@ void ForwardTic(RunContext& ctx) {
   lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
   AddSendToSeenbys(job, lines);
+  if (ctx.settings.skipSeen) {
+    AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
+  }
   std::string password = job.areaPassword;
   if (ctx.nodes.FindNode(job.destination) != 0) {
     std::string nodePassword = ctx.nodes.NodePassword(job.destination);

@@ -51,8 +51,9 @@ int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index)
 std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index);
 
 // Sends the file of ctx.job to ctx.job.destination, with the lines of the inbound TIC
-// (ctx.ticLines). A message that cannot be made is logged and the run goes on; an I/O failure on
-// the TIC or on the distributed file ends the run.
+// (ctx.ticLines). With SKIPSEEN the own address is added to the Seenby lines unless one of them
+// names it already. A message that cannot be made is logged and the run goes on; an I/O failure
+// on the TIC or on the distributed file ends the run.
 void ForwardTic(RunContext& ctx);
 
 // Sends the hatched file of ctx.job to ctx.job.destination, with its author (may be empty) and up
