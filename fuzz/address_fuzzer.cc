@@ -1,8 +1,11 @@
-// An address text of any bytes, as SENDTO words, NODE lines and the own ADDRESS give them, taken
-// apart and turned into numbers. Either no part is found or zone, net and node all are, and then
-// they are the text's own characters in order around ":" and "/".
+// An address text of any bytes, as SENDTO words, NODE lines, the own ADDRESS and a received TIC's
+// From and Seenby lines give them, taken apart and turned into numbers. Either no part is found or
+// zone, net and node all are, and then they are the text's own characters in order around ":" and
+// "/". The system a text names, when it names one, reads back the same from its own
+// zone:net/node.point, and the own zone counts only for a text without one.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "distribute/address.h"
@@ -28,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseWholeNumber(parts.node, &value) && value >= 0 && value <= 0xFFFF) {
       Check(AddressNumber(parts.node) == value, "a node number read wrong");
     }
+  }
+
+  const std::optional<FidoAddress> system = SystemOf(text, 2);
+  if (system) {
+    const std::string written = std::to_string(system->zone) + ":" + std::to_string(system->net) +
+                                "/" + std::to_string(system->node) + "." +
+                                std::to_string(system->point);
+    Check(SystemOf(written, 7) == system, "a system that does not read back as written");
+    Check(ZoneOf(written) == system->zone, "the zone of a written system read wrong");
+  }
+  if (BeforeAt(text).find(':') != std::string::npos) {
+    Check(SystemOf(text, 0) == SystemOf(text, 9), "the own zone changed an address with a zone");
   }
   return 0;
 }

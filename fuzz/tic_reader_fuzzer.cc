@@ -51,7 +51,7 @@ bool SameRead(const RunContext& a, const RunContext& b) {
   return a.ticLines.lines == b.ticLines.lines && x.area == y.area && x.file == y.file &&
          x.replaces == y.replaces && x.password == y.password && x.size == y.size &&
          x.desc == y.desc && x.descLines == y.descLines && x.descLineCount == y.descLineCount &&
-         x.orphan == y.orphan;
+         x.orphan == y.orphan && x.receivedName == y.receivedName && x.crc == y.crc;
 }
 
 }  // namespace
