@@ -55,6 +55,12 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
 // the TIC or on the distributed file ends the run.
 void ForwardTic(RunContext& ctx);
 
+// ForwardTic for a destination that a stopped run was sending the file to: an outbound TIC in
+// TICS that names the file and the destination is taken as that run's, and of its two messages
+// only those not found in the mail directory are made. With no such TIC the file is sent whole.
+// Messages are named only when whole, so what is found is complete.
+void ResumeForwardTic(RunContext& ctx);
+
 // Sends the hatched file of ctx.job to ctx.job.destination, with its author (may be empty) and up
 // to five comments (the first empty one ends them). False when a message file was not made.
 bool HatchTic(RunContext& ctx, const std::string& author,
