@@ -3,8 +3,14 @@
 #include <array>
 
 #include "config/area_list.h"
+#include "describe/extraction.h"
 #include "distribute/downlink_data.h"
+#include "distribute/outbound_tic.h"
 #include "hatch/line_editor.h"
+#include "log/log_file.h"
+#include "platform/file_system.h"
+#include "support/archiver_window.h"
+#include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/work_dirs.h"
@@ -45,7 +51,9 @@ bool AskFile(RunContext& ctx, HatchAnswers& answers) {
       console.WriteLine();
       return false;
     }
-    if (FileExists(path)) break;
+    // A directory is no file to send: it is asked for again like a name that exists nowhere.
+    bool isDirectory = false;
+    if (fs::GetAttributes(path, &isDirectory) && !isDirectory) break;
   }
   answers.path = path;
   return true;
@@ -152,6 +160,65 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
   }
 }
 
+// Takes the archive's own FILE_ID.DIZ or DESC.SDI into ctx.tic, inside the archiver window. The
+// lines are sent as they stand: a hatched file is in no file list, so they are not shaped.
+void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
+  Console& console = ctx.console;
+  console.SetTextColour(kRed);
+  console.WriteLine();
+  console.WriteLine();
+  console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
+  OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
+                     kArchiverFrameRight, kArchiverFrameBottom);
+  int found = ExtractDescription(console, ctx.settings, answers.path, ctx.tic);
+  CloseArchiverWindow(ctx.archiverWindow, console);
+  console.SetTextColour(kWhite);
+  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
+                    : found == kFoundDescSdi ? "DESC.SDI found."
+                                             : "Nothing found.");
+}
+
+// Sends the file where it lies to every downlink of the area and to its uplink, each logged.
+void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
+  Console& console = ctx.console;
+  console.SetTextColour(kRed);
+  console.WriteLine();
+  console.WriteLine("\xFE Hatching " + answers.path + " into " + answers.shown + "...");
+  console.Write("Sending to:");
+
+  AreaList& areas = ctx.areas;
+  areas.GoTo(answers.position);
+  DistributionJob& job = ctx.job;
+  job.Clear();
+  // The tag as typed: a prefix area's files travel under the full tag.
+  job.areaTag = answers.tag;
+  job.originAddress = BeforeAt(ctx.settings.address);
+  job.crcText = HexLong(FileCrc32(answers.path, ctx.clock));
+  job.description = answers.desc;
+  job.fileName = answers.path;
+  job.areaPassword = areas.CurrentAreaPassword();
+  job.longDescription = ctx.tic.descLines;
+  job.longDescriptionCount = ctx.tic.descLineCount;
+  job.sendTo = areas.CurrentAreaSendTo();
+
+  std::string list =
+      job.sendTo + " " + ctx.uplinks.UplinkAt(static_cast<int16_t>(answers.position));
+  const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
+  for (;;) {
+    const std::string address = TrimTrailingBlanks(BeforeAt(TakeWord(list)));
+    console.SetTextColour(kLightGrey);
+    console.Write(" " + address);
+    job.destination = address;
+    if (address.empty()) break;
+    if (HatchTic(ctx, answers.author, answers.comments)) {
+      ctx.log.LogEntry(kMarkHatched, logText + " to " + address);
+    } else {
+      ctx.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
+    }
+  }
+  console.WriteLine();
+}
+
 }  // namespace
 
 int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
@@ -175,12 +242,8 @@ void RunHatch(RunContext& ctx) {
   if (!AskDescription(ctx, answers)) return;
   AskAuthorAndComments(ctx, answers);
 
-  // Sending needs the outbound TIC writer, which this version does not have yet.
-  console.SetTextColour(kRed);
-  console.WriteLine();
-  console.WriteLine();
-  console.WriteLine("Hatching " + answers.path + " into " + answers.shown +
-                    " is not available in this version; nothing was sent.");
+  ExtractHatchedDescription(ctx, answers);
+  SendHatchedFile(ctx, answers);
 }
 
 }  // namespace quorv

@@ -4,9 +4,7 @@
 // its packet directory once and lists that copy for every flow file that attaches it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,28 +14,6 @@ namespace quorv::test {
 namespace {
 
 namespace fsys = std::filesystem;
-
-// crashmail on the PATH, or empty.
-std::string FindCrashmail() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fsys::path candidate = fsys::path(dir) / "crashmail";
-    if (!dir.empty() && fsys::exists(candidate)) return candidate.string();
-  }
-  return {};
-}
-
-// The lines of a flow file.
-std::vector<std::string> FlowLines(const fsys::path& path) {
-  std::vector<std::string> lines;
-  std::stringstream text(ReadFile(path));
-  for (std::string line; std::getline(text, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
 
 TEST(CrashmailTest, ExportsEveryAttachIntoTheFlowFileOfItsDownlinkAndFlavour) {
   const std::string crashmail = FindCrashmail();
@@ -78,42 +54,7 @@ TEST(CrashmailTest, ExportsEveryAttachIntoTheFlowFileOfItsDownlinkAndFlavour) {
   WriteFile(dir / "QUORV.CFG", CrLf(config));
   ASSERT_EQ(0, RunQuorv(dir.path()).status);
 
-  WriteFile(dir / "crashmail.prefs",
-            "SYSOP \"SysOp\"\n"
-            "LOGFILE \"" +
-                root +
-                "/crashmail.log\"\n"
-                "LOGLEVEL 6\n"
-                "DUPEFILE \"" +
-                root +
-                "/cm/dupes\" 200\n"
-                "STATSFILE \"" +
-                root +
-                "/cm/stats\"\n"
-                "INBOUND \"" +
-                root +
-                "/cm/in\"\n"
-                "OUTBOUND \"" +
-                root +
-                "/cm/out\"\n"
-                "TEMPDIR \"" +
-                root +
-                "/cm/tmp\"\n"
-                "CREATEPKTDIR \"" +
-                root +
-                "/cm/pkt\"\n"
-                "PACKETDIR \"" +
-                root +
-                "/cm/pkt\"\n"
-                "ALLOWKILLSENT\n"
-                "NODIRECTATTACH\n"
-                "AKA 1:234/1\n"
-                "NETMAIL \"NETMAIL\" 1:234/1 MSG \"" +
-                root +
-                "/mail\"\n"
-                "ROUTE \"*:*/*.*\" \"*:*/*.*\" 1:234/1\n");
-  RunResult scan =
-      test::Run(crashmail, {"SETTINGS", root + "/crashmail.prefs", "SCAN"}, dir.path());
+  RunResult scan = RunCrashmailScan(crashmail, dir.path(), "1:234/1", root + "/mail");
   ASSERT_EQ(0, scan.status) << scan.output;
   const std::string log = ReadFile(dir / "crashmail.log");
   EXPECT_NE(std::string::npos, log.find("6 messages exported")) << log;

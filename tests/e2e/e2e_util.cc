@@ -1,6 +1,8 @@
 #include "e2e/e2e_util.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
 namespace quorv::test {
 
@@ -55,6 +57,47 @@ bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::s
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string FindCrashmail() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::filesystem::path candidate = std::filesystem::path(dir) / "crashmail";
+    if (!dir.empty() && std::filesystem::exists(candidate)) return candidate.string();
+  }
+  return {};
+}
+
+RunResult RunCrashmailScan(const std::string& crashmail, const std::filesystem::path& dir,
+                           const std::string& address, const std::string& mailDir) {
+  const std::string root = dir.string();
+  for (const char* sub : {"cm/in", "cm/out", "cm/tmp", "cm/pkt"}) {
+    std::filesystem::create_directories(dir / sub);
+  }
+  auto quoted = [&](const std::string& keyword, const std::string& path) {
+    return keyword + " \"" + path + "\"\n";
+  };
+  WriteFile(dir / "crashmail.prefs",
+            "SYSOP \"SysOp\"\n" + quoted("LOGFILE", root + "/crashmail.log") + "LOGLEVEL 6\n" +
+                "DUPEFILE \"" + root + "/cm/dupes\" 200\n" +
+                quoted("STATSFILE", root + "/cm/stats") + quoted("INBOUND", root + "/cm/in") +
+                quoted("OUTBOUND", root + "/cm/out") + quoted("TEMPDIR", root + "/cm/tmp") +
+                quoted("CREATEPKTDIR", root + "/cm/pkt") + quoted("PACKETDIR", root + "/cm/pkt") +
+                "ALLOWKILLSENT\nNODIRECTATTACH\nAKA " + address + "\n" + "NETMAIL \"NETMAIL\" " +
+                address + " MSG \"" + mailDir + "\"\n" + "ROUTE \"*:*/*.*\" \"*:*/*.*\" " +
+                address + "\n");
+  return Run(crashmail, {"SETTINGS", root + "/crashmail.prefs", "SCAN"}, dir);
+}
+
+std::vector<std::string> FlowLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::stringstream text(ReadFile(path));
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace quorv::test

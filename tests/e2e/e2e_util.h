@@ -31,6 +31,19 @@ std::vector<std::string> WithoutTimes(const std::vector<std::string>& lines);
 bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 
+// Debian's crashmail on the PATH, or empty.
+std::string FindCrashmail();
+
+// Runs `crashmail SCAN` as a tosser of this host would, with its preferences, log (crashmail.log),
+// outbound (cm/out) and packet directory (cm/pkt) under `dir`: the mail directory is its NETMAIL
+// area for `address`, every message routed to its destination, file attaches exported into flow
+// files and kill/sent messages removed.
+RunResult RunCrashmailScan(const std::string& crashmail, const std::filesystem::path& dir,
+                           const std::string& address, const std::string& mailDir);
+
+// The lines of a flow file, without empty ones.
+std::vector<std::string> FlowLines(const std::filesystem::path& path);
+
 // The usage screen as the console shows it: its frame, then (after one empty line) its text.
 inline const std::vector<std::string> kUsageText = {
     "  Usage: QUORV.EXE [configuration file name] [HATCH]",

@@ -28,8 +28,9 @@ class HatchDialogueTest : public ::testing::Test {
   // The file as the operator types it: hatch mode works in WORK, so the full path. Typed keys are
   // upper-cased, and the tree's names are found whatever their case.
   std::string ToolPath() const { return (dir_ / "TOOL.ZIP").string(); }
-  std::string ShownPath() const {
-    std::string path = ToolPath();
+  std::string ShownPath() const { return Shown(ToolPath()); }
+  std::string ShownDirectory() const { return Shown(dir_.str()); }
+  static std::string Shown(std::string path) {
     std::transform(path.begin(), path.end(), path.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
     return path;
@@ -76,6 +77,7 @@ TEST_F(HatchDialogueTest, TheWholeDialogueWithItsRepeatsAndEditing) {
   std::string input;
   input += "\n";              // an empty answer: the question again, with no complaint
   input += "/NO/SUCH.ZIP\n";  // no such file
+  input += dir_.str() + "\n";  // a directory is no file to send
   // No blank nor asterisk in a path; DEL takes back the X; CR LF is one Enter.
   input += ToolPath().substr(0, ToolPath().size() - 8) + "TO* OX\x7FL.ZIP\r\n";
   input += "utilx\n";     // no such area
@@ -95,6 +97,11 @@ TEST_F(HatchDialogueTest, TheWholeDialogueWithItsRepeatsAndEditing) {
       "Please specify the full path and extension of the file to be hatched.",
       "Enter Q to quit: ",
       "/NO/SUCH.ZIP",
+      "File not found!!",
+      "",
+      "Please specify the full path and extension of the file to be hatched.",
+      "Enter Q to quit: ",
+      ShownDirectory(),
       "File not found!!",
       "",
       "Please specify the full path and extension of the file to be hatched.",
