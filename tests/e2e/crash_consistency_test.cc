@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <random>
 #include <regex>
@@ -100,7 +101,7 @@ class CrashConsistencyTest : public ::testing::Test {
  protected:
   void MakeTree(const fsys::path& root) {
     const std::string r = root.string();
-    for (const char* sub : {"in", "prog", "bad", "mail", "a1", "a2", "a3"})
+    for (const char* sub : {"in", "prog", "bad", "mail", "a1", "a2", "a3", "new"})
       fsys::create_directories(root / sub);
     std::vector<std::string> cfg = {"ADDRESS 1:234/1",      "TICDIR " + r + "/in",
                                     "QUORV " + r + "/prog", "MAILDIR " + r + "/mail",
@@ -315,6 +316,39 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   std::printf("crash consistency: %d trials, %d kills, %d files lost, %d runs resumed a file\n",
               trial, killed, lost, resumed);
   EXPECT_EQ(0, lost);
+}
+
+// Two runs on one tree at once, a toss and a hatch or two tosses: the run lock makes them take
+// turns, so nothing is lost and no TIC or message of one is written over by the other.
+TEST_F(CrashConsistencyTest, TwoRunsAtOnceTakeTurnsAndOverwriteNothing) {
+  const fsys::path run = dir_ / "run";
+  const std::vector<std::string> wait = {"QUORV_LOCK_WAIT=60"};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    fsys::remove_all(run);
+    MakeTree(run);
+    WriteFile(run / "new/HATCHED.ZIP", "hatched");
+    const bool withHatch = round % 2 == 0;
+    auto toss = [&] { return RunQuorv(run, {}, {}, wait); };
+    auto hatch = [&] {
+      return RunQuorv(run, {"HATCH"},
+                      (run / "new/HATCHED.ZIP").string() + "\nA2\nyA hatched file\nMe\n\n", wait);
+    };
+    std::future<QuorvRun> one = std::async(std::launch::async, toss);
+    std::future<QuorvRun> two =
+        std::async(std::launch::async, [&] { return withHatch ? hatch() : toss(); });
+    EXPECT_EQ(0, one.get().status);
+    EXPECT_EQ(0, two.get().status);
+    ExpectNothingHalfWritten(run);
+    ExpectAllDoneOnce(run, round);
+    if (withHatch) {
+      int hatched = 0;
+      for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+        hatched += ReadFile(entry.path()).find("\r\nFile HATCHED.ZIP\r\n") != std::string::npos;
+      }
+      EXPECT_EQ(1, hatched);
+    }
+  }
 }
 
 }  // namespace
