@@ -318,6 +318,43 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   EXPECT_EQ(0, lost);
 }
 
+// The moment of a kill that random delays hit least often, set up by hand: X10.ZIP placed and
+// listed (its record not yet saying so), its outbound TIC and file attach to 1:234/57 written but
+// not the TIC's message, and nothing yet for 1:234/58.
+TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
+  const fsys::path run = dir_ / "run";
+  MakeTree(run);
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
+                                      "Desc The file X10.ZIP", "Pw PW"}));
+  WriteFile(run / "prog/QUORV.JNL", CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20",
+                                          "NEW", "PLACED", "SENDING 1:234/57"}));
+  std::string ticTo57;
+  std::string ticTo58;
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    const std::string text = ReadFile(entry.path());
+    if (text.find("\r\nFile X10.ZIP\r\n") == std::string::npos) continue;
+    const bool to58 = text.find("\r\nTo 1:234/58\r\n") != std::string::npos;
+    (to58 ? ticTo58 : ticTo57) = entry.path().filename().string();
+    if (to58) fsys::remove(entry.path());
+  }
+  ASSERT_FALSE(ticTo57.empty());
+  ASSERT_FALSE(ticTo58.empty());
+  for (const auto& entry : fsys::directory_iterator(run / "mail")) {
+    StoredMessage m = ReadStoredMessage(entry.path());
+    const std::string attached = FileNameOf(m.subject);
+    if (attached == ticTo57 || attached == ticTo58 ||
+        (m.to == "1:234/58.0" && attached == "X10.ZIP")) {
+      fsys::remove(entry.path());
+    }
+  }
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  ExpectAllDoneOnce(run, 0);
+  EXPECT_NE(std::string::npos, ReadFile(run / "QUORV.LOG")
+                                   .find("Resuming X10.ZIP of X10.TIC, left unfinished by a "
+                                         "stopped run"));
+}
+
 // Two runs on one tree at once, a toss and a hatch or two tosses: the run lock makes them take
 // turns, so nothing is lost and no TIC or message of one is written over by the other.
 TEST_F(CrashConsistencyTest, TwoRunsAtOnceTakeTurnsAndOverwriteNothing) {
