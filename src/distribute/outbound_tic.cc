@@ -339,7 +339,7 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
   return KeywordValue(keyword, lines.Line(index));
 }
 
-void ForwardTic(RunContext& ctx) {
+void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& ticWritten) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
   const TicLines& tic = ctx.ticLines;
@@ -388,19 +388,28 @@ void ForwardTic(RunContext& ctx) {
   lines.push_back("Pw " + password);
 
   WriteOutboundTic(ctx, lines);
+  if (ticWritten) ticWritten(ctx.job.ticPath);
   SendAttaches(ctx, filePath);
 }
 
-void ResumeForwardTic(RunContext& ctx) {
+void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
+                      const std::function<void(const std::string&)>& ticWritten) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
-  const std::string ticPath = FindOutboundTic(ctx, job.destination, job.fileName);
+  if (!writtenTic.empty() && !FileExists(writtenTic)) return;
+  const std::string ticPath =
+      !writtenTic.empty() ? writtenTic : FindOutboundTic(ctx, job.destination, job.fileName);
   if (ticPath.empty()) {
-    ForwardTic(ctx);
+    ForwardTic(ctx, ticWritten);
     return;
   }
   job.ticPath = ticPath;
   const std::string filePath = job.fileDirectory + job.fileName;
+  if (!ctx.settings.outbound.empty()) {
+    // Both lines go in one write: with the TIC's line there, the file's is too.
+    if (!FlowListsTic(ctx, ticPath)) SendAttaches(ctx, filePath);
+    return;
+  }
   // The file's message is made before the TIC's: with the TIC's there, both are.
   if (HasAttachMessage(ctx, AttachPath(ticPath), job.destination)) return;
   const uint16_t attributes = NetmailAttributes(ctx, job.destination);

@@ -30,6 +30,13 @@ bool TicJournal::Has(const std::vector<std::string>& list, std::string_view addr
   return std::find(list.begin(), list.end(), address) != list.end();
 }
 
+std::string TicJournal::WrittenTic(std::string_view address) const {
+  for (const auto& [to, path] : written) {
+    if (to == address) return path;
+  }
+  return {};
+}
+
 bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
   *journal = TicJournal();
   fs::File file;
@@ -58,6 +65,9 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
       journal->sending.push_back(value);
     } else if (Value(line, "SENT", &value)) {
       journal->sent.push_back(value);
+    } else if (Value(line, "WROTE", &value) && value.find(' ') != std::string::npos) {
+      const size_t blank = value.find(' ');
+      journal->written.emplace_back(value.substr(0, blank), value.substr(blank + 1));
     }
   }
   return !journal->ticName.empty() && !journal->file.empty();

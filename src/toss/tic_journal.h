@@ -8,12 +8,14 @@
 // The record is text, one step a line, CR LF: "TIC", "AREA", "FILE", "SIZE", "DUPLICATE" or "NEW"
 // (whether a file of the name stood in the area, to stay there, so that the received one is set
 // aside), then "PLACED", "LISTED", and "SENDING" / "SENT" with a downlink's address around the
-// outbound TIC and messages of each downlink.
+// outbound TIC and messages of each downlink, "WROTE" with the address and the TIC's path between
+// them once the TIC stands under its name.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorv {
@@ -31,12 +33,15 @@ struct TicJournal {
   bool listed = false;
   std::vector<std::string> sending;  // downlinks whose outbound TIC was begun
   std::vector<std::string> sent;     // and those whose TIC and messages were all written
+  std::vector<std::pair<std::string, std::string>> written;  // address and outbound TIC path
 
   bool Has(const std::vector<std::string>& list, std::string_view address) const;
   bool Sent(std::string_view address) const { return Has(sent, address); }
   bool Interrupted(std::string_view address) const {
     return Has(sending, address) && !Has(sent, address);
   }
+  // The outbound TIC noted as written for `address`; empty when none was.
+  std::string WrittenTic(std::string_view address) const;
 };
 
 // Reads the record in `quorvDir`; false when there is none (or it names no TIC).

@@ -85,13 +85,6 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
   job.sendTo = area.sendTo;
 }
 
-// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. The
-// TIC, its two messages and the downlink's counter are done together, a break waiting for them.
-void ForwardToDownlink(RunContext& ctx, const std::string& destination) {
-  ctx.job.destination = destination;
-  ForwardTic(ctx);
-}
-
 // Counters of the run are signed 32-bit and wrap like them.
 void AddWrapping(int32_t& counter, int32_t amount) {
   counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(amount));
@@ -143,13 +136,16 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     console.SetTextColour(kLightGrey);
     console.Write(" " + destination);
     if (destination.empty() || journal.Sent(destination)) continue;
+    auto noteWritten = [&](const std::string& ticPath) {
+      NoteTicJournal(ctx.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+    };
+    ctx.job.destination = destination;
     if (journal.Interrupted(destination)) {
       // Its TIC or messages may stand in the outbound already: only what is missing is made.
-      ctx.job.destination = destination;
-      ResumeForwardTic(ctx);
+      ResumeForwardTic(ctx, journal.WrittenTic(destination), noteWritten);
     } else {
       NoteTicJournal(ctx.settings.quorvDir, "SENDING " + destination);
-      ForwardToDownlink(ctx, destination);
+      ForwardTic(ctx, noteWritten);
     }
     NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
   }

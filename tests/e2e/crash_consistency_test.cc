@@ -101,11 +101,12 @@ class CrashConsistencyTest : public ::testing::Test {
  protected:
   void MakeTree(const fsys::path& root) {
     const std::string r = root.string();
-    for (const char* sub : {"in", "prog", "bad", "mail", "a1", "a2", "a3", "new"})
+    for (const char* sub : {"in", "prog", "bad", "mail", "outb", "a1", "a2", "a3", "new"})
       fsys::create_directories(root / sub);
     std::vector<std::string> cfg = {"ADDRESS 1:234/1",      "TICDIR " + r + "/in",
                                     "QUORV " + r + "/prog", "MAILDIR " + r + "/mail",
                                     "BADDIR " + r + "/bad", "OVERWRITE"};
+    if (flow_) cfg.push_back("OUTBOUND " + r + "/outb");
     for (const auto& [tag, area] : kAreas) {
       cfg.push_back("AREA " + tag);
       std::string sendTo;
@@ -167,6 +168,15 @@ class CrashConsistencyTest : public ::testing::Test {
                                                                               "FLAGS KFS")
           << name;
     }
+    for (const auto& entry : fsys::directory_iterator(root / "outb")) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".bsy")) continue;
+      const std::string text = ReadFile(entry.path());
+      EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << name;
+      for (const std::string& line : SplitCrLf(text)) {
+        EXPECT_TRUE(line.starts_with("/") || line.starts_with("^/")) << name << ": " << line;
+      }
+    }
     if (Exists(root / "prog/TICS")) {
       for (const auto& entry : fsys::directory_iterator(root / "prog/TICS")) {
         const std::string name = entry.path().filename().string();
@@ -225,6 +235,28 @@ class CrashConsistencyTest : public ::testing::Test {
       StoredMessage m = ReadStoredMessage(entry.path());
       ++attaches[{m.to.substr(0, m.to.rfind('.')), FileNameOf(m.subject)}];
     }
+    // With OUTBOUND, a flow file's line (or one waiting in the pending file) is the attach.
+    const std::map<std::string, std::string> kFlowNames = {
+        {"00ea0039", "1:234/57"}, {"00ea003a", "1:234/58"}, {"00ea003b", "1:234/59"}};
+    for (const auto& entry : fsys::directory_iterator(root / "outb")) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".bsy")) continue;
+      for (const std::string& line : SplitCrLf(ReadFile(entry.path()))) {
+        ++attaches[{kFlowNames.at(name.substr(0, 8)), FileNameOf(line)}];
+      }
+    }
+    std::string waitingFor;
+    bool flowPathNext = false;
+    for (const std::string& line : SplitCrLf(ReadFile(root / "prog/OUTBOUND.PND"))) {
+      if (flowPathNext) {
+        flowPathNext = false;
+      } else if (!line.starts_with("/") && !line.starts_with("^")) {
+        waitingFor = line;
+        flowPathNext = true;
+      } else {
+        ++attaches[{waitingFor, FileNameOf(line)}];
+      }
+    }
     for (const Received& r : Inbound()) {
       if (r.file.empty()) {
         EXPECT_TRUE(Exists(root / "bad" / r.tic)) << r.tic;
@@ -261,6 +293,7 @@ class CrashConsistencyTest : public ::testing::Test {
   }
 
   ScopedTempDir dir_;
+  bool flow_ = false;  // OUTBOUND (flow files) instead of netmail file attaches
 };
 
 TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce) {
@@ -273,6 +306,8 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   std::printf("crash consistency: seed %u (QUORV_CRASH_SEED=%u repeats it), %d kills\n", seed, seed,
               kills);
   std::mt19937 random(seed);
+  // A busy flag left by a killed run is not waited for.
+  ScopedEnv busyWait("QUORV_BUSY_WAIT", "0");
 
   // How long an undisturbed toss takes: the kills fall anywhere from its start to past its end.
   const fsys::path run = dir_ / "run";
@@ -287,10 +322,13 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   int killed = 0;
   int lost = 0;
   int trial = 0;
-  int resumed = 0;  // trials whose kill fell inside a file's work
+  int resumed = 0;    // trials whose kill fell inside a file's work
+  int flagsLeft = 0;  // busy flags a kill left behind
   const std::vector<Received> inbound = Inbound();
   while (killed < kills && !HasFatalFailure()) {
     ++trial;
+    // Every other trial sends through flow files.
+    flow_ = trial % 2 == 0;
     fsys::remove_all(run);
     MakeTree(run);
     // Every third trial is killed twice before it is let run to the end.
@@ -313,8 +351,10 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
     resumed +=
         ReadFile(run / "QUORV.LOG").find("left unfinished by a stopped run") != std::string::npos;
   }
-  std::printf("crash consistency: %d trials, %d kills, %d files lost, %d runs resumed a file\n",
-              trial, killed, lost, resumed);
+  std::printf(
+      "crash consistency: %d trials, %d kills, %d files lost, %d runs resumed a file, %d busy "
+      "flags left\n",
+      trial, killed, lost, resumed, flagsLeft);
   EXPECT_EQ(0, lost);
 }
 
