@@ -395,6 +395,37 @@ TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
                                          "stopped run"));
 }
 
+// The same with flow files: X10.ZIP's TIC to 1:234/58 noted as written but its lines not yet in
+// the flow file, and its lines to 1:234/57 written but not noted as sent.
+TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
+  flow_ = true;
+  const fsys::path run = dir_ / "run";
+  MakeTree(run);
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  std::string ticTo58;
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    const std::string text = ReadFile(entry.path());
+    if (text.find("\r\nFile X10.ZIP\r\n") != std::string::npos &&
+        text.find("\r\nTo 1:234/58\r\n") != std::string::npos) {
+      ticTo58 = entry.path().filename().string();
+    }
+  }
+  ASSERT_FALSE(ticTo58.empty());
+  std::vector<std::string> kept;
+  for (const std::string& line : SplitCrLf(ReadFile(run / "outb/00ea003a.flo"))) {
+    if (!line.ends_with("/X10.ZIP") && !line.ends_with("/" + ticTo58)) kept.push_back(line);
+  }
+  WriteFile(run / "outb/00ea003a.flo", CrLf(kept));
+  WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
+                                      "Desc The file X10.ZIP", "Pw PW"}));
+  WriteFile(run / "prog/QUORV.JNL",
+            CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20", "NEW", "PLACED", "LISTED",
+                  "SENDING 1:234/57", "SENDING 1:234/58",
+                  "WROTE 1:234/58 " + (run / "prog/TICS" / ticTo58).string()}));
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  ExpectAllDoneOnce(run, 0);
+}
+
 // Two runs on one tree at once, a toss and a hatch or two tosses: the run lock makes them take
 // turns, so nothing is lost and no TIC or message of one is written over by the other.
 TEST_F(CrashConsistencyTest, TwoRunsAtOnceTakeTurnsAndOverwriteNothing) {
