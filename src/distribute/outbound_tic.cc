@@ -1,6 +1,7 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "distribute/address.h"
@@ -163,6 +164,21 @@ void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& line
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     lines.push_back("Seenby " + BeforeAt(word));
   }
+}
+
+// With SKIPSEEN the own address stands among the Seenby lines, once, so that a peer that skips
+// the systems that have seen a file does not send it back here.
+void AddOwnSeenby(const std::string& own, uint16_t ownZone, std::vector<std::string>& lines) {
+  const std::optional<FidoAddress> self = SystemOf(own, ownZone);
+  constexpr std::string_view kSeenby = "SEENBY ";
+  for (const std::string& line : lines) {
+    if (UpperCase(LeftChars(line, kSeenby.size())) != kSeenby) continue;
+    std::string value = line.substr(kSeenby.size());
+    for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
+      if (self && SystemOf(word, ownZone) == self) return;
+    }
+  }
+  lines.push_back("Seenby " + own);
 }
 
 void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
@@ -380,6 +396,9 @@ void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& 
   lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
   AddSendToSeenbys(job, lines);
+  if (ctx.settings.skipSeen) {
+    AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
+  }
   std::string password = job.areaPassword;
   if (ctx.nodes.FindNode(job.destination) != 0) {
     std::string nodePassword = ctx.nodes.NodePassword(job.destination);

@@ -9,6 +9,7 @@
 #include "describe/description_text.h"
 #include "describe/extraction.h"
 #include "describe/file_list.h"
+#include "distribute/address.h"
 #include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
@@ -20,6 +21,7 @@
 #include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
+#include "toss/hub_checks.h"
 #include "toss/passthru_cleanup.h"
 #include "toss/placement.h"
 #include "toss/tic_journal.h"
@@ -66,9 +68,9 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
   AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
 }
 
-// Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32,
-// area password, descriptions, origin address and the area's downlinks. Once per file, before its
-// downlinks are served.
+// Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32
+// (read once per file: the one CHECKCRC computed, else now), area password, descriptions, origin
+// address and the area's downlinks. Once per file, before its downlinks are served.
 void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
   const TicRecord& tic = ctx.tic;
   DistributionJob& job = ctx.job;
@@ -76,7 +78,8 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
-  job.crcText = HexLong(FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
+  job.crcText =
+      HexLong(tic.crc ? *tic.crc : FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
   job.areaPassword = area.password;
   job.description = LeftChars(tic.desc, 70);
   job.longDescription = tic.descLines;
@@ -131,9 +134,12 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
   console.Write("Sending to:");
   if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
   PrepareDistribution(ctx, area);
+  std::optional<SeenSystems> seen;
+  if (ctx.settings.skipSeen) seen.emplace(ctx.ticLines, ZoneOf(ctx.settings.address));
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
+    if (seen && SkipSeenDestination(ctx, *seen, destination)) continue;
     console.Write(" " + destination);
     if (destination.empty() || journal.Sent(destination)) continue;
     auto noteWritten = [&](const std::string& ticPath) {
@@ -150,15 +156,6 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
   }
   console.WriteLine();
-}
-
-// " (Error N)", appended piece by piece (a literal joined to a temporary string makes GCC's
-// -Wrestrict see a copy onto itself at -O3).
-std::string ErrorText(int code) {
-  std::string text = " (Error ";
-  text += std::to_string(code);
-  text += ')';
-  return text;
 }
 
 int64_t SizeOf(const std::string& path) {
@@ -238,13 +235,15 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
   FinishPlacedFile(ctx, area, 0, pending);
 }
 
-// Checks and places one file; returns whether the TIC was dealt with. `ticGone` is set when
-// placement has already taken the TIC out of the inbound directory. From placement on, `ticWork`
-// holds breaks off until the TIC's work is done: a file placed is also listed, forwarded, counted
-// and its TIC deleted, or the next run would take the TIC for an orphan of a file never sent. A
-// kill cannot be held off: the steps are noted in QUORV.JNL, begun here before the file moves.
-bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& ticEntry,
+// Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
+// was not). `ticGone` is set when placement has already taken the TIC out of the inbound directory.
+// From placement on, `ticWork` holds breaks off until the TIC's work is done: a file placed is also
+// listed, forwarded, counted and its TIC deleted, or the next run would take the TIC for an orphan
+// of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
+// before the file moves.
+bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry,
                 const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork) {
+  const AreaRecord area = *ctx.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
@@ -254,10 +253,16 @@ bool ProcessTic(RunContext& ctx, const AreaRecord& area, const fs::DirEntry& tic
     ctx.log.LogLine("            & " + ctx.configFileName + " (A=" + area.tag + ") don't match!");
     return false;
   }
+  if (ctx.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
+  if (ctx.settings.checkCrc && !CheckReceivedFile(ctx, ticName)) {
+    ticWork.emplace();
+    SetAsideBadFile(ctx, ticEntry);
+    return false;
+  }
 
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
-  const std::string source = ctx.settings.ticDir + tic.file;
+  const std::string source = ctx.settings.ticDir + tic.ReceivedName();
   int found = ExtractArchiveDescription(ctx, source);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
@@ -311,6 +316,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     // The unknown-area step below still asks for the area the reader kept.
     areaIndex = LookupArea(ctx.areas, tic.area);
   } else {
+    // A file a mailer renamed on arrival is no orphan.
+    if (tic.orphan && settings.checkCrc) TakeRenamedFile(ctx, ticName);
     areaIndex = ShowTicSummary(ctx);
     if (areaIndex != 0) {
       AreaRecord area = *ctx.areas.ElementAt(areaIndex);
@@ -318,7 +325,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
         ResumeTic(ctx, area, *pending, ticWork);
         handled = true;
       } else if (!tic.orphan) {
-        handled = ProcessTic(ctx, area, ticEntry, pending, &ticGone, ticWork);
+        handled = ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork);
       }
     }
   }
@@ -356,7 +363,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
       int fileResult = 0;
       if (hasFile) {
         console.Write("  Moving bad/unknown archive....");
-        fileResult = MoveToBadDir(ctx, settings.ticDir + tic.file, tic.file);
+        fileResult = MoveToBadDir(ctx, settings.ticDir + tic.ReceivedName(), tic.file);
         console.WriteLine(MoveResultText(fileResult));
       }
       console.Write("  Moving bad/unknown TIC file....");
