@@ -269,7 +269,9 @@ class CrashConsistencyTest : public ::testing::Test {
       }
       EXPECT_EQ("area", WhereIs(root, r)) << r.file;
       EXPECT_FALSE(Exists(root / "in" / r.tic)) << r.tic;
-      if (!area->second.dir.empty()) EXPECT_EQ(1, listed[r.file]) << r.file;
+      if (!area->second.dir.empty()) {
+        EXPECT_EQ(1, listed[r.file]) << r.file;
+      }
       for (const std::string& d : area->second.downlinks) {
         EXPECT_EQ(1, (tics[{d, r.file}])) << r.file << " to " << d;
         EXPECT_EQ(1, (attaches[{d, r.file}])) << r.file << " to " << d;
