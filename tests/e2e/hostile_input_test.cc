@@ -20,10 +20,12 @@ namespace fsys = std::filesystem;
 
 std::string Tic(const std::vector<std::string>& lines) { return CrLf(lines); }
 
+// A TIC of the area UTIL for `file`; the lines of `more` come first, so that a Desc among them
+// is the one read (the first line of a keyword wins).
 std::vector<std::string> Usual(const std::string& file, std::vector<std::string> more = {}) {
   std::vector<std::string> lines = {"Area UTIL",    "Origin 1:1/1", "From 1:1/1",
                                     "File " + file, "Desc A file",  "Pw PW"};
-  lines.insert(lines.end(), more.begin(), more.end());
+  lines.insert(lines.begin(), more.begin(), more.end());
   return lines;
 }
 
@@ -128,8 +130,8 @@ TEST_F(HostileInputTest, NothingRunsNothingOutsideChangesNothingIsLost) {
        "R4.ZIP", "util", "Ignoring unsafe Replaces value"},
       {"Replaces with a control byte", Tic(Usual("R5.ZIP", {"Replaces OLD\x07.ZIP"})), "R5.ZIP",
        "util", "Ignoring unsafe Replaces value"},
-      {"a description word of 255 bytes", Tic(Usual("WORD.ZIP", {"Desc " + std::string(250, 'w')})),
-       "WORD.ZIP", "util"},
+      {"a description of 255 bytes without a blank",
+       Tic(Usual("WORD.ZIP", {"Desc " + std::string(255, 'w')})), "WORD.ZIP", "util"},
       {"a FILE_ID.DIZ of 100 MB", Tic(Usual("BOMB.ZIP")), "BOMB.ZIP", "util"},
   };
   int n = 0;
@@ -170,7 +172,9 @@ TEST_F(HostileInputTest, NothingRunsNothingOutsideChangesNothingIsLost) {
   EXPECT_EQ(0u, list.find("OLD.ZIP"));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    if (c.logged != nullptr) EXPECT_NE(std::string::npos, log.find(c.logged));
+    if (c.logged != nullptr) {
+      EXPECT_NE(std::string::npos, log.find(c.logged));
+    }
     if (c.file.empty()) continue;
     const std::string stored = c.file.substr(0, c.file.find('\0'));
     EXPECT_TRUE(Exists(dir_ / c.where / stored)) << c.where;
