@@ -1,6 +1,8 @@
 #include "distribute/flow_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +21,20 @@ namespace quorv {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// The id of a process that has ended: a child that exited at once, reaped.
+int64_t EndedProcessId() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
 
 TEST(FlowBasePathTest, ZoneDirectoryNetNodeAndPointInLowerCaseHex) {
   struct Case {
@@ -192,6 +208,98 @@ TEST_F(FlowOutboundTest, AFlowFileThatCannotBeWrittenKeepsItsLinesPending) {
   ASSERT_EQ(2u, log.size());
   EXPECT_EQ("! 09:05:03  Unable to write flow file for 2:250/12!!", log[0]);
   EXPECT_EQ("            " + outb_ + "/00fa000c.flo (Error 5), lines kept pending", log[1]);
+}
+
+TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {
+  EXPECT_EQ("4711 quorv " + HostName() + "\n", BusyFlagText(4711));
+  // The flag as it stands while the lines are written.
+  std::string flag;
+  const std::string busy = Busy();
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) flag = test::ReadFile(busy);
+    return 0;
+  });
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  fs::SetFaultHook({});
+  EXPECT_EQ(BusyFlagText(getpid()), flag);
+  EXPECT_FALSE(test::Exists(Busy()));
+}
+
+TEST_F(FlowOutboundTest, AFlagLeftByAStoppedRunIsRemovedAndTheLinesAppended) {
+  const int64_t ended = EndedProcessId();
+  test::WriteFile(Busy(), BusyFlagText(ended));
+  // Old enough for the hint, which a flag known to be ours does not need.
+  stdfs::last_write_time(Busy(), stdfs::file_time_type::clock::now() - std::chrono::hours(13));
+  flow_.SetBusyWait(0);
+  EXPECT_EQ(FlowOutbound::Result::kAppended,
+            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log));
+  EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ(
+      std::vector<std::string>{"- 09:05:03  Removed busy flag " + Busy() +
+                               " left by a stopped run (process " + std::to_string(ended) + ")"},
+      bed_.LogLines());
+}
+
+TEST_F(FlowOutboundTest, AFlagNotProvablyLeftByAStoppedRunIsKept) {
+  const std::string ended = std::to_string(EndedProcessId());
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"ours, its process living", BusyFlagText(getpid())},
+      {"a mailer's", ended + "\n"},
+      {"empty", ""},
+      {"another host's", ended + " quorv elsewhere.invalid\n"},
+      {"ours with more", BusyFlagText(std::stoll(ended)) + "x"},
+      {"a number written otherwise", std::string("0").append(BusyFlagText(std::stoll(ended)))},
+  };
+  for (const Case& c : kCases) {
+    test::WriteFile(Busy(), c.text);
+    stdfs::remove(pending_);
+    const size_t logged = bed_.LogLines().size();
+    FlowOutbound flow;
+    flow.SetBusyWait(0);
+    EXPECT_EQ(FlowOutbound::Result::kPending,
+              flow.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log))
+        << c.what;
+    EXPECT_EQ(c.text, test::ReadFile(Busy())) << c.what;
+    EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo")) << c.what;
+    const std::vector<std::string> log = bed_.LogLines();
+    EXPECT_EQ(std::vector<std::string>{"! 09:05:03  Busy flag " + Busy() +
+                                       " is held, lines for 2:250/12 kept pending"},
+              std::vector<std::string>(log.begin() + logged, log.end()))
+        << c.what;
+  }
+}
+
+TEST_F(FlowOutboundTest, PendingLinesAlreadyInTheFlowFileAreNotAppendedAgain) {
+  // A run stopped after it had appended the pending lines and before it rewrote the pending
+  // file: the first flow file holds its first entry, the second one all of its entries.
+  const std::string first = outb_ + "/00fa000c.flo";
+  const std::string second = outb_ + "/00fa000d.flo";
+  auto entry = [](const std::string& to, const std::string& flow, const std::string& tic) {
+    return to + "\r\n" + flow + "\r\n/files/" + tic + ".ZIP\r\n^/tics/" + tic + ".TIC\r\n";
+  };
+  test::WriteFile(first, "/before.zip\r\n/files/T1.ZIP\r\n^/tics/T1.TIC\r\n");
+  test::WriteFile(second, "/files/T3.ZIP\r\n^/tics/T3.TIC\r\n");
+  test::WriteFile(pending_, entry("2:250/12", first, "T1") + entry("2:250/13", second, "T3") +
+                                entry("2:250/12", first, "T2") + entry("2:250/12", first, "T2"));
+  int kept = -1;
+  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_EQ(0, kept);
+  EXPECT_EQ("/before.zip\r\n/files/T1.ZIP\r\n^/tics/T1.TIC\r\n/files/T2.ZIP\r\n^/tics/T2.TIC\r\n",
+            test::ReadFile(first));
+  EXPECT_EQ("/files/T3.ZIP\r\n^/tics/T3.TIC\r\n", test::ReadFile(second));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "- 09:05:03  Pending lines for 2:250/12 already in " + first + ", not appended again",
+          "+ 09:05:03  Pending lines for 2:250/12 appended to " + first,
+          "- 09:05:03  Pending lines for 2:250/13 already in " + second + ", not appended again"}),
+      bed_.LogLines());
 }
 
 }  // namespace
