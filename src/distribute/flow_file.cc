@@ -140,10 +140,10 @@ int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
 }
 
 // `lines`, pairs of a file's line and its TIC's "^" line, without the pairs whose "^" line the
-// flow file `flowPath` already lists or an earlier pair holds: an outbound TIC's name is not
-// given again while the TIC waits to be sent, so such a line is this pair's, appended by a run
-// that stopped before it could take it from the pending file. `*skipped` counts the pairs left
-// out. 0 or the DOS code of reading the flow file.
+// flow file `flowPath` already lists or an earlier pair holds, or whose TIC is gone: an outbound
+// TIC's name is not given again while the TIC waits to be sent, so such a line is this pair's,
+// appended by a run that stopped before it could take it from the pending file. `*skipped` counts
+// the pairs left out. 0 or the DOS code of reading the flow file.
 int UnlistedLines(const std::string& flowPath, const std::string& lines, std::string* unlisted,
                   int* skipped) {
   std::vector<std::string> listed;
@@ -154,7 +154,10 @@ int UnlistedLines(const std::string& flowPath, const std::string& lines, std::st
   *skipped = 0;
   for (size_t k = 0; k + 2 <= pairs.size(); k += 2) {
     const std::string& tic = pairs[k + 1];
-    if (tic.starts_with('^') && !seen.insert(tic).second) {
+    // A TIC gone from TICS was sent, and deleted by the mailer, from the flow file it was
+    // appended to by a run stopped before it could rewrite the pending file: its file must not
+    // go out a second time without it.
+    if (tic.starts_with('^') && (!seen.insert(tic).second || !HostEntryExists(tic.substr(1)))) {
       ++*skipped;
       continue;
     }
@@ -367,7 +370,7 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
     delivered[g] = true;
     if (skipped != 0) {
       log.LogEntry(kMarkDeleted, "Pending lines for " + groups[g].destination + " already in " +
-                                     groups[g].flowPath + ", not appended again");
+                                     groups[g].flowPath + " or sent, not appended again");
     }
     if (skipped < sizes[g]) {
       log.LogEntry(kMarkCreated, "Pending lines for " + groups[g].destination + " appended to " +

@@ -84,6 +84,13 @@ class FlowOutboundTest : public testing::Test {
   FlowOutboundTest() {
     outb_ = bed_.MakeDir("outb");
     pending_ = bed_.dir.str() + "/OUTBOUND.PND";
+    tics_ = bed_.MakeDir("tics");
+  }
+
+  // The "^" line of an outbound TIC that waits in TICS to be sent.
+  std::string Tic(const std::string& name) const {
+    test::WriteFile(tics_ + "/" + name, "Area UTILS\r\n");
+    return "^" + tics_ + "/" + name;
   }
 
   FlowEntry Entry(const std::string& lines) const {
@@ -95,6 +102,7 @@ class FlowOutboundTest : public testing::Test {
   FlowOutbound flow_;
   std::string outb_;
   std::string pending_;
+  std::string tics_;
 };
 
 TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
@@ -117,14 +125,15 @@ TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
 
 TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   test::WriteFile(Busy(), "");
-  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  const std::string b = Tic("b"), d = Tic("d");
+  flow_.Send(pending_, Entry("a\r\n" + b + "\r\n"), bed_.clock, bed_.ctx.log);
   EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
   // Further lines of the run for that destination follow without another wait, in order.
-  flow_.Send(pending_, Entry("c\r\n^d\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("c\r\n" + d + "\r\n"), bed_.clock, bed_.ctx.log);
   EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
   EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo"));
-  const std::string pending = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n2:250/12\r\n" +
-                              outb_ + "/00fa000c.flo\r\nc\r\n^d\r\n";
+  const std::string pending = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b +
+                              "\r\n2:250/12\r\n" + outb_ + "/00fa000c.flo\r\nc\r\n" + d + "\r\n";
   EXPECT_EQ(pending, test::ReadFile(pending_));
   EXPECT_TRUE(test::Exists(Busy()));  // someone else's flag stays
   EXPECT_EQ(std::vector<std::string>{"! 09:05:03  Busy flag " + Busy() +
@@ -146,7 +155,8 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   FlowOutbound next;
   EXPECT_TRUE(next.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
   EXPECT_EQ(0, kept);
-  EXPECT_EQ("/waiting.zip\r\na\r\n^b\r\nc\r\n^d\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ("/waiting.zip\r\na\r\n" + b + "\r\nc\r\n" + d + "\r\n",
+            test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(pending_));
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_EQ("+ 09:05:03  Pending lines for 2:250/12 appended to " + outb_ + "/00fa000c.flo",
@@ -156,8 +166,9 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
 
 TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped) {
   const std::string other = outb_ + "/00fa000d.flo";
-  const std::string text = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n2:250/13\r\n" +
-                           other + "\r\ne\r\n^f\r\n";
+  const std::string b = Tic("b"), f = Tic("f");
+  const std::string text = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b +
+                           "\r\n2:250/13\r\n" + other + "\r\ne\r\n" + f + "\r\n";
   // A write that failed part-way left half an entry; its last line has no end.
   test::WriteFile(pending_, text + "2:250/13\r\n" + other + "\r\ng\r\n^/tics/QV01");
   test::WriteFile(Busy(), "");
@@ -165,13 +176,15 @@ TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped)
   int kept = -1;
   EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
   EXPECT_EQ(1, kept);
-  EXPECT_EQ("e\r\n^f\r\n", test::ReadFile(other));
-  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n", test::ReadFile(pending_));
+  EXPECT_EQ("e\r\n" + f + "\r\n", test::ReadFile(other));
+  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b + "\r\n",
+            test::ReadFile(pending_));
   EXPECT_EQ(0, bed_.clock.delayed());
 }
 
 TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten) {
-  test::WriteFile(pending_, "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n");
+  const std::string b = Tic("b");
+  test::WriteFile(pending_, "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b + "\r\n");
   // The break arrives while the lines are written, with the flag taken.
   fs::SetFaultHook([](IoOp op, const std::string& hostPath) {
     if (op == IoOp::kWrite && hostPath.ends_with(".flo")) RaiseBreakForTest();
@@ -180,7 +193,7 @@ TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten
   int kept = -1;
   flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept);
   fs::SetFaultHook({});
-  EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ("a\r\n" + b + "\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_FALSE(test::Exists(pending_));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
@@ -275,31 +288,38 @@ TEST_F(FlowOutboundTest, AFlagNotProvablyLeftByAStoppedRunIsKept) {
   }
 }
 
-TEST_F(FlowOutboundTest, PendingLinesAlreadyInTheFlowFileAreNotAppendedAgain) {
+TEST_F(FlowOutboundTest, PendingLinesAlreadyInTheFlowFileOrSentAreNotAppendedAgain) {
   // A run stopped after it had appended the pending lines and before it rewrote the pending
-  // file: the first flow file holds its first entry, the second one all of its entries.
+  // file: the first flow file holds its first entry, the second one all of its entries. The
+  // mailer has since sent T4 from the first flow file and deleted its TIC.
   const std::string first = outb_ + "/00fa000c.flo";
   const std::string second = outb_ + "/00fa000d.flo";
-  auto entry = [](const std::string& to, const std::string& flow, const std::string& tic) {
-    return to + "\r\n" + flow + "\r\n/files/" + tic + ".ZIP\r\n^/tics/" + tic + ".TIC\r\n";
+  std::string ticLine[5];
+  for (int k = 1; k <= 3; ++k) ticLine[k] = Tic("T" + std::to_string(k) + ".TIC");
+  ticLine[4] = "^" + tics_ + "/T4.TIC";
+  auto pair = [&](int k) {
+    return "/files/T" + std::to_string(k) + ".ZIP\r\n" + ticLine[k] + "\r\n";
   };
-  test::WriteFile(first, "/before.zip\r\n/files/T1.ZIP\r\n^/tics/T1.TIC\r\n");
-  test::WriteFile(second, "/files/T3.ZIP\r\n^/tics/T3.TIC\r\n");
-  test::WriteFile(pending_, entry("2:250/12", first, "T1") + entry("2:250/13", second, "T3") +
-                                entry("2:250/12", first, "T2") + entry("2:250/12", first, "T2"));
+  auto entry = [&](const std::string& to, const std::string& flow, int k) {
+    return to + "\r\n" + flow + "\r\n" + pair(k);
+  };
+  test::WriteFile(first, "/before.zip\r\n" + pair(1));
+  test::WriteFile(second, pair(3));
+  test::WriteFile(pending_, entry("2:250/12", first, 1) + entry("2:250/13", second, 3) +
+                                entry("2:250/12", first, 4) + entry("2:250/12", first, 2) +
+                                entry("2:250/12", first, 2));
   int kept = -1;
   EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
   EXPECT_EQ(0, kept);
-  EXPECT_EQ("/before.zip\r\n/files/T1.ZIP\r\n^/tics/T1.TIC\r\n/files/T2.ZIP\r\n^/tics/T2.TIC\r\n",
-            test::ReadFile(first));
-  EXPECT_EQ("/files/T3.ZIP\r\n^/tics/T3.TIC\r\n", test::ReadFile(second));
+  EXPECT_EQ("/before.zip\r\n" + pair(1) + pair(2), test::ReadFile(first));
+  EXPECT_EQ(pair(3), test::ReadFile(second));
   EXPECT_FALSE(test::Exists(pending_));
-  EXPECT_EQ(
-      (std::vector<std::string>{
-          "- 09:05:03  Pending lines for 2:250/12 already in " + first + ", not appended again",
-          "+ 09:05:03  Pending lines for 2:250/12 appended to " + first,
-          "- 09:05:03  Pending lines for 2:250/13 already in " + second + ", not appended again"}),
-      bed_.LogLines());
+  EXPECT_EQ((std::vector<std::string>{"- 09:05:03  Pending lines for 2:250/12 already in " + first +
+                                          " or sent, not appended again",
+                                      "+ 09:05:03  Pending lines for 2:250/12 appended to " + first,
+                                      "- 09:05:03  Pending lines for 2:250/13 already in " +
+                                          second + " or sent, not appended again"}),
+            bed_.LogLines());
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ TEST(FlowKillTest, AFlagLeftByAKilledRunIsRemovedByTheNext) {
   const std::string flow = root + "/outb/00ea003a.flo";
   const std::string busy = root + "/outb/00ea003a.bsy";
   const std::string lines = root + "/files/FOO.ZIP\r\n^" + root + "/prog/TICS/QV058001.TIC\r\n";
+  // The lines name a file and a TIC that wait to be sent.
+  fsys::create_directories(dir / "prog/TICS");
+  WriteFile(dir / "prog/TICS/QV058001.TIC", "Area UTILS\r\n");
+  WriteFile(dir / "files/FOO.ZIP", "archive");
   WriteFile(dir / "prog/OUTBOUND.PND", "1:234/58\r\n" + flow + "\r\n" + lines);
   // A flow file that no one reads yet: the run that opens it to append waits there, with the
   // downlink's flag taken.
