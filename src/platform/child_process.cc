@@ -14,6 +14,7 @@
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
+#include "platform/renderer.h"
 
 namespace quorv {
 namespace {
@@ -147,6 +148,8 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
     return result;
   }
 
+  // What the console wrote so far comes before whatever the child writes to the same file.
+  FlushStandardOutput();
   pid_t pid = fork();
   if (pid == 0) {
     BecomeChild(host.path.c_str(), argv.data(), input, pipeOut[1], pipeReport[1], limits);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -87,8 +88,10 @@ bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* l
 }
 
 // The first name of `directory` in byte order that equals `name` without regard to ASCII case.
-std::optional<std::string> FindOtherSpelling(const std::string& directory, std::string_view name) {
-  std::optional<DirStamp> stamp = StampOf(directory);
+// `known` is the directory's stamp when the caller has just taken it.
+std::optional<std::string> FindOtherSpelling(const std::string& directory, std::string_view name,
+                                             std::optional<DirStamp> known = std::nullopt) {
+  std::optional<DirStamp> stamp = known ? known : StampOf(directory);
   if (!stamp) return std::nullopt;
   auto& listings = Listings();
   auto it = listings.find(directory);
@@ -120,6 +123,44 @@ std::optional<std::string> FindOtherSpelling(const std::string& directory, std::
 void Append(std::string* path, std::string_view component) {
   if (!path->empty() && path->back() != '/') path->push_back('/');
   path->append(component);
+}
+
+// Directories of absolute program paths already looked up: the path as written (its names joined
+// with "/" to the base, no trailing separator) -> the host path found and the directory's
+// identity. Area paths are upper-cased, so every file of an area would otherwise cost a failing
+// lstat and a directory stat for every name of the area's path, several times over. An entry is
+// used only after one stat shows the same directory still there under the host path; no change
+// of the program's own can make it wrong otherwise, since the program never creates a second
+// spelling of a name that exists (its own paths are looked up first), and a directory it removes
+// or renames drops the entries at and below it. Relative paths are not kept: they depend on the
+// current directory.
+struct ResolvedDirectory {
+  std::string host;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+std::unordered_map<std::string, ResolvedDirectory>& ResolvedDirectories() {
+  static std::unordered_map<std::string, ResolvedDirectory> resolved;
+  return resolved;
+}
+
+void RememberDirectory(const std::string& asWritten, const std::string& host,
+                       const DirStamp& stamp) {
+  auto& resolved = ResolvedDirectories();
+  if (resolved.size() >= kMaxListings) resolved.clear();
+  resolved[asWritten] = ResolvedDirectory{host, stamp.device, stamp.inode};
+}
+
+// Drops what is known of `hostPath` and of everything below it.
+void ForgetResolvedBelow(const std::string& hostPath) {
+  std::string path = hostPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::erase_if(ResolvedDirectories(), [&](const auto& entry) {
+    const std::string& host = entry.second.host;
+    return host.compare(0, path.size(), path) == 0 &&
+           (host.size() == path.size() || host[path.size()] == '/' || path == "/");
+  });
 }
 
 }  // namespace
@@ -187,21 +228,49 @@ HostPath ToHostPath(std::string_view programPath) {
     if (trailing && !path.empty() && path.back() != '/') path.push_back('/');
     return HostPath{std::move(path), 0};
   };
-  auto joined = [&](size_t count) {
-    std::string path = base;
-    for (size_t k = 0; k < count; ++k) Append(&path, components[k]);
-    return path;
-  };
+  // prefixes[k]: the first k names joined to the base as written.
+  std::vector<std::string> prefixes(components.size() + 1);
+  prefixes[0] = base;
+  for (size_t k = 0; k < components.size(); ++k) {
+    prefixes[k + 1] = prefixes[k];
+    Append(&prefixes[k + 1], components[k]);
+  }
+  const std::string& asWritten = prefixes.back();
+  if (components.empty()) return finish(asWritten);
+  const bool remember = !base.empty();
 
-  // The usual case: every name is spelled as it exists, or only the last one is new.
-  std::string asWritten = joined(components.size());
-  if (components.empty() || HostEntryExists(asWritten)) return finish(asWritten);
+  // Where the walk starts: the deepest directory already looked up that is still there.
   size_t resolvedCount = 0;
   std::string resolved = base;
-  if (components.size() >= 2) {
-    std::string parent = joined(components.size() - 1);
-    if (HostEntryExists(parent)) {
-      resolved = parent;
+  std::optional<DirStamp> resolvedStamp;
+  bool asWrittenMissing = false;  // an lstat of the whole path as written failed
+  if (remember) {
+    auto& known = ResolvedDirectories();
+    for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
+      auto it = known.find(prefixes[k]);
+      if (it == known.end()) continue;
+      // Spelled as written: the whole path may well exist as written, and then one lstat does.
+      if (it->second.host == prefixes[k] && !asWrittenMissing) {
+        if (HostEntryExists(asWritten)) return finish(asWritten);
+        asWrittenMissing = true;
+      }
+      std::optional<DirStamp> stamp = StampOf(it->second.host);
+      if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
+        resolved = it->second.host;
+        resolvedCount = k;
+        resolvedStamp = stamp;
+      } else {
+        known.erase(it);
+      }
+    }
+  }
+
+  if (resolvedCount == 0) {
+    // The usual case: every name is spelled as it exists, or only the last one is new.
+    if (!asWrittenMissing && HostEntryExists(asWritten)) return finish(asWritten);
+    asWrittenMissing = true;
+    if (components.size() >= 2 && HostEntryExists(prefixes[components.size() - 1])) {
+      resolved = prefixes[components.size() - 1];
       resolvedCount = components.size() - 1;
     }
   }
@@ -211,17 +280,24 @@ HostPath ToHostPath(std::string_view programPath) {
     std::string_view component = components[k];
     std::string candidate = resolved;
     Append(&candidate, component);
-    if (lost || component == "." || component == ".." || HostEntryExists(candidate)) {
+    std::optional<DirStamp> directoryStamp = std::exchange(resolvedStamp, std::nullopt);
+    const bool last = k + 1 == components.size();
+    if (lost || component == "." || component == ".." ||
+        (!(asWrittenMissing && candidate == asWritten) && HostEntryExists(candidate))) {
       resolved = std::move(candidate);
-      continue;
-    }
-    std::optional<std::string> other =
-        FindOtherSpelling(resolved.empty() ? "." : resolved, component);
-    if (other) {
-      Append(&resolved, *other);
     } else {
-      resolved = std::move(candidate);
-      lost = true;
+      std::optional<std::string> other =
+          FindOtherSpelling(resolved.empty() ? "." : resolved, component, directoryStamp);
+      if (other) {
+        Append(&resolved, *other);
+      } else {
+        resolved = std::move(candidate);
+        lost = true;
+      }
+    }
+    if (remember && !lost && !last) {
+      resolvedStamp = StampOf(resolved);
+      if (resolvedStamp) RememberDirectory(prefixes[k + 1], resolved, *resolvedStamp);
     }
   }
   return finish(resolved);
@@ -245,6 +321,9 @@ void DirectoryChange::Added() { Apply(true); }
 void DirectoryChange::Removed() { Apply(false); }
 
 void DirectoryChange::Apply(bool added) {
+  if (!added && !directory_.empty() && directory_.front() == '/') {
+    ForgetResolvedBelow(directory_ == "/" ? "/" + name_ : directory_ + "/" + name_);
+  }
   if (!tracked_) return;
   tracked_ = false;
   auto& listings = Listings();
@@ -267,6 +346,9 @@ void DirectoryChange::Apply(bool added) {
   listing.ownStamp = *stamp;
 }
 
-void ForgetDirectoryListings() { Listings().clear(); }
+void ForgetDirectoryListings() {
+  Listings().clear();
+  ResolvedDirectories().clear();
+}
 
 }  // namespace quorv

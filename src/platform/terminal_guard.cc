@@ -30,6 +30,7 @@ volatile sig_atomic_t continueCount = 0;
 sig_atomic_t continueSeen = 0;
 
 struct sigaction previousFatal[kFatalCount];
+void (*volatile crashFlush)() = nullptr;
 std::vector<ContinueListener*> listeners;
 
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
@@ -80,6 +81,7 @@ void OnFatalSignal(int signalNumber, siginfo_t* info, void*) {
   for (size_t i = 0; i < kFatalCount; ++i) {
     if (kFatalSignals[i] == signalNumber) sigaction(signalNumber, &previousFatal[i], nullptr);
   }
+  if (crashFlush != nullptr) crashFlush();
   GiveBackTerminal();
   // A fault comes again when the faulting instruction is resumed; a signal that was sent (kill,
   // abort) is sent again, and is acted on once this handler returns.
@@ -128,6 +130,8 @@ void RecordDisplayRestore(int fd, std::string_view bytes) {
 }
 
 void ForgetDisplayRestore() { displayKept.store(false); }
+
+void SetCrashFlush(void (*flush)()) { crashFlush = flush; }
 
 bool InForegroundOf(int fd) { return InForeground(fd); }
 

@@ -29,6 +29,10 @@ void ForgetTerminalMode();
 void RecordDisplayRestore(int fd, std::string_view bytes);
 void ForgetDisplayRestore();
 
+// Writes out output held back for standard output, called by the handler of a fatal signal before
+// anything else: only async-signal-safe calls (write).
+void SetCrashFlush(void (*flush)());
+
 // True when this process is in the foreground of terminal `fd`, where it may set the terminal's
 // mode and draw on it.
 bool InForegroundOf(int fd);
