@@ -120,6 +120,29 @@ std::optional<std::string> FindOtherSpelling(const std::string& directory, std::
   return found->second.front();
 }
 
+// What a listing still current at `stamp` says of `name`: known is false when there is no such
+// listing, or when it finds nothing but may be missing a change made in the same clock tick.
+struct ListedName {
+  bool known = false;
+  std::optional<std::string> spelling;  // the exact one when it exists, else the first other
+};
+
+ListedName LookUpListed(const std::string& directory, const DirStamp& stamp,
+                        std::string_view name) {
+  auto& listings = Listings();
+  auto it = listings.find(directory);
+  if (it == listings.end() || !(it->second.stamp == stamp)) return {};
+  auto found = it->second.names.find(Folded(name));
+  if (found == it->second.names.end()) {
+    if (it->second.racy) return {};
+    return {true, std::nullopt};
+  }
+  const std::vector<std::string>& real = found->second;
+  std::string exact(name);
+  if (std::binary_search(real.begin(), real.end(), exact)) return {true, exact};
+  return {true, real.front()};
+}
+
 void Append(std::string* path, std::string_view component) {
   if (!path->empty() && path->back() != '/') path->push_back('/');
   path->append(component);
@@ -249,11 +272,6 @@ HostPath ToHostPath(std::string_view programPath) {
     for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
       auto it = known.find(prefixes[k]);
       if (it == known.end()) continue;
-      // Spelled as written: the whole path may well exist as written, and then one lstat does.
-      if (it->second.host == prefixes[k] && !asWrittenMissing) {
-        if (HostEntryExists(asWritten)) return finish(asWritten);
-        asWrittenMissing = true;
-      }
       std::optional<DirStamp> stamp = StampOf(it->second.host);
       if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
         resolved = it->second.host;
@@ -267,11 +285,19 @@ HostPath ToHostPath(std::string_view programPath) {
 
   if (resolvedCount == 0) {
     // The usual case: every name is spelled as it exists, or only the last one is new.
-    if (!asWrittenMissing && HostEntryExists(asWritten)) return finish(asWritten);
+    if (HostEntryExists(asWritten)) return finish(asWritten);
     asWrittenMissing = true;
-    if (components.size() >= 2 && HostEntryExists(prefixes[components.size() - 1])) {
-      resolved = prefixes[components.size() - 1];
-      resolvedCount = components.size() - 1;
+    if (components.size() >= 2) {
+      const std::string& parent = prefixes[components.size() - 1];
+      std::optional<DirStamp> stamp = remember ? StampOf(parent) : std::nullopt;
+      if (stamp) {
+        RememberDirectory(parent, parent, *stamp);
+        resolvedStamp = stamp;
+      }
+      if (stamp || HostEntryExists(parent)) {
+        resolved = parent;
+        resolvedCount = components.size() - 1;
+      }
     }
   }
 
@@ -281,9 +307,21 @@ HostPath ToHostPath(std::string_view programPath) {
     std::string candidate = resolved;
     Append(&candidate, component);
     std::optional<DirStamp> directoryStamp = std::exchange(resolvedStamp, std::nullopt);
-    const bool last = k + 1 == components.size();
-    if (lost || component == "." || component == ".." ||
-        (!(asWrittenMissing && candidate == asWritten) && HostEntryExists(candidate))) {
+    // A listing kept in step with the directory answers without a lookup in it, which costs a
+    // search of the directory's entries for every new name in a directory of thousands.
+    ListedName listed;
+    if (!lost && directoryStamp && component != "." && component != "..") {
+      listed = LookUpListed(resolved.empty() ? "." : resolved, *directoryStamp, component);
+    }
+    if (listed.known) {
+      if (listed.spelling) {
+        Append(&resolved, *listed.spelling);
+      } else {
+        resolved = std::move(candidate);
+        lost = true;
+      }
+    } else if (lost || component == "." || component == ".." ||
+               (!(asWrittenMissing && candidate == asWritten) && HostEntryExists(candidate))) {
       resolved = std::move(candidate);
     } else {
       std::optional<std::string> other =
@@ -295,7 +333,7 @@ HostPath ToHostPath(std::string_view programPath) {
         lost = true;
       }
     }
-    if (remember && !lost && !last) {
+    if (remember && !lost && k + 1 < components.size()) {
       resolvedStamp = StampOf(resolved);
       if (resolvedStamp) RememberDirectory(prefixes[k + 1], resolved, *resolvedStamp);
     }
