@@ -293,6 +293,24 @@ void TerminalRenderer::MoveTo(int column, int row) {
   row_ = row;
 }
 
+// A few unchanged cells between the cursor and the next changed cell on its row (the blank
+// between two words) are written again, where that is shorter than a cursor move over them.
+void TerminalRenderer::RewriteGap(const Console::Cell* model, int column, int row) {
+  constexpr int kLongestGap = 6;  // a cursor move takes six bytes or more
+  if (row != row_ || column_ <= 0 || column_ >= column || column - column_ > kLongestGap || !sgr_) {
+    return;
+  }
+  std::string gap;
+  for (int c = column_; c < column; ++c) {
+    const Console::Cell& cell = model[c - 1];
+    uint8_t attribute = colour_ ? cell.attribute : cell.attribute & kBlink;
+    if (attribute != *sgr_ || cell.ch >= 0x80) return;
+    gap += Cp437Glyph(cell.ch);
+  }
+  pending_ += gap;
+  column_ = column;
+}
+
 void TerminalRenderer::SetAttribute(uint8_t attribute) {
   // A monochrome display shows blink only, so attributes that differ only in colour look alike.
   if (!colour_) attribute &= kBlink;
@@ -334,6 +352,7 @@ void TerminalRenderer::Draw() {
     for (int column = 1; column <= Console::kColumns; ++column) {
       const Console::Cell& cell = model[column - 1];
       if (known && shown[column - 1] == cell) continue;
+      RewriteGap(model, column, row);
       MoveTo(column, row);
       SetAttribute(cell.attribute);
       pending_ += Cp437Glyph(cell.ch);

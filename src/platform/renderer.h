@@ -123,6 +123,7 @@ class TerminalRenderer : public ScreenRenderer, private ContinueListener {
 
  private:
   void MoveTo(int column, int row);
+  void RewriteGap(const Console::Cell* model, int column, int row);
   void SetAttribute(uint8_t attribute);
   void Draw();
   void Send();
