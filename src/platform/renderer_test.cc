@@ -146,7 +146,8 @@ TEST_F(TeletypeTest, WritesTheTextAsLines) {
        },
        "0123456789\nAB\n"},
       {"bells are dropped", [](Console& c) { c.WriteLine("\a\aInvalid!\a\a"); }, "Invalid!\n"},
-      {"control bytes as glyphs", [](Console& c) { c.Write("\x01\x1B[2J\x7F"); }, "☺←[2J⌂\n"},
+      {"control bytes as glyphs", [](Console& c) { c.Write("\x01\x1B[2J\x7F"); },
+       "☺←[2J⌂\n"},
       {"box characters in UTF-8", [](Console& c) { c.Write("\xDA\xC4\xBF \xFE \xB3"); },
        "┌─┐ ■ │\n"},
   };
@@ -290,9 +291,7 @@ class FakeTerminal {
 
 class TerminalTest : public ::testing::Test {
  protected:
-  TerminalTest()
-      : terminal_(
-            console_, [this](std::string_view bytes) { out_ += bytes; }, true) {
+  TerminalTest() : terminal_(console_, [this](std::string_view bytes) { out_ += bytes; }, true) {
     console_.SetRenderer(&terminal_);
   }
 
@@ -380,22 +379,14 @@ TEST_F(TerminalTest, PcColoursBecomeAnsiColours) {
     const char* sgr;
   };
   const Case kCases[] = {
-      {kBlack, kLightGrey, "\x1b[0;30;47m"},
-      {kBlue, kBlack, "\x1b[0;34;40m"},
-      {2, 3, "\x1b[0;32;46m"},
-      {3, 1, "\x1b[0;36;44m"},
-      {kRed, 6, "\x1b[0;31;43m"},
-      {5, 5, "\x1b[0;35;45m"},
-      {6, 4, "\x1b[0;33;41m"},
-      {kLightGrey, 2, "\x1b[0;37;42m"},
-      {kDarkGrey, 0, "\x1b[0;90;40m"},
-      {9, 0, "\x1b[0;94;40m"},
-      {10, 0, "\x1b[0;92;40m"},
-      {11, 0, "\x1b[0;96;40m"},
-      {12, 0, "\x1b[0;91;40m"},
-      {kLightMagenta, 0, "\x1b[0;95;40m"},
-      {kYellow, 0, "\x1b[0;93;40m"},
-      {kWhite, 0, "\x1b[0;97;40m"},
+      {kBlack, kLightGrey, "\x1b[0;30;47m"}, {kBlue, kBlack, "\x1b[0;34;40m"},
+      {2, 3, "\x1b[0;32;46m"},               {3, 1, "\x1b[0;36;44m"},
+      {kRed, 6, "\x1b[0;31;43m"},            {5, 5, "\x1b[0;35;45m"},
+      {6, 4, "\x1b[0;33;41m"},               {kLightGrey, 2, "\x1b[0;37;42m"},
+      {kDarkGrey, 0, "\x1b[0;90;40m"},       {9, 0, "\x1b[0;94;40m"},
+      {10, 0, "\x1b[0;92;40m"},              {11, 0, "\x1b[0;96;40m"},
+      {12, 0, "\x1b[0;91;40m"},              {kLightMagenta, 0, "\x1b[0;95;40m"},
+      {kYellow, 0, "\x1b[0;93;40m"},         {kWhite, 0, "\x1b[0;97;40m"},
       {kRed + kBlink, kBlue, "\x1b[0;31;44;5m"},
   };
   console_.Flush();
@@ -411,8 +402,7 @@ TEST_F(TerminalTest, PcColoursBecomeAnsiColours) {
 
 TEST_F(TerminalTest, NoReceivedByteDrivesTheTerminal) {
   // Every byte value in screen memory, and control bytes through Write.
-  for (int byte = 0; byte < 256; ++byte)
-    console_.SetCell(byte % 80 + 1, byte / 80 + 1, {static_cast<uint8_t>(byte), 7});
+  for (int byte = 0; byte < 256; ++byte) console_.SetCell(byte % 80 + 1, byte / 80 + 1, {static_cast<uint8_t>(byte), 7});
   console_.GotoXY(1, 10);
   console_.Write("\x1b[2J\x1b]0;title\x07\x0c\x00\x1f\x7f"s);
   std::string out = out_;
@@ -456,8 +446,7 @@ TEST_F(TerminalTest, FinishLeavesTheCursorBelowTheOutputOnce) {
   // Output down to the last row: the terminal scrolls by one so that the prompt follows it.
   std::string out;
   Console console;
-  TerminalRenderer renderer(
-      console, [&out](std::string_view bytes) { out += bytes; }, true);
+  TerminalRenderer renderer(console, [&out](std::string_view bytes) { out += bytes; }, true);
   console.SetRenderer(&renderer);
   console.GotoXY(1, 25);
   console.Write("bottom");
@@ -468,8 +457,7 @@ TEST_F(TerminalTest, FinishLeavesTheCursorBelowTheOutputOnce) {
 TEST(TerminalRendererTest, NothingToFinishWhenNothingWasDrawn) {
   std::string out;
   Console console;
-  TerminalRenderer renderer(
-      console, [&out](std::string_view bytes) { out += bytes; }, true);
+  TerminalRenderer renderer(console, [&out](std::string_view bytes) { out += bytes; }, true);
   renderer.Finish();
   EXPECT_EQ(out, "");
 }
@@ -477,8 +465,7 @@ TEST(TerminalRendererTest, NothingToFinishWhenNothingWasDrawn) {
 TEST(TerminalRendererTest, MonochromeUsesNoColours) {
   std::string out;
   Console console;
-  TerminalRenderer renderer(
-      console, [&out](std::string_view bytes) { out += bytes; }, false);
+  TerminalRenderer renderer(console, [&out](std::string_view bytes) { out += bytes; }, false);
   console.SetRenderer(&renderer);
   console.Flush();
   out.clear();
