@@ -87,4 +87,26 @@ RunResult RunAndSignal(const std::string& program, const std::vector<std::string
                        const std::filesystem::path& dir, const std::string& waitFor,
                        int signalNumber, int timeoutSeconds = 60);
 
+// A server that a test talks to: `program` with `args`, started in `dir` with its standard output
+// and error written to `outputFile`, ended (SIGTERM, then SIGKILL after a few seconds) when the
+// object goes.
+class BackgroundChild {
+ public:
+  BackgroundChild(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& dir, const std::filesystem::path& outputFile);
+  ~BackgroundChild();
+  BackgroundChild(const BackgroundChild&) = delete;
+  BackgroundChild& operator=(const BackgroundChild&) = delete;
+  // False once the child has ended.
+  bool Running();
+
+ private:
+  int pid_ = -1;
+};
+
+// A TCP port of 127.0.0.1 that was free a moment ago (the system's choice for port 0).
+int FreeLocalPort();
+// True once something accepts connections on 127.0.0.1:`port`, false after `timeoutSeconds`.
+bool WaitForLocalPort(int port, int timeoutSeconds);
+
 }  // namespace quorv::test

@@ -110,6 +110,7 @@ void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
   Settings& s = ctx.settings;
   s.address = ConfigKeyword(ctx, lines, "ADDRESS ", false);
   s.mailDir = CheckedDirectory(ctx, lines, "MAILDIR ", false);
+  s.outbound = CheckedDirectory(ctx, lines, "OUTBOUND ", false);
   s.ticDir = CheckedDirectory(ctx, lines, "TICDIR ", true);
   s.quorvDir = CheckedDirectory(ctx, lines, "QUORV ", true);
   s.tribbsDir = CheckedDirectory(ctx, lines, "TRIBBS ", false);

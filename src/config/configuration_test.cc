@@ -220,6 +220,22 @@ TEST(ReadGlobalSettingsTest, StopsAtTheFirstBadSetting) {
   }
 }
 
+TEST(ReadGlobalSettingsTest, OutboundIsAnExistingDirectoryLikeMaildir) {
+  ContextTestBed bed;
+  bed.MakeDir("in");
+  bed.MakeDir("outb");
+  ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "OUTBOUND " + bed.dir.str() + "/Outb"});
+  EXPECT_EQ(bed.ctx.settings.outbound, bed.dir.str() + "/Outb/");
+  ContextTestBed unset;
+  unset.MakeDir("in");
+  ReadGlobalSettings(unset.ctx, {"TICDIR in", "QUORV ."});
+  EXPECT_EQ(unset.ctx.settings.outbound, "");
+  EXPECT_EQ(StopLevel([&] {
+              ReadGlobalSettings(unset.ctx, {"TICDIR in", "OUTBOUND nothere"});
+            }),
+            3);
+}
+
 TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {
   ContextTestBed bed;
   EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), 2);

@@ -27,6 +27,7 @@ NodeRecord ParseNodeLine(const std::string& line) {
 
   std::string flavour = TakeWord(value);
   record.flavour = flavour == "CRASH" ? kFlavourCrash : flavour == "HOLD" ? kFlavourHold : 0;
+  record.direct = flavour == "DIRECT";
   record.password = LeftChars(TrimTrailingBlanks(TrimLeadingBlanks(value)), kMaxNodePassword);
   return record;
 }

@@ -37,6 +37,14 @@ TEST(ParseNodeLineTest, AddressFlavourAndPassword) {
   }
 }
 
+TEST(ParseNodeLineTest, DirectIsAFlavourWordOfTheOutboundOnly) {
+  NodeRecord r = ParseNodeLine("NODE 2:250/12 direct secret");
+  EXPECT_TRUE(r.direct);
+  EXPECT_EQ(r.flavour, 0);  // the netmail has no direct attribute
+  EXPECT_EQ(r.password, "SECRET");
+  EXPECT_FALSE(ParseNodeLine("NODE 2:250/12 crash").direct);
+}
+
 TEST(ReadNodeDefinitionsTest, EveryLineWithTheWordInFileOrder) {
   NodeList nodes;
   ReadNodeDefinitions(

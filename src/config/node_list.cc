@@ -43,6 +43,11 @@ uint16_t NodeList::NodeFlavour(const std::string& address) {
   return i == 0 ? 0 : ElementAt(i)->flavour;
 }
 
+bool NodeList::NodeDirect(const std::string& address) {
+  int32_t i = FindNode(address);
+  return i != 0 && ElementAt(i)->direct;
+}
+
 void NodeList::Clear() {
   RecordList<NodeRecord>::Clear();
   firstPosition_.clear();

@@ -20,6 +20,8 @@ struct NodeRecord {
   uint16_t point = 0;
   uint16_t flavour = 0;  // 0x0002 crash, 0x0200 hold, 0 none
   std::string password;  // upper-cased, at most 20 characters
+  // The flavour word DIRECT: no netmail flavour, but the direct flow file of the outbound.
+  bool direct = false;
 };
 
 class NodeList : public RecordList<NodeRecord> {
@@ -31,6 +33,7 @@ class NodeList : public RecordList<NodeRecord> {
   int32_t FindNode(const std::string& address);
   std::string NodePassword(const std::string& address);
   uint16_t NodeFlavour(const std::string& address);
+  bool NodeDirect(const std::string& address);
   void Clear() override;
 
  protected:

@@ -22,6 +22,7 @@ inline constexpr uint16_t kMailStatusHold = 2;
 struct Settings {
   std::string address;    // ADDRESS, as written (zone:net/node.point, optionally @domain)
   std::string mailDir;    // MAILDIR
+  std::string outbound;   // OUTBOUND, a Binkley-style outbound for flow files; empty when unused
   std::string ticDir;     // TICDIR, the inbound directory
   std::string quorvDir;   // QUORV, the program's own directory
   std::string tribbsDir;  // TRIBBS

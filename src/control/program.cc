@@ -6,6 +6,7 @@
 
 #include "config/configuration.h"
 #include "control/exit_procedure.h"
+#include "distribute/flow_file.h"
 #include "hatch/hatch.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -118,19 +119,26 @@ bool SecondParameterAsksForHatch(const std::vector<std::string>& args) {
   return args.size() >= 2 && IsHatchKeyword(UpperCase(args[1]));
 }
 
+// A number of seconds to wait from the environment variable `name`, 0 to a day; `fallback` when it
+// is not set or not such a number.
+int WaitSecondsFrom(const char* name, int fallback) {
+  constexpr int64_t kDaySeconds = 86400;
+  if (const char* text = std::getenv(name)) {
+    int64_t value = 0;
+    if (ParseWholeNumber(text, &value) && value >= 0 && value <= kDaySeconds) {
+      return static_cast<int>(value);
+    }
+  }
+  return fallback;
+}
+
 // One run at a time works in a system: a second run (cron overlapping a manual one) would read
 // TICs that the first is moving, and OVERWRITE could delete a file that the first has just placed.
 // The lock is held until the process ends. QUORV_LOCK_WAIT sets how many seconds a second run
 // waits for it (60 unless set).
 void TakeRunLock(RunContext& ctx) {
   constexpr int kDefaultLockWaitSeconds = 60;
-  int waitSeconds = kDefaultLockWaitSeconds;
-  if (const char* text = std::getenv("QUORV_LOCK_WAIT")) {
-    int64_t value = 0;
-    if (ParseWholeNumber(text, &value) && value >= 0 && value <= 86400) {
-      waitSeconds = static_cast<int>(value);
-    }
-  }
+  const int waitSeconds = WaitSecondsFrom("QUORV_LOCK_WAIT", kDefaultLockWaitSeconds);
   const std::string lockFile = ctx.settings.quorvDir + std::string(kRunLockName);
   int error = fs::LockForRun(lockFile, waitSeconds, [&] {
     ctx.console.WriteLine("Another Quorvex run is working in " +
@@ -158,6 +166,8 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
                                        : "            Running in TriBBS v10.0 mode.");
 
   TakeRunLock(ctx);
+  ctx.flowOutbound.SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
+  DeliverPendingFlowLines(ctx);
 
   if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
   if (ctx.flags.hatchMode) {

@@ -1,7 +1,6 @@
 #include "distribute/downlink_data.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,24 +22,6 @@ constexpr std::string_view kFileName = "DOWNLINK.DAT";
 // The new contents are written here first, then renamed over DOWNLINK.DAT.
 constexpr std::string_view kNewFileName = "DOWNLNK~.DAT";
 
-std::string ReadWholeFile(const std::string& path) {
-  fs::File file;
-  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
-  if (error != 0) FailRun(error);
-  std::string bytes;
-  constexpr size_t kChunk = 64 * 1024;
-  auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
-  for (;;) {
-    size_t got = 0;
-    error = file.Read(buffer.get(), kChunk, &got);
-    if (error != 0) FailRun(error);
-    if (got == 0) break;
-    bytes.append(buffer.get(), got);
-  }
-  file.Close();
-  return bytes;
-}
-
 DownlinkCounter DecodeRecord(std::string_view record) {
   DownlinkCounter entry;
   size_t length = static_cast<unsigned char>(record[0]);
@@ -60,24 +41,6 @@ void EncodeRecord(const std::string& address, uint16_t counter, char* record) {
   std::copy_n(address.data(), length, record + 1);
   record[kCounterOffset] = static_cast<char>(counter & 0xFF);
   record[kCounterOffset + 1] = static_cast<char>(counter >> 8);
-}
-
-// Writes `bytes` under `path` so that a crash or a full disk leaves either the old file or the new
-// one: the new contents go to a file beside it, which is then renamed over it.
-void ReplaceFile(const std::string& path, const std::string& newPath, const std::string& bytes) {
-  fs::File file;
-  int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file);
-  if (error != 0) FailRun(error);
-  error = file.Write(bytes.data(), bytes.size());
-  // On the disk before the rename, or a crash could leave the new name on an empty file.
-  if (error == 0) error = file.Sync();
-  int closeError = file.Close();
-  if (error == 0) error = closeError;
-  if (error == 0) error = fs::ReplacePath(newPath, path);
-  if (error != 0) {
-    fs::RemoveFile(newPath);
-    FailRun(error);
-  }
 }
 
 }  // namespace

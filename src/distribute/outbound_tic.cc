@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "distribute/address.h"
+#include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
@@ -115,9 +116,15 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
   return status == kNetmailCreated;
 }
 
-// The two messages of one destination: the distributed file, then its TIC.
+// The two messages of one destination: the distributed file, then its TIC; with OUTBOUND, the
+// two lines of its flow file instead.
 bool SendAttaches(RunContext& ctx, const std::string& filePath) {
   const std::string& destination = ctx.job.destination;
+  if (!ctx.settings.outbound.empty()) {
+    return SendFlowLines(
+        ctx, filePath,
+        FlowFlavourOf(NetmailAttributes(ctx, destination), ctx.nodes.NodeDirect(destination)));
+  }
   bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
   if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
                   true)) {

@@ -391,6 +391,48 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   EXPECT_EQ(std::vector<std::string>{"2.msg"}, Directory("mail"));  // the TIC's message
 }
 
+TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
+  const std::string outb = bed_.MakeDir("outb");
+  ctx_.settings.outbound = outb + "/";
+  ctx_.settings.mailStatus = kMailStatusHold;
+  ctx_.nodes.AddNode({1, 234, 57, 0, kFlavourCrash, ""});
+  ctx_.nodes.AddNode({1, 234, 58, 0, 0, "PW", true});
+  InboundTic({"Area UTILS", "File FOO.ZIP"});
+  struct Case {
+    const char* destination;
+    std::string flow;
+    const char* tic;
+  };
+  const Case kCases[] = {
+      {"1:234/57", outb + "/00ea0039.clo", "QV057001.TIC"},
+      {"1:234/58", outb + "/00ea003a.dlo", "QV058001.TIC"},
+      {"2:250/101.7", outb + ".002/00fa0065.pnt/00000007.hlo", "QV101001.TIC"},
+  };
+  for (const Case& c : kCases) {
+    ctx_.job.destination = c.destination;
+    ForwardTic(ctx_);
+    EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + c.tic + "\r\n",
+              test::ReadFile(c.flow))
+        << c.destination;
+  }
+  // A hatched file is listed as the operator named it, as the host spells it.
+  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  ctx_.job.destination = "1:234/57";
+  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + "QV057001.TIC\r\n" + bed_.dir.str() +
+                "/files/Foo.Zip\r\n^" + Tics() + "QV057002.TIC\r\n",
+            test::ReadFile(outb + "/00ea0039.clo"));
+  EXPECT_TRUE(Directory("mail").empty());
+  EXPECT_TRUE(bed_.LogLines().empty());
+
+  // An address without a node has no flow file: logged like a message that cannot be made.
+  ctx_.job.destination = "1:234";
+  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to write flow file for 1:234!!",
+                                      "            Not a complete zone:net/node address: 1:234"}),
+            bed_.LogLines());
+}
+
 TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   RaiseBreakForTest();

@@ -180,6 +180,20 @@ EntryKind GetEntryKind(std::string_view path) {
   return EntryKind::kOther;
 }
 
+int ModificationAge(std::string_view path, int64_t* seconds) {
+  *seconds = 0;
+  std::string host;
+  if (int error = Prepare(path, IoOp::kOther, &host)) return error;
+  struct stat info;
+  if (lstat(host.c_str(), &info) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOther, host);
+  }
+  const int64_t age = static_cast<int64_t>(time(nullptr)) - static_cast<int64_t>(info.st_mtime);
+  *seconds = age > 0 ? age : 0;
+  return 0;
+}
+
 bool SameEntry(std::string_view a, std::string_view b) {
   std::string hostA;
   std::string hostB;
@@ -358,6 +372,9 @@ int File::Open(std::string_view path, Mode mode, File* file) {
       break;
     case Mode::kAppend:
       flags |= O_WRONLY | O_APPEND;
+      break;
+    case Mode::kAppendOrCreate:
+      flags |= O_WRONLY | O_APPEND | O_CREAT;
       break;
     case Mode::kUpdate:
       flags |= O_RDWR;

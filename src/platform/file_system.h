@@ -47,6 +47,11 @@ bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* 
 enum class EntryKind { kNone, kFile, kDirectory, kSymbolicLink, kOther };
 EntryKind GetEntryKind(std::string_view path);
 
+// How many seconds ago the entry at `path` was last changed (0 for a time in the future), by the
+// host's clock: a flag file that another program keeps fresh while it works tells its age so.
+// 0 or a DOS code.
+int ModificationAge(std::string_view path, int64_t* seconds);
+
 // True when both paths name one entry of one directory: the same name, as the lookup without
 // regard to case finds it, in the same directory, however each path reaches it.
 bool SameEntry(std::string_view a, std::string_view b);
@@ -78,6 +83,9 @@ class File {
     // component: for a file that something from outside (an archive) may have put there. A link
     // of that name gives 3 (as too many links would), a directory, a device or a pipe 5.
     kReadPlainFile,
+    // Writing at its end, created when missing: every write lands whole at the end of the file
+    // (O_APPEND), even while another program appends to it too.
+    kAppendOrCreate,
   };
 
   File() = default;
@@ -141,7 +149,8 @@ int LockForRun(std::string_view path, int waitSeconds, const std::function<void(
 // directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, GetEntryKind, SameEntry, Seek and Stamp kOther. Close and Size are not hooked.
+// GetAttributes, GetEntryKind, ModificationAge, SameEntry, Seek and Stamp kOther. Close and Size
+// are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
 

@@ -1,9 +1,11 @@
 #include "platform/host_path.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -387,6 +389,21 @@ void DirectoryChange::Apply(bool added) {
 void ForgetDirectoryListings() {
   Listings().clear();
   ResolvedDirectories().clear();
+}
+
+HostPath ToAbsoluteHostPath(std::string_view programPath) {
+  HostPath host = ToHostPath(programPath);
+  if (host.error != 0 || (!host.path.empty() && host.path.front() == '/')) return host;
+  char* current = getcwd(nullptr, 0);
+  if (current == nullptr) {
+    int err = errno;
+    return {{}, DosErrorFromErrno(err, IoOp::kOther, ".")};
+  }
+  std::string base = current;
+  free(current);
+  if (base.back() != '/') base += '/';
+  host.path = host.path == "." ? base : base + host.path;
+  return host;
 }
 
 }  // namespace quorv

@@ -41,6 +41,10 @@ struct HostPath {
 // a change in the same tick of the file system's clock would not show in the time.
 HostPath ToHostPath(std::string_view programPath);
 
+// ToHostPath made absolute: a relative result is joined to the current directory, for a path that
+// another program, working in its own directory, is to open (a mailer's flow file lists such).
+HostPath ToAbsoluteHostPath(std::string_view programPath);
+
 // True when `hostPath` names an entry, whatever its kind (a link is not followed).
 bool HostEntryExists(const std::string& hostPath);
 

@@ -87,6 +87,14 @@ TEST_F(HostPathTest, RelativePathsStayRelative) {
   EXPECT_EQ("", ToHostPath("").path);
 }
 
+TEST_F(HostPathTest, AbsoluteHostPathsJoinARelativeOneToTheCurrentDirectory) {
+  test::ScopedCurrentDir current(dir_.path());
+  const std::string cwd = stdfs::current_path().string();
+  EXPECT_EQ(cwd + "/Mail/a.msg", ToAbsoluteHostPath("MAIL\\A.MSG").path);
+  EXPECT_EQ(cwd + "/", ToAbsoluteHostPath(".").path);
+  EXPECT_EQ(dir_.str() + "/Files/", ToAbsoluteHostPath(dir_.str() + "/files/").path);
+}
+
 TEST_F(HostPathTest, DriveLettersMapToTheirVariables) {
   test::ScopedEnv drive("QUORV_DRIVE_C", dir_.str() + "/");
   unsetenv("QUORV_DRIVE_Y");

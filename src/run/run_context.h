@@ -8,6 +8,7 @@
 #include "config/node_list.h"
 #include "config/settings.h"
 #include "distribute/distribution_job.h"
+#include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
@@ -51,6 +52,8 @@ struct RunContext {
   DistributionJob job;
   TicNameRanges ticNames;
   NetmailWriter netmail{clock};
+  // With OUTBOUND: the flow files, and the destinations whose lines wait in this run.
+  FlowOutbound flowOutbound;
 
   // The archiver window with the screen it covers; while it is open, every way out closes it
   // first.

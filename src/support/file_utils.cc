@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/stop.h"
 #include "support/text.h"
 
 namespace quorv {
@@ -146,5 +147,39 @@ bool DirectoryExists(std::string_view path) {
 }
 
 void MakeDirectory(std::string_view path) { fs::MakeDirectory(path); }
+
+std::string ReadWholeFile(const std::string& path) {
+  fs::File file;
+  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  if (error != 0) FailRun(error);
+  std::string bytes;
+  constexpr size_t kChunk = 64 * 1024;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+  for (;;) {
+    size_t got = 0;
+    error = file.Read(buffer.get(), kChunk, &got);
+    if (error != 0) FailRun(error);
+    if (got == 0) break;
+    bytes.append(buffer.get(), got);
+  }
+  file.Close();
+  return bytes;
+}
+
+void ReplaceFile(const std::string& path, const std::string& newPath, const std::string& bytes) {
+  fs::File file;
+  int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file);
+  if (error != 0) FailRun(error);
+  error = file.Write(bytes.data(), bytes.size());
+  // On the disk before the rename, or a crash could leave the new name on an empty file.
+  if (error == 0) error = file.Sync();
+  int closeError = file.Close();
+  if (error == 0) error = closeError;
+  if (error == 0) error = fs::ReplacePath(newPath, path);
+  if (error != 0) {
+    fs::RemoveFile(newPath);
+    FailRun(error);
+  }
+}
 
 }  // namespace quorv

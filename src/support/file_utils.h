@@ -38,4 +38,11 @@ bool FileExists(std::string_view path);       // an existing file or directory
 bool DirectoryExists(std::string_view path);  // with or without the trailing separator
 void MakeDirectory(std::string_view path);    // failures are ignored
 
+// The whole file; a file that cannot be read ends the run with its DOS code.
+std::string ReadWholeFile(const std::string& path);
+// Writes `bytes` under `path` so that a crash or a full disk leaves either the old file or the new
+// one: the new contents go to `newPath` beside it, which is then renamed over it. A failure ends
+// the run with its DOS code.
+void ReplaceFile(const std::string& path, const std::string& newPath, const std::string& bytes);
+
 }  // namespace quorv

@@ -59,15 +59,25 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::string FindCrashmail() {
+namespace {
+
+// `name` in a directory of the PATH or then of `more` (separated by ":"), or empty.
+std::string FindProgram(const std::string& name, const std::string& more = {}) {
   const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::stringstream dirs((path != nullptr ? path : "/usr/bin:/bin") + (":" + more));
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    std::filesystem::path candidate = std::filesystem::path(dir) / "crashmail";
+    std::filesystem::path candidate = std::filesystem::path(dir) / name;
     if (!dir.empty() && std::filesystem::exists(candidate)) return candidate.string();
   }
   return {};
 }
+
+}  // namespace
+
+std::string FindCrashmail() { return FindProgram("crashmail"); }
+
+// Debian installs the daemon under sbin, which a user's PATH may leave out.
+std::string FindBinkd() { return FindProgram("binkd", "/usr/sbin:/usr/local/sbin"); }
 
 RunResult RunCrashmailScan(const std::string& crashmail, const std::filesystem::path& dir,
                            const std::string& address, const std::string& mailDir) {

@@ -33,6 +33,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line);
 
 // Debian's crashmail on the PATH, or empty.
 std::string FindCrashmail();
+// Debian's binkd on the PATH or in /usr/sbin, or empty.
+std::string FindBinkd();
 
 // Runs `crashmail SCAN` as a tosser of this host would, with its preferences, log (crashmail.log),
 // outbound (cm/out) and packet directory (cm/pkt) under `dir`: the mail directory is its NETMAIL

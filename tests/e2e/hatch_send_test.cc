@@ -37,9 +37,9 @@ class HatchSendTest : public ::testing::Test {
     WriteFile(dir_ / "QUORV.CFG", CrLf(lines));
   }
 
-  // A real ZIP archive carrying a FILE_ID.DIZ of two lines.
+  // A real ZIP archive carrying a FILE_ID.DIZ of three lines.
   void MakeArchive() {
-    WriteFile(dir_ / "FILE_ID.DIZ", "Tool 1.0 - a useful tool\r\nfor everyone\r\n");
+    WriteFile(dir_ / "FILE_ID.DIZ", "Tool 1.0 - a useful tool\r\nfor everyone\r\nFreeware\r\n");
     RunResult zip =
         test::Run("/usr/bin/zip",
                   {"-X", "-j", "-q", root_ + "/new/tool.zip", root_ + "/FILE_ID.DIZ"}, dir_.path());
@@ -96,7 +96,7 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
 
   // The TIC of the node with a definition: its own password; every line in its order.
   std::vector<std::string> tic = Tic("QV057001.TIC");
-  ASSERT_EQ(19u, tic.size()) << ::testing::PrintToString(tic);
+  ASSERT_EQ(20u, tic.size()) << ::testing::PrintToString(tic);
   const std::vector<std::string> head = {"Area NEWUTILS",
                                          "Origin 1:234/1",
                                          "From 1:234/1@fidonet",
@@ -105,21 +105,30 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
                                          "Desc A useful tool",
                                          "LDesc Tool 1.0 - a useful tool",
                                          "LDesc for everyone",
-                                         "CRC " + tic[8].substr(4),
+                                         "LDesc Freeware",
+                                         "CRC " + tic[9].substr(4),
                                          "Author J. Doe, 1:2/3",
                                          "Source 1:234/1@fidonet",
                                          "Log First comment",
                                          "Log Second comment"};
-  EXPECT_EQ(head, std::vector<std::string>(tic.begin(), tic.begin() + 13));
-  EXPECT_TRUE(std::regex_match(tic[8], std::regex("CRC [0-9A-F]{8}"))) << tic[8];
-  EXPECT_EQ(0u, tic[13].rfind("Created by Quorvex For TriBBS v1.11", 0)) << tic[13];
-  EXPECT_TRUE(std::regex_match(tic[14], std::regex(R"(Date \d+)"))) << tic[14];
-  EXPECT_EQ(0u, tic[15].rfind("Path 1:234/1 ", 0)) << tic[15];
+  EXPECT_EQ(head, std::vector<std::string>(tic.begin(), tic.begin() + 14));
+  EXPECT_TRUE(std::regex_match(tic[9], std::regex("CRC [0-9A-F]{8}"))) << tic[9];
+  EXPECT_EQ(0u, tic[14].rfind("Created by Quorvex For TriBBS v1.11", 0)) << tic[14];
+  EXPECT_TRUE(std::regex_match(tic[15], std::regex(R"(Date \d+)"))) << tic[15];
+  EXPECT_EQ(0u, tic[16].rfind("Path 1:234/1 ", 0)) << tic[16];
   EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/57", "Seenby 1:234/58", "Pw NODEPW"}),
-            std::vector<std::string>(tic.begin() + 16, tic.end()));
+            std::vector<std::string>(tic.begin() + 17, tic.end()));
   // Without a node definition, the area's password.
   EXPECT_EQ("Pw HATCHPW", Tic("QV058001.TIC").back());
   EXPECT_EQ("To 1:1/1", Tic("QV001001.TIC")[3]);
+  // Every destination's TIC carries the archive's three lines.
+  for (const char* name : {"QV058001.TIC", "QV001001.TIC"}) {
+    std::vector<std::string> other = Tic(name);
+    ASSERT_GE(other.size(), 9u) << name;
+    EXPECT_EQ(std::vector<std::string>(head.begin() + 6, head.begin() + 9),
+              std::vector<std::string>(other.begin() + 6, other.begin() + 9))
+        << name;
+  }
 
   // Two attaches per destination; the first names the file where it lies.
   std::vector<std::string> subjects;

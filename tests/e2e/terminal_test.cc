@@ -355,6 +355,65 @@ TEST_F(TerminalScreenTest, TheArchiverWindowShowsTheArchiversOutputAndIsRestored
   EXPECT_NE(ReadFile(dir_ / "util" / "FILES.LST").find("Shown in tmux"), std::string::npos);
 }
 
+// A hatch shows the same box while it takes the archive's description, after the dialogue; the
+// dialogue's lines are back on the screen once it closes.
+TEST_F(TerminalScreenTest, AHatchShowsTheArchiverWindowAfterTheDialogue) {
+  for (const char* sub : {"in", "prog", "bin"}) std::filesystem::create_directories(dir_ / sub);
+  const std::string go = (dir_ / "go").string();
+  WriteFile(dir_ / "bin" / "fakezip",
+            "#!/bin/sh\necho \"  inflating: FILE_ID.DIZ\"\n"
+            "while [ ! -e '" +
+                go +
+                "' ]; do sleep 0.05; done\n"
+                "printf 'From the archive\\r\\n' > FILE_ID.DIZ\n");
+  std::filesystem::permissions(dir_ / "bin" / "fakezip", std::filesystem::perms::owner_all);
+  WriteFile(dir_ / "QUORV.CFG", CrLf({"ADDRESS 1:234/1", "TICDIR " + (dir_ / "in").string(),
+                                      "QUORV " + (dir_ / "prog").string(),
+                                      "ZIP " + (dir_ / "bin" / "fakezip").string() + " !1! !2!",
+                                      "AREA UTILS", "SENDTO 1:234/57", "PASSTHRU", "PASSWORD X"}));
+  WriteFile(dir_ / "in" / "TOOL.ZIP", "PK\x03\x04 a stand-in archive");
+
+  TmuxPane pane(dir_.path());
+  pane.Type(std::string(QUORV_BINARY) + " HATCH; echo END$((40+2))");
+  pane.WaitForRow("Enter Q to quit:");
+  pane.Type((dir_ / "in" / "TOOL.ZIP").string());
+  pane.WaitForRow("Enter the area to hatch it into (Q to quit):");
+  pane.Type("UTILS");
+  pane.Press("-l " + Quoted("yA tool"));
+  pane.Press("Enter");
+  pane.WaitForRow("Author:");
+  pane.Press("Enter");
+  pane.WaitForRow("Line #1:");
+  pane.Press("Enter");
+
+  const std::string box = "│  inflating: FILE_ID.DIZ" + std::string(61 - 24, ' ') + "│";
+  // The box covers the dialogue's lines from column 9; the first row inside it is row 7.
+  auto boxRow = [&](const std::vector<std::string>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].find(box) != std::string::npos) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  std::vector<std::string> screen;
+  for (int i = 0; i < 400 && boxRow(screen) == -1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    screen = pane.Screen();
+  }
+  ASSERT_EQ(boxRow(screen), 6) << TmuxPane::Joined(screen);
+  WriteFile(dir_ / "go", "");
+
+  screen = pane.WaitForRow("END42");
+  ASSERT_FALSE(screen.empty());
+  for (const std::string& row : screen) {
+    EXPECT_EQ(std::string::npos, row.find("inflating")) << TmuxPane::Joined(screen);
+  }
+  bool descShown = false;
+  for (const std::string& row : screen) descShown = descShown || row.find("Desc: A tool") == 0;
+  EXPECT_TRUE(descShown) << TmuxPane::Joined(screen);
+  EXPECT_NE(ReadFile(dir_ / "prog" / "TICS" / "QV057001.TIC").find("LDesc From the archive"),
+            std::string::npos);
+}
+
 // The keyboard's raw mode lasts from the first key read to the end of the run; an operator break
 // at a prompt, Ctrl-C or Ctrl-\, ends the run with level 255, the terminal's modes back and the
 // shell below the last line.

@@ -1,0 +1,105 @@
+// The flow files of a Binkley-style outbound (OUTBOUND), the way to a mailer such as binkd: for
+// each destination a text file that lists the files to send, one host path per line, a "^" before
+// a path the mailer deletes once sent. A forwarded or hatched file is listed as it is (the mailer
+// sends it and keeps it: the BBS's copy and the pass-through clean-up stay ours) and its outbound
+// TIC with "^" (once the mailer has sent it, the clean-up may delete a pass-through file).
+//
+// Safe beside a running mailer: a destination's lines are appended only while its busy flag
+// (NNNNnnnn.bsy, created exclusively) is ours, in one write, to a flow file that is never
+// rewritten. A flag held by a mailer's session keeps the lines in OUTBOUND.PND in the program's
+// directory, from where the start of a later run appends them, once, when the flag is free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "distribute/address.h"
+#include "log/log_file.h"
+#include "platform/clock.h"
+
+namespace quorv {
+
+struct RunContext;
+
+enum class FlowFlavour { kNormal, kCrash, kHold, kDirect };
+
+// Where lines wait for a busy destination, in the program's directory.
+inline constexpr std::string_view kPendingFlowName = "OUTBOUND.PND";
+// A busy flag older than this was left by a mailer that stopped without removing it: binkd keeps
+// the flags of its sessions fresh, and its own clean-up of old ones is commonly set to 12 hours.
+inline constexpr int64_t kStaleBusySeconds = 12 * 3600;
+// How long a held busy flag is waited for before the lines are kept pending, unless
+// QUORV_BUSY_WAIT gives another number of seconds; the flag is tried again at this interval.
+inline constexpr int kDefaultBusyWaitSeconds = 2;
+inline constexpr int kBusyRetryMilliseconds = 100;
+
+// The flavour of a destination's flow file: the node definition's DIRECT, else the crash or hold
+// bit of its netmail attribute word (node definition, then MAILSTATUS), else normal.
+FlowFlavour FlowFlavourOf(uint16_t netmailAttributes, bool direct);
+
+// ".flo", ".clo", ".hlo" or ".dlo".
+std::string_view FlowExtension(FlowFlavour flavour);
+
+// The path of `destination`'s flow files without their extension, as the mailer names them: in
+// `outbound` (the directory of this system's zone `ownZone`, a trailing separator allowed) or,
+// for another zone, in `outbound` + "." + the zone as three hexadecimal digits; the name is net
+// and node as four hexadecimal digits each, and a point's is "NNNNnnnn.pnt/0000pppp", all lower
+// case. The busy flag is this + ".bsy".
+std::string FlowBasePath(std::string_view outbound, uint16_t ownZone,
+                         const FidoAddress& destination);
+
+// The two lines of one destination, each ended by CR LF: the distributed file, then "^" + its TIC.
+std::string FlowLines(std::string_view fileHostPath, std::string_view ticHostPath);
+
+// Lines for one destination's flow file.
+struct FlowEntry {
+  std::string destination;  // the address, as the log shows it
+  std::string flowPath;     // host path of the flow file
+  std::string lines;        // whole lines, each ended by CR LF
+};
+
+// Appends lines to flow files under their busy flags, and keeps them pending while a flag is
+// held; remembers for the rest of the run which destinations were busy, so that their further
+// lines go straight to the pending file, in order, without another wait.
+class FlowOutbound {
+ public:
+  enum class Result { kAppended, kPending };
+
+  // How long Send and DeliverPending wait for a held flag: 0 tries it once.
+  void SetBusyWait(int seconds) { busyWaitSeconds_ = seconds; }
+
+  // Appends `entry` to its flow file, or to the pending file `pendingPath` (logged once per
+  // destination and run) when its flag stays held through the tries or the flow file cannot be
+  // written. A pending file that cannot be written ends the run.
+  Result Send(const std::string& pendingPath, const FlowEntry& entry, Clock& clock, LogFile& log);
+
+  // Appends the lines of `pendingPath` to their flow files, one write for each flow file, and
+  // keeps those of busy destinations; the file is rewritten after each flow file done, and
+  // removed once empty. False when there was no pending file; `keptPending` counts the entries
+  // still waiting.
+  bool DeliverPending(const std::string& pendingPath, Clock& clock, LogFile& log, int* keptPending);
+
+ private:
+  // 0 when appended, 80 when the flag stayed held, else the DOS code of the failure.
+  int AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log);
+  // Logs why `entry` waits, once per destination and run.
+  void NoteWaiting(const FlowEntry& entry, int error, LogFile& log);
+
+  int busyWaitSeconds_ = kDefaultBusyWaitSeconds;
+  std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
+};
+
+// The flow-file step of distribution: lists `filePath` (a program path) and ctx.job.ticPath for
+// ctx.job.destination in OUTBOUND with `flavour`. False, logged, when the destination has no
+// flow file (not a complete address, or a path without a host path); lines kept pending count as
+// sent.
+bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour flavour);
+
+// At the start of a run: appends the lines that earlier runs kept pending, with a console line
+// when there were any.
+void DeliverPendingFlowLines(RunContext& ctx);
+
+}  // namespace quorv

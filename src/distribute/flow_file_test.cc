@@ -1,0 +1,198 @@
+#include "distribute/flow_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "context_test_bed.h"
+#include "distribute/netmail.h"
+#include "platform/breaks.h"
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
+#include "run/error_levels.h"
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(FlowBasePathTest, ZoneDirectoryNetNodeAndPointInLowerCaseHex) {
+  struct Case {
+    const char* outbound;
+    FidoAddress to;
+    const char* base;
+  };
+  const Case kCases[] = {
+      {"/ftn/outb", {2, 250, 12, 0}, "/ftn/outb/00fa000c"},
+      {"/ftn/outb/", {2, 0xABCD, 0x1F, 0}, "/ftn/outb/abcd001f"},
+      // Another zone has a directory of its own beside the outbound of this system's zone.
+      {"/ftn/outb", {1, 234, 5, 0}, "/ftn/outb.001/00ea0005"},
+      {"/ftn/outb/", {0x123, 1, 1, 0}, "/ftn/outb.123/00010001"},
+      {"/ftn/outb", {2, 250, 12, 7}, "/ftn/outb/00fa000c.pnt/00000007"},
+      {"/ftn/outb", {21, 250, 12, 0x1A}, "/ftn/outb.015/00fa000c.pnt/0000001a"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.base, FlowBasePath(c.outbound, 2, c.to)) << c.base;
+  }
+}
+
+TEST(FlowFlavourTest, DirectThenHoldThenCrashElseNormal) {
+  struct Case {
+    uint16_t attributes;
+    bool direct;
+    const char* extension;
+  };
+  const Case kCases[] = {
+      {0x0191, false, ".flo"},
+      {0x0191 | kAttrCrash, false, ".clo"},
+      {0x0191 | kAttrHold, false, ".hlo"},
+      {0x0191, true, ".dlo"},
+      {0x0191 | kAttrCrash, true, ".dlo"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.extension, FlowExtension(FlowFlavourOf(c.attributes, c.direct))) << c.extension;
+  }
+}
+
+TEST(FlowLinesTest, TheFileAsItIsThenTheTicToDelete) {
+  EXPECT_EQ("/srv/files/util/FOO.ZIP\r\n^/srv/quorv/TICS/QV012001.TIC\r\n",
+            FlowLines("/srv/files/util/FOO.ZIP", "/srv/quorv/TICS/QV012001.TIC"));
+}
+
+class FlowOutboundTest : public testing::Test {
+ protected:
+  FlowOutboundTest() {
+    outb_ = bed_.MakeDir("outb");
+    pending_ = bed_.dir.str() + "/OUTBOUND.PND";
+  }
+
+  FlowEntry Entry(const std::string& lines) const {
+    return {"2:250/12", outb_ + "/00fa000c.flo", lines};
+  }
+  std::string Busy() const { return outb_ + "/00fa000c.bsy"; }
+
+  test::ContextTestBed bed_;
+  FlowOutbound flow_;
+  std::string outb_;
+  std::string pending_;
+};
+
+TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
+  test::WriteFile(outb_ + "/00fa000c.flo", "~/sent/before.zip\r\n/waiting.zip\r\n");
+  EXPECT_EQ(FlowOutbound::Result::kAppended,
+            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log));
+  EXPECT_EQ("~/sent/before.zip\r\n/waiting.zip\r\na\r\n^b\r\n",
+            test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ(0, bed_.clock.delayed());
+
+  // The directories of another zone and of a point are made as binkd would.
+  FlowEntry point{"1:234/5.7", outb_ + ".001/00ea0005.pnt/00000007.clo", "c\r\n^d\r\n"};
+  flow_.Send(pending_, point, bed_.clock, bed_.ctx.log);
+  EXPECT_EQ("c\r\n^d\r\n", test::ReadFile(point.flowPath));
+  EXPECT_FALSE(test::Exists(outb_ + ".001/00ea0005.pnt/00000007.bsy"));
+  EXPECT_TRUE(bed_.LogLines().empty());
+}
+
+TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
+  test::WriteFile(Busy(), "");
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
+  // Further lines of the run for that destination follow without another wait, in order.
+  flow_.Send(pending_, Entry("c\r\n^d\r\n"), bed_.clock, bed_.ctx.log);
+  EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
+  EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo"));
+  const std::string pending = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n2:250/12\r\n" +
+                              outb_ + "/00fa000c.flo\r\nc\r\n^d\r\n";
+  EXPECT_EQ(pending, test::ReadFile(pending_));
+  EXPECT_TRUE(test::Exists(Busy()));  // someone else's flag stays
+  EXPECT_EQ(std::vector<std::string>{"! 09:05:03  Busy flag " + Busy() +
+                                     " is held, lines for 2:250/12 kept pending"},
+            bed_.LogLines());
+
+  // The next run, the flag still held: nothing is appended and nothing is lost.
+  FlowOutbound held;
+  held.SetBusyWait(0);
+  int kept = -1;
+  EXPECT_TRUE(held.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_EQ(2, kept);
+  EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ(pending, test::ReadFile(pending_));
+
+  // And the one after, the flag gone: appended once, in one piece, and the pending file gone.
+  stdfs::remove(Busy());
+  test::WriteFile(outb_ + "/00fa000c.flo", "/waiting.zip\r\n");
+  FlowOutbound next;
+  EXPECT_TRUE(next.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_EQ(0, kept);
+  EXPECT_EQ("/waiting.zip\r\na\r\n^b\r\nc\r\n^d\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_EQ("+ 09:05:03  Pending lines for 2:250/12 appended to " + outb_ + "/00fa000c.flo",
+            bed_.LogLines().back());
+  EXPECT_FALSE(next.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+}
+
+TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped) {
+  const std::string other = outb_ + "/00fa000d.flo";
+  const std::string text = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n2:250/13\r\n" +
+                           other + "\r\ne\r\n^f\r\n";
+  // A write that failed part-way left half an entry; its last line has no end.
+  test::WriteFile(pending_, text + "2:250/13\r\n" + other + "\r\ng\r\n^/tics/QV01");
+  test::WriteFile(Busy(), "");
+  flow_.SetBusyWait(0);
+  int kept = -1;
+  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_EQ(1, kept);
+  EXPECT_EQ("e\r\n^f\r\n", test::ReadFile(other));
+  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n", test::ReadFile(pending_));
+  EXPECT_EQ(0, bed_.clock.delayed());
+}
+
+TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten) {
+  test::WriteFile(pending_, "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n");
+  // The break arrives while the lines are written, with the flag taken.
+  fs::SetFaultHook([](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) RaiseBreakForTest();
+    return 0;
+  });
+  int kept = -1;
+  flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept);
+  fs::SetFaultHook({});
+  EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
+}
+
+TEST_F(FlowOutboundTest, AStaleFlagIsReportedNotBroken) {
+  test::WriteFile(Busy(), "");
+  stdfs::last_write_time(Busy(), stdfs::file_time_type::clock::now() - std::chrono::hours(13));
+  flow_.SetBusyWait(0);
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  EXPECT_TRUE(test::Exists(Busy()));
+  EXPECT_EQ((std::vector<std::string>{
+                "! 09:05:03  Busy flag " + Busy() + " is held, lines for 2:250/12 kept pending",
+                "            The flag is 13 hours old: a mailer may have left it behind; remove "
+                "it if no session runs"}),
+            bed_.LogLines());
+}
+
+TEST_F(FlowOutboundTest, AFlowFileThatCannotBeWrittenKeepsItsLinesPending) {
+  stdfs::create_directory(outb_ + "/00fa000c.flo");  // not a file
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_TRUE(test::Exists(pending_));
+  const std::vector<std::string> log = bed_.LogLines();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("! 09:05:03  Unable to write flow file for 2:250/12!!", log[0]);
+  EXPECT_EQ("            " + outb_ + "/00fa000c.flo (Error 5), lines kept pending", log[1]);
+}
+
+}  // namespace
+}  // namespace quorv
