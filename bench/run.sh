@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The toss benchmark: builds quorv and the scenario tool (bench/scenario/scenario.cc) in a build
-# directory of its own, then for every scenario builds a BBS tree, tosses it with quorv, does the
-# same file-system work with the floor program, and prints quorv's figures next to the floor's.
-# Asserts nothing. See bench/README.md.
+# directory of its own, then for every scenario builds BBS trees, tosses one with quorv and does
+# the same file-system work on the others with the floor program, and prints quorv's figures next
+# to the floor's. Asserts nothing. See bench/README.md.
 #
 #   bench/run.sh                 every scenario
-#   bench/run.sh 1000x5          only the scenarios whose names are given
+#   bench/run.sh 1000x5 2000x99  only the scenarios named
 #
-# QUORV_BENCH_DIR: where the trees are made (default /tmp; the 50 MiB scenario needs 21 GB free).
+# QUORV_BENCH_DIR: where the trees are made (default /tmp; the 50 MiB scenario needs 11 GB free).
 # QUORV_BENCH_REPS: runs per scenario, the fastest counts (default 3; 1 for the 50 MiB files).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,60 +42,88 @@ scenarios=(
 
 tree=$(mktemp -d "$scratch/quorv-bench.XXXXXX")
 trap 'rm -rf "$tree"' EXIT
+mkdir -p "$build/strace"
 
 # Mean size in bytes of the files matching a pattern in a directory.
 mean_size() {
   find "$1" -maxdepth 1 -name "$2" -printf '%s\n' | awk '{ s += $1; n++ } END { print n ? int(s / n) : 0 }'
 }
-
-# The total of system calls in an `strace -c` summary.
+# The total of system calls in an `strace -c -U calls,...` summary.
 total_calls() { awk '$NF == "total" { print $1 }' "$1"; }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+max() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b > a) ? b : a }'; }
 
-printf '%s, %s cores\n' "$(uname -sr)" "$(nproc)"
-printf '%-13s %9s %9s %6s %9s %8s %10s %10s %12s\n' scenario quorv_s floor_s ratio per_tic_ms MB/s \
-  peak_KiB floor_KiB calls/TIC
+# The sizes of quorv's outbound TICs and messages, which the floor writes too: from a small run.
+sizes() {
+  local name=$1 areas=$2 downlinks=$3 size=$4 zip=${5:-}
+  "$tool" make "$tree/s" 5 "$areas" "$downlinks" "$size" $zip
+  "$tool" measure "$tree/s" "$quorv" >/dev/null
+  echo "$(mean_size "$tree/s/prog/TICS" '*.TIC') $(mean_size "$tree/s/mail" '*.msg')"
+  rm -rf "$tree/s"
+}
+
+printf '%s, %s cores (nproc), trees in %s\n' "$(uname -sr)" "$(nproc)" "$scratch"
+printf '%-13s %8s %8s %6s %8s %6s %9s %7s %9s %9s %13s\n' scenario quorv_s floor_s ratio \
+  pubfl_s ratio per_tic_ms MB/s peak_KiB floor_KiB "calls/TIC"
 selected=("$@")
 for scenario in "${scenarios[@]}"; do
   read -r name files areas downlinks size zip <<<"$scenario"
   if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " =~ " $name " ]]; then continue; fi
+  zip=${zip:-}
+  read -r ticsize msgsize < <(sizes "$name" "$areas" "$downlinks" "$size" $zip)
   runs=$reps
-  [ "$size" -lt 1048576 ] || runs=1
-  best_q=; best_f=; rss_q=0; rss_f=0
+  big=0
+  [ "$size" -lt 1048576 ] || { runs=1; big=1; }
+  best_q=; best_f=; best_p=; rss_q=; rss_f=; status=0
+  declare -A command=(
+    [q]="$quorv"
+    [f]="$tool floor $tree/f $ticsize $msgsize"
+    [p]="$tool floor $tree/p $ticsize $msgsize publish"
+  )
   for ((r = 0; r < runs; r++)); do
-    rm -rf "$tree/q"
-    "$tool" make "$tree/q" "$files" "$areas" "$downlinks" "$size" ${zip:-}
-    read -r wall rss level < <("$tool" measure "$tree/q" "$quorv")
-    [ "$level" = 0 ] || echo "quorv ended with level $level in $name (see $tree/q/console.txt)" >&2
-    ticsize=$(mean_size "$tree/q/prog/TICS" '*.TIC')
-    msgsize=$(mean_size "$tree/q/mail" '*.msg')
-    rm -rf "$tree/q"
-    [ -n "$best_q" ] && awk "BEGIN { exit !($wall >= $best_q) }" || best_q=$wall
-    [ "$rss" -gt "$rss_q" ] && rss_q=$rss
-
-    "$tool" make "$tree/f" "$files" "$areas" "$downlinks" "$size" ${zip:-}
-    read -r wall rss level < <("$tool" measure "$tree/f" "$tool" floor "$tree/f" "$ticsize" "$msgsize")
-    rm -rf "$tree/f"
-    [ -n "$best_f" ] && awk "BEGIN { exit !($wall >= $best_f) }" || best_f=$wall
-    [ "$rss" -gt "$rss_f" ] && rss_f=$rss
+    # The order turns from run to run, and no tree is removed before all have run (a small
+    # scenario), since the file system is slower to allocate right after many deletions.
+    order=(q f p)
+    [ $((r % 3)) -eq 1 ] && order=(f p q)
+    [ $((r % 3)) -eq 2 ] && order=(p q f)
+    if [ $big = 0 ]; then
+      for t in q f p; do "$tool" make "$tree/$t" "$files" "$areas" "$downlinks" "$size" $zip; done
+    fi
+    for t in "${order[@]}"; do
+      [ $big = 0 ] || "$tool" make "$tree/$t" "$files" "$areas" "$downlinks" "$size" $zip
+      # shellcheck disable=SC2086
+      read -r wall rss level _ _ < <("$tool" measure "$tree/$t" ${command[$t]})
+      if [ "$level" != 0 ]; then
+        echo "$name: $t ended with $level; see $tree/$t/console.txt" >&2
+        status=1
+      fi
+      case $t in
+        q) best_q=$(min "$best_q" "$wall"); rss_q=$(max "$rss_q" "$rss") ;;
+        f) best_f=$(min "$best_f" "$wall"); rss_f=$(max "$rss_f" "$rss") ;;
+        p) best_p=$(min "$best_p" "$wall") ;;
+      esac
+      [ $big = 0 ] || rm -rf "${tree:?}/$t"
+    done
+    rm -rf "${tree:?}/q" "${tree:?}/f" "${tree:?}/p"
   done
 
   # The system calls, counted in runs of their own (strace slows every call down).
-  "$tool" make "$tree/q" "$files" "$areas" "$downlinks" "$size" ${zip:-}
-  "$tool" measure "$tree/q" /usr/bin/strace -c -f -U calls,errors,name -o "$tree/q.strace" "$quorv" >/dev/null
-  rm -rf "$tree/q"
-  "$tool" make "$tree/f" "$files" "$areas" "$downlinks" "$size" ${zip:-}
-  "$tool" measure "$tree/f" /usr/bin/strace -c -f -U calls,errors,name -o "$tree/f.strace" "$tool" floor "$tree/f" \
-    "$ticsize" "$msgsize" >/dev/null
-  rm -rf "$tree/f"
-  calls_q=$(total_calls "$tree/q.strace")
-  calls_f=$(total_calls "$tree/f.strace")
-  mkdir -p "$build/strace"
-  cp "$tree/q.strace" "$build/strace/$name.quorv"
-  cp "$tree/f.strace" "$build/strace/$name.floor"
+  for t in q f; do
+    "$tool" make "$tree/$t" "$files" "$areas" "$downlinks" "$size" $zip
+    # shellcheck disable=SC2086
+    "$tool" measure "$tree/$t" /usr/bin/strace -c -f -U calls,errors,name \
+      -o "$build/strace/$name.$t" ${command[$t]} >/dev/null
+    rm -rf "${tree:?}/$t"
+  done
+  calls_q=$(total_calls "$build/strace/$name.q")
+  calls_f=$(total_calls "$build/strace/$name.f")
 
-  awk -v n="$name" -v files="$files" -v size="$size" -v q="$best_q" -v f="$best_f" -v rq="$rss_q" \
-    -v rf="$rss_f" -v cq="$calls_q" -v cf="$calls_f" 'BEGIN {
-      printf "%-13s %9.3f %9.3f %6.2f %9.4f %8.1f %10d %10d %5.1f (%4.1f)\n", n, q, f, q / f,
-        q * 1000 / files, files * size / q / 1048576, rq, rf, cq / files, cf / files }'
+  awk -v n="$name" -v files="$files" -v size="$size" -v q="$best_q" -v f="$best_f" -v p="$best_p" \
+    -v rq="$rss_q" -v rf="$rss_f" -v cq="$calls_q" -v cf="$calls_f" 'BEGIN {
+      printf "%-13s %8.3f %8.3f %6.2f %8.3f %6.2f %9.4f %7.1f %9d %9d %6.1f (%4.1f)\n", n, q, f,
+        q / f, p, q / p, q * 1000 / files, files * size / q / 1048576, rq, rf, cq / files,
+        cf / files }'
+  unset command
 done
-echo "strace summaries: $build/strace/"
+echo "strace summaries: $build/strace/ (NAME.q quorv, NAME.f the floor)"
+exit "${status:-0}"

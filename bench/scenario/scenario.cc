@@ -5,14 +5,16 @@
 //       AREAS areas under files/ (their paths upper-cased in QUORV.CFG, as a DOS configuration
 //       gives them), each with DOWNLINKS downlinks of its own. With "zip" every file is a real
 //       ZIP archive holding a FILE_ID.DIZ, and unzip is configured for ZIP archives.
-//   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE
+//   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish]
 //       does only the file-system work that no toss of that tree can avoid: read each TIC, rename
 //       its file into the area, read the file once for its CRC, append one line to the area's
 //       FILES.LST, create per downlink one outbound TIC of TIC_SIZE bytes and two messages of
 //       MSG_SIZE bytes, and delete the TIC (with "zip" trees also running unzip for FILE_ID.DIZ).
+//       With "publish" each new file is written unnamed and then linked under its name.
 //   quorv_scenario measure DIR COMMAND...
 //       runs COMMAND in DIR with its output into DIR/console.txt, and prints its wall time in
-//       seconds and its peak resident memory in KiB (from the child's rusage).
+//       seconds, its peak resident memory in KiB, its exit status, and its user and system CPU
+//       seconds (from the child's rusage).
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -71,7 +73,10 @@ std::string Upper(std::string text) {
 
 std::string Numbered(const char* prefix, int number, int digits) {
   std::string text = std::to_string(number);
-  return prefix + std::string(digits - std::min<int>(digits, text.size()), '0') + text;
+  std::string out = prefix;
+  out.append(digits - std::min<int>(digits, text.size()), '0');
+  out += text;
+  return out;
 }
 
 void Put16(std::string& out, uint32_t v) {
@@ -233,10 +238,21 @@ Config ReadConfig(const std::string& root) {
   return config;
 }
 
-void CreateExclusive(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+// With `publish`, the file is written unnamed and linked under its name once it is whole, so that
+// a mailer never sees it half-written: what quorv does, and what the plain floor leaves out.
+void CreateExclusive(const std::string& path, const std::string& bytes, bool publish) {
+  int fd;
+  if (publish) {
+    fd = open(path.substr(0, path.rfind('/')).c_str(), O_WRONLY | O_TMPFILE, 0644);
+  } else {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  }
   if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     Die(path);
+  }
+  if (publish) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) Die(path);
   }
   close(fd);
 }
@@ -271,7 +287,7 @@ void RunUnzip(const std::string& archive, const std::string& work) {
   unlink(diz.c_str());
 }
 
-int Floor(const std::string& root, size_t ticSize, size_t msgSize) {
+int Floor(const std::string& root, size_t ticSize, size_t msgSize, bool publish) {
   Config config = ReadConfig(root);
   const std::string in = root + "/in";
   const std::string tics = root + "/prog/TICS";
@@ -320,9 +336,9 @@ int Floor(const std::string& root, size_t ticSize, size_t msgSize) {
       int node = std::atoi(address.c_str() + address.find('/') + 1) % 1000;
       std::string out =
           tics + "/QV" + Numbered("", node, 3) + Numbered("", ++counters[node], 3) + ".TIC";
-      CreateExclusive(out, ticBytes);
-      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes);
-      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes);
+      CreateExclusive(out, ticBytes, publish);
+      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes, publish);
+      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes, publish);
     }
     if (unlink(ticPath.c_str()) != 0) Die(ticPath);
   }
@@ -354,7 +370,10 @@ int Measure(const std::string& dir, char** command) {
   rusage usage = {};
   wait4(pid, &status, 0, &usage);
   double wall = Now() - start;
-  std::printf("%.4f %ld %d\n", wall, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  std::printf("%.4f %ld %d %.3f %.3f\n", wall, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds(usage.ru_utime),
+              seconds(usage.ru_stime));
   return 0;
 }
 
@@ -366,13 +385,14 @@ int main(int argc, char** argv) {
     return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                 std::strtoull(argv[6], nullptr, 10), argc == 8 && std::strcmp(argv[7], "zip") == 0);
   }
-  if (mode == "floor" && argc == 5) {
-    return Floor(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
+  if (mode == "floor" && (argc == 5 || argc == 6)) {
+    return Floor(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10),
+                 argc == 6 && std::strcmp(argv[5], "publish") == 0);
   }
   if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
   std::fprintf(stderr,
                "usage: quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip]\n"
-               "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE\n"
+               "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish]\n"
                "       quorv_scenario measure DIR COMMAND...\n");
   return 2;
 }

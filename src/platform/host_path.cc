@@ -177,6 +177,19 @@ void RememberDirectory(const std::string& asWritten, const std::string& host,
   resolved[asWritten] = ResolvedDirectory{host, stamp.device, stamp.inode};
 }
 
+// The directory of the last name that ToHostPath looked up, with the stamp it found it at. A file
+// service changes that directory right after looking the name up; its DirectoryChange takes the
+// stamp from here instead of taking it again, once. The change could come between the two stats
+// as well as between the second one and the service's own call.
+struct LastStamp {
+  std::string directory;
+  DirStamp stamp;
+};
+std::optional<LastStamp>& JustStamped() {
+  static std::optional<LastStamp> last;
+  return last;
+}
+
 // Drops what is known of `hostPath` and of everything below it.
 void ForgetResolvedBelow(const std::string& hostPath) {
   std::string path = hostPath;
@@ -253,6 +266,7 @@ HostPath ToHostPath(std::string_view programPath) {
     if (trailing && !path.empty() && path.back() != '/') path.push_back('/');
     return HostPath{std::move(path), 0};
   };
+  JustStamped().reset();
   // prefixes[k]: the first k names joined to the base as written.
   std::vector<std::string> prefixes(components.size() + 1);
   prefixes[0] = base;
@@ -315,6 +329,9 @@ HostPath ToHostPath(std::string_view programPath) {
     if (!lost && directoryStamp && component != "." && component != "..") {
       listed = LookUpListed(resolved.empty() ? "." : resolved, *directoryStamp, component);
     }
+    if (directoryStamp && k + 1 == components.size()) {
+      JustStamped() = LastStamp{resolved.empty() ? "." : resolved, *directoryStamp};
+    }
     if (listed.known) {
       if (listed.spelling) {
         Append(&resolved, *listed.spelling);
@@ -347,8 +364,10 @@ DirectoryChange::DirectoryChange(const std::string& hostPath) {
   SplitHostPath(hostPath, &directory_, &name_);
   auto& listings = Listings();
   auto it = listings.find(directory_);
+  std::optional<LastStamp> last = std::exchange(JustStamped(), std::nullopt);
   if (it == listings.end()) return;
-  std::optional<DirStamp> stamp = StampOf(directory_);
+  std::optional<DirStamp> stamp =
+      last && last->directory == directory_ ? last->stamp : StampOf(directory_);
   if (stamp && it->second.stamp == *stamp) {
     tracked_ = true;
   } else {
