@@ -7,12 +7,18 @@
 #   bench/run.sh                 every scenario
 #   bench/run.sh 1000x5 2000x99  only the scenarios named
 #
-# QUORV_BENCH_DIR: where the trees are made (default /tmp; the 50 MiB scenario needs 11 GB free).
+# QUORV_BENCH_DIR: where the trees of small files are made (default /dev/shm, a tmpfs, where the
+#   figures are the programs' own and not those of a disk shared with other work; /tmp if there is
+#   no /dev/shm).
+# QUORV_BENCH_BIG_DIR: where the trees of the 50 MiB files are made (default /tmp; 11 GB free).
 # QUORV_BENCH_REPS: runs per scenario, the fastest counts (default 3; 1 for the 50 MiB files).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
-scratch=${QUORV_BENCH_DIR:-/tmp}
+small_dir=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && small_dir=/dev/shm
+small_dir=${QUORV_BENCH_DIR:-$small_dir}
+big_dir=${QUORV_BENCH_BIG_DIR:-/tmp}
 reps=${QUORV_BENCH_REPS:-3}
 
 # strace counts the system calls, unzip is the archiver of the ZIP scenario.
@@ -40,8 +46,10 @@ scenarios=(
   "1000x5-unzip 1000 4 5 4096 zip"
 )
 
-tree=$(mktemp -d "$scratch/quorv-bench.XXXXXX")
-trap 'rm -rf "$tree"' EXIT
+small_tree=$(mktemp -d "$small_dir/quorv-bench.XXXXXX")
+big_tree=$(mktemp -d "$big_dir/quorv-bench.XXXXXX")
+trap 'rm -rf "$small_tree" "$big_tree"' EXIT
+tree=$small_tree
 mkdir -p "$build/strace"
 
 # Mean size in bytes of the files matching a pattern in a directory.
@@ -62,7 +70,8 @@ sizes() {
   rm -rf "$tree/s"
 }
 
-printf '%s, %s cores (nproc), trees in %s\n' "$(uname -sr)" "$(nproc)" "$scratch"
+printf '%s, %s cores (nproc); trees in %s, of 50 MiB files in %s\n' "$(uname -sr)" "$(nproc)" \
+  "$small_dir" "$big_dir"
 printf '%-13s %8s %8s %6s %8s %6s %9s %7s %9s %9s %13s\n' scenario quorv_s floor_s ratio \
   pubfl_s ratio per_tic_ms MB/s peak_KiB floor_KiB "calls/TIC"
 selected=("$@")
@@ -70,6 +79,8 @@ for scenario in "${scenarios[@]}"; do
   read -r name files areas downlinks size zip <<<"$scenario"
   if [ ${#selected[@]} -gt 0 ] && [[ ! " ${selected[*]} " =~ " $name " ]]; then continue; fi
   zip=${zip:-}
+  tree=$small_tree
+  [ "$size" -lt 1048576 ] || tree=$big_tree
   read -r ticsize msgsize < <(sizes "$name" "$areas" "$downlinks" "$size" $zip)
   runs=$reps
   big=0

@@ -65,8 +65,16 @@ struct Listing {
   std::unordered_map<std::string, std::vector<std::string>> names;
 };
 
-std::unordered_map<std::string, Listing>& Listings() {
-  static std::unordered_map<std::string, Listing> listings;
+// Maps keyed by text, looked up with a view of it, so that a lookup makes no string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+TextMap<Listing>& Listings() {
+  static TextMap<Listing> listings;
   return listings;
 }
 
@@ -165,16 +173,16 @@ struct ResolvedDirectory {
   uint64_t inode = 0;
 };
 
-std::unordered_map<std::string, ResolvedDirectory>& ResolvedDirectories() {
-  static std::unordered_map<std::string, ResolvedDirectory> resolved;
+TextMap<ResolvedDirectory>& ResolvedDirectories() {
+  static TextMap<ResolvedDirectory> resolved;
   return resolved;
 }
 
-void RememberDirectory(const std::string& asWritten, const std::string& host,
-                       const DirStamp& stamp) {
+void RememberDirectory(std::string_view asWritten, const std::string& host, const DirStamp& stamp) {
   auto& resolved = ResolvedDirectories();
   if (resolved.size() >= kMaxListings) resolved.clear();
-  resolved[asWritten] = ResolvedDirectory{host, stamp.device, stamp.inode};
+  resolved.insert_or_assign(std::string(asWritten),
+                            ResolvedDirectory{host, stamp.device, stamp.inode});
 }
 
 // The directory of the last name that ToHostPath looked up, with the stamp it found it at. A file
@@ -267,14 +275,15 @@ HostPath ToHostPath(std::string_view programPath) {
     return HostPath{std::move(path), 0};
   };
   JustStamped().reset();
-  // prefixes[k]: the first k names joined to the base as written.
-  std::vector<std::string> prefixes(components.size() + 1);
-  prefixes[0] = base;
+  // The names joined to the base as written; prefix(k) is the part of it up to the k-th name.
+  std::string asWritten = base;
+  std::vector<size_t> ends(components.size() + 1);
+  ends[0] = base.size();
   for (size_t k = 0; k < components.size(); ++k) {
-    prefixes[k + 1] = prefixes[k];
-    Append(&prefixes[k + 1], components[k]);
+    Append(&asWritten, components[k]);
+    ends[k + 1] = asWritten.size();
   }
-  const std::string& asWritten = prefixes.back();
+  auto prefix = [&](size_t k) { return std::string_view(asWritten).substr(0, ends[k]); };
   if (components.empty()) return finish(asWritten);
   const bool remember = !base.empty();
 
@@ -286,7 +295,7 @@ HostPath ToHostPath(std::string_view programPath) {
   if (remember) {
     auto& known = ResolvedDirectories();
     for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
-      auto it = known.find(prefixes[k]);
+      auto it = known.find(prefix(k));
       if (it == known.end()) continue;
       std::optional<DirStamp> stamp = StampOf(it->second.host);
       if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
@@ -304,7 +313,7 @@ HostPath ToHostPath(std::string_view programPath) {
     if (HostEntryExists(asWritten)) return finish(asWritten);
     asWrittenMissing = true;
     if (components.size() >= 2) {
-      const std::string& parent = prefixes[components.size() - 1];
+      const std::string parent(prefix(components.size() - 1));
       std::optional<DirStamp> stamp = remember ? StampOf(parent) : std::nullopt;
       if (stamp) {
         RememberDirectory(parent, parent, *stamp);
@@ -354,7 +363,7 @@ HostPath ToHostPath(std::string_view programPath) {
     }
     if (remember && !lost && k + 1 < components.size()) {
       resolvedStamp = StampOf(resolved);
-      if (resolvedStamp) RememberDirectory(prefixes[k + 1], resolved, *resolvedStamp);
+      if (resolvedStamp) RememberDirectory(prefix(k + 1), resolved, *resolvedStamp);
     }
   }
   return finish(resolved);
