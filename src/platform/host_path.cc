@@ -26,12 +26,6 @@ constexpr int64_t kRacyNanoseconds = 2'000'000'000;
 // More directories than a run uses; past it the listings are simply read again.
 constexpr size_t kMaxListings = 1024;
 
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = UpperCaseChar(c);
-  return folded;
-}
-
 // What tells one state of a directory from another.
 struct DirStamp {
   uint64_t device = 0;
@@ -55,14 +49,122 @@ int64_t NowNanoseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The names of one directory, each found by its spelling without regard to ASCII case. The names
+// stand one after another in one block of text and an open-addressing table holds their places:
+// a directory of a hundred thousand messages costs a few megabytes, not tens.
+class NameTable {
+ public:
+  void Clear() {
+    text_.clear();
+    slots_.clear();
+    live_ = used_ = 0;
+  }
+
+  void Add(std::string_view real) {
+    if (Contains(real)) return;
+    if ((used_ + 1) * 2 > slots_.size()) Rebuild(live_ * 3);
+    uint32_t place = static_cast<uint32_t>(text_.size()) + 1;
+    text_.append(real);
+    text_.push_back('\0');
+    Insert(place, FoldedHash(real));
+    ++live_;
+    ++used_;
+  }
+
+  void Remove(std::string_view real) {
+    for (size_t i = FirstSlot(real);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_.empty() || slots_[i] == kEmpty) return;
+      if (slots_[i] != kRemoved && NameAt(slots_[i]) == real) {
+        slots_[i] = kRemoved;
+        --live_;
+        return;
+      }
+    }
+  }
+
+  // The exact spelling when `preferExact` and it is there, else the first in byte order of the
+  // names that equal `name` without regard to case.
+  std::optional<std::string> Spelling(std::string_view name, bool preferExact) const {
+    std::optional<std::string_view> best;
+    if (slots_.empty()) return std::nullopt;
+    for (size_t i = FirstSlot(name); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == kRemoved) continue;
+      std::string_view real = NameAt(slots_[i]);
+      if (!SameFolded(real, name)) continue;
+      if (preferExact && real == name) return std::string(real);
+      if (!best || real < *best) best = real;
+    }
+    if (!best) return std::nullopt;
+    return std::string(*best);
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0;
+  static constexpr uint32_t kRemoved = 0xFFFFFFFF;
+
+  static uint64_t FoldedHash(std::string_view name) {
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+    for (char c : name)
+      hash = (hash ^ static_cast<unsigned char>(UpperCaseChar(c))) * 0x100000001B3ull;
+    return hash;
+  }
+  static bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
+    }
+    return true;
+  }
+  std::string_view NameAt(uint32_t place) const {
+    return std::string_view(text_.data() + place - 1);
+  }
+  size_t FirstSlot(std::string_view name) const {
+    return slots_.empty() ? 0 : static_cast<size_t>(FoldedHash(name)) & (slots_.size() - 1);
+  }
+  bool Contains(std::string_view real) const {
+    if (slots_.empty()) return false;
+    for (size_t i = FirstSlot(real); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] != kRemoved && NameAt(slots_[i]) == real) return true;
+    }
+    return false;
+  }
+  void Insert(uint32_t place, uint64_t hash) {
+    size_t i = static_cast<size_t>(hash) & (slots_.size() - 1);
+    while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = place;
+  }
+  // A table of `wanted` slots or more (a power of two) with the live names only.
+  void Rebuild(size_t wanted) {
+    size_t size = 16;
+    while (size < wanted) size *= 2;
+    std::string text;
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(size, kEmpty);
+    for (uint32_t place : old) {
+      if (place == kEmpty || place == kRemoved) continue;
+      std::string_view real = NameAt(place);
+      uint32_t moved = static_cast<uint32_t>(text.size()) + 1;
+      text.append(real);
+      text.push_back('\0');
+      Insert(moved, FoldedHash(real));
+    }
+    text_ = std::move(text);
+    used_ = live_;
+  }
+
+  std::string text_;             // the names, each ended by a NUL
+  std::vector<uint32_t> slots_;  // 1 + the place of a name in text_, or kEmpty or kRemoved
+  size_t live_ = 0;              // names in the table
+  size_t used_ = 0;              // slots not empty: names and removed ones
+};
+
 struct Listing {
   DirStamp stamp;
   // The stamp that the last change of our own gave the directory: a listing read at that stamp is
   // not racy, whatever its age, since the change that made it was ours.
   DirStamp ownStamp;
   bool racy = false;
-  // Folded name -> the real names that fold to it, in byte order.
-  std::unordered_map<std::string, std::vector<std::string>> names;
+  NameTable names;
 };
 
 // Maps keyed by text, looked up with a view of it, so that a lookup makes no string.
@@ -81,16 +183,13 @@ TextMap<Listing>& Listings() {
 bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return false;
-  listing->names.clear();
+  listing->names.Clear();
   while (struct dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing->names[Folded(name)].emplace_back(name);
+    listing->names.Add(name);
   }
   closedir(dir);
-  for (auto& [folded, real] : listing->names) {
-    if (real.size() > 1) std::sort(real.begin(), real.end());
-  }
   listing->stamp = stamp;
   int64_t changed = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
   listing->racy = NowNanoseconds() - changed < kRacyNanoseconds && !(stamp == listing->ownStamp);
@@ -117,17 +216,15 @@ std::optional<std::string> FindOtherSpelling(const std::string& directory, std::
     }
     fresh = true;
   }
-  std::string folded = Folded(name);
-  auto found = it->second.names.find(folded);
-  if (found == it->second.names.end() && it->second.racy && !fresh) {
+  std::optional<std::string> found = it->second.names.Spelling(name, false);
+  if (!found && it->second.racy && !fresh) {
     if (!ReadListing(directory, *stamp, &it->second)) {
       listings.erase(it);
       return std::nullopt;
     }
-    found = it->second.names.find(folded);
+    found = it->second.names.Spelling(name, false);
   }
-  if (found == it->second.names.end()) return std::nullopt;
-  return found->second.front();
+  return found;
 }
 
 // What a listing still current at `stamp` says of `name`: known is false when there is no such
@@ -142,15 +239,9 @@ ListedName LookUpListed(const std::string& directory, const DirStamp& stamp,
   auto& listings = Listings();
   auto it = listings.find(directory);
   if (it == listings.end() || !(it->second.stamp == stamp)) return {};
-  auto found = it->second.names.find(Folded(name));
-  if (found == it->second.names.end()) {
-    if (it->second.racy) return {};
-    return {true, std::nullopt};
-  }
-  const std::vector<std::string>& real = found->second;
-  std::string exact(name);
-  if (std::binary_search(real.begin(), real.end(), exact)) return {true, exact};
-  return {true, real.front()};
+  std::optional<std::string> found = it->second.names.Spelling(name, true);
+  if (!found && it->second.racy) return {};
+  return {true, std::move(found)};
 }
 
 void Append(std::string* path, std::string_view component) {
@@ -403,13 +494,11 @@ void DirectoryChange::Apply(bool added) {
     return;
   }
   Listing& listing = it->second;
-  std::string folded = Folded(name_);
-  std::vector<std::string>& real = listing.names[folded];
-  auto at = std::lower_bound(real.begin(), real.end(), name_);
-  bool present = at != real.end() && *at == name_;
-  if (added && !present) real.insert(at, name_);
-  if (!added && present) real.erase(at);
-  if (real.empty()) listing.names.erase(folded);
+  if (added) {
+    listing.names.Add(name_);
+  } else {
+    listing.names.Remove(name_);
+  }
   listing.stamp = *stamp;
   listing.ownStamp = *stamp;
 }

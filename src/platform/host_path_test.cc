@@ -157,6 +157,31 @@ TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {
   EXPECT_EQ(mail + "late.msg", ToHostPath(mail + "LATE.MSG").path);
 }
 
+// A listing of thousands of names, most added and many removed again by the program itself, still
+// finds every name that is there in its own spelling, and none that has gone.
+TEST_F(HostPathTest, ListingsOfBigDirectoriesKeepEveryName) {
+  const std::string mail = dir_.str() + "/Mail/";
+  EXPECT_EQ(mail + "NEW.MSG", ToHostPath(mail + "NEW.MSG").path);  // the listing is read
+  for (int k = 0; k < 3000; ++k) {
+    std::string name = std::to_string(k) + ".msg";
+    DirectoryChange change(mail + name);
+    test::WriteFile(dir_ / "Mail" / name, "");
+    change.Added();
+  }
+  for (int k = 0; k < 3000; k += 2) {
+    std::string name = std::to_string(k) + ".msg";
+    DirectoryChange change(mail + name);
+    stdfs::remove(dir_ / "Mail" / name);
+    change.Removed();
+  }
+  for (int k : {0, 1, 2, 1001, 2998, 2999}) {
+    std::string upper = std::to_string(k) + ".MSG";
+    std::string expected = k % 2 ? std::to_string(k) + ".msg" : upper;
+    EXPECT_EQ(mail + expected, ToHostPath(mail + upper).path) << k;
+  }
+  EXPECT_EQ(mail + "a.msg", ToHostPath(mail + "A.MSG").path);
+}
+
 // Directories once looked up are remembered; what is remembered must follow every change of the
 // directories, the program's own (through the file services) and another program's.
 TEST_F(HostPathTest, RememberedDirectoriesFollowChangesOfTheTree) {
