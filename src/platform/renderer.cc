@@ -71,7 +71,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Standard output held back in blocks when it is a file. A plain array, so that the handler of a
-// fatal signal can write it out with nothing but write().
+// fatal signal can write it out with nothing but write() (terminal_guard.h).
 constexpr size_t kHeldSize = 32 * 1024;
 // Someone following the file (tail -f) sees the run's progress at least this often.
 constexpr int64_t kHeldNanoseconds = 1'000'000'000;
@@ -84,19 +84,6 @@ int64_t CoarseNow() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void WriteHeldOnCrash() {
-  const char* next = heldBytes;
-  size_t left = heldLength;
-  while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, next, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    next += n;
-    left -= static_cast<size_t>(n);
-  }
-  heldLength = 0;
 }
 
 void HoldOutput(std::string_view bytes) {
@@ -126,7 +113,7 @@ RendererOutput HeldStandardOutput() {
   static bool installed = false;
   if (!installed) {
     installed = true;
-    SetCrashFlush(WriteHeldOnCrash);
+    RecordHeldOutput(STDOUT_FILENO, heldBytes, &heldLength);
     std::atexit(FlushStandardOutput);
   }
   return HoldOutput;

@@ -29,9 +29,9 @@ void ForgetTerminalMode();
 void RecordDisplayRestore(int fd, std::string_view bytes);
 void ForgetDisplayRestore();
 
-// Writes out output held back for standard output, called by the handler of a fatal signal before
-// anything else: only async-signal-safe calls (write).
-void SetCrashFlush(void (*flush)());
+// Output held back for `fd`: the `*length` bytes at `bytes`, written by the handler of a fatal
+// signal before anything else, so that a crash loses none of it.
+void RecordHeldOutput(int fd, const char* bytes, const volatile size_t* length);
 
 // True when this process is in the foreground of terminal `fd`, where it may set the terminal's
 // mode and draw on it.
