@@ -125,6 +125,9 @@ void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
   s.addUpload = FindConfigKeyword(lines, "ADDUPLOAD") != 0;
   s.overwrite = FindConfigKeyword(lines, "OVERWRITE") != 0;
   s.tribbs5 = FindConfigKeyword(lines, "TRIBBS5") != 0;
+  s.checkCrc = FindConfigKeyword(lines, "CHECKCRC") != 0;
+  s.skipSeen = FindConfigKeyword(lines, "SKIPSEEN") != 0;
+  s.secure = FindConfigKeyword(lines, "SECURE") != 0;
 
   int64_t gmt = 0;
   if (ParseWholeNumber(ConfigKeyword(ctx, lines, "GMT ", false), &gmt) && gmt >= -kMaxGmtOffset &&

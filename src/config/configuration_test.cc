@@ -150,6 +150,8 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
       "TRIBBS5",
       "GMT -5",
       "MAILSTATUS hold",
+      "checkcrc",
+      "SECURE yes",
   };
   ReadGlobalSettings(bed.ctx, lines);
   const Settings& s = bed.ctx.settings;
@@ -168,6 +170,9 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
   EXPECT_TRUE(s.tribbs5);
   EXPECT_EQ(s.gmt, -5);
   EXPECT_EQ(s.mailStatus, kMailStatusHold);
+  EXPECT_TRUE(s.checkCrc);
+  EXPECT_TRUE(s.secure);
+  EXPECT_FALSE(s.skipSeen);
 }
 
 TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {

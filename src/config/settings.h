@@ -28,18 +28,20 @@ struct Settings {
   std::string tribbsDir;  // TRIBBS
   // ARJ ARC LHA PAK SQZ ZIP ZOO, as rewritten by CheckArchiverCommand; empty when absent.
   std::array<std::string, kArchiverKeywordCount> archivers;
-  bool orphan = false;     // ORPHAN
-  std::string badDir;      // BADDIR, empty when not in use
-  bool addUpload = false;  // ADDUPLOAD
-  bool overwrite = false;  // OVERWRITE
-  bool tribbs5 = false;    // TRIBBS5
-  int32_t gmt = 0;         // GMT, hours to add to local time to get GMT
+  bool orphan = false;                      // ORPHAN
+  std::string badDir;                       // BADDIR, empty when not in use
+  bool addUpload = false;                   // ADDUPLOAD
+  bool overwrite = false;                   // OVERWRITE
+  bool tribbs5 = false;                     // TRIBBS5
+  int32_t gmt = 0;                          // GMT, hours to add to local time to get GMT
   uint16_t mailStatus = kMailStatusNormal;  // MAILSTATUS
+  // The checks of a careful hub, each off unless its keyword is given.
+  bool checkCrc = false;  // CHECKCRC: a received file must have the Size and CRC of its TIC
+  bool skipSeen = false;  // SKIPSEEN: no file goes back to its sender or a system that has seen it
+  bool secure = false;    // SECURE: a TIC must come from the area's uplink or one of its downlinks
 
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
-  const std::string& Archiver(ArchiverKeyword k) const {
-    return archivers[static_cast<int>(k)];
-  }
+  const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }
 };
 
 }  // namespace quorv

@@ -3,6 +3,22 @@
 #include "support/text.h"
 
 namespace quorv {
+namespace {
+
+// A part of a system's address: one to five decimal digits, at most 65535.
+bool AddressPart(std::string_view text, uint16_t* number) {
+  if (text.empty() || text.size() > 5) return false;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (value > 0xFFFF) return false;
+  *number = static_cast<uint16_t>(value);
+  return true;
+}
+
+}  // namespace
 
 AddressParts SplitAddress(std::string_view text) {
   const std::string t = TrimTrailingBlanks(TrimLeadingBlanks(text));
@@ -37,6 +53,23 @@ uint16_t AddressNumber(std::string_view text) {
 FidoAddress ToFidoAddress(const AddressParts& parts) {
   return {AddressNumber(parts.zone), AddressNumber(parts.net), AddressNumber(parts.node),
           AddressNumber(parts.point)};
+}
+
+std::optional<FidoAddress> SystemOf(std::string_view text, uint16_t ownZone) {
+  std::string address = TrimTrailingBlanks(TrimLeadingBlanks(BeforeAt(text)));
+  if (address.find(':') == std::string::npos) address = std::to_string(ownZone) + ":" + address;
+  const AddressParts parts = SplitAddress(address);
+  FidoAddress system;
+  if (!AddressPart(parts.zone, &system.zone) || !AddressPart(parts.net, &system.net) ||
+      !AddressPart(parts.node, &system.node) || !AddressPart(parts.point, &system.point)) {
+    return std::nullopt;
+  }
+  return system;
+}
+
+uint16_t ZoneOf(std::string_view address) {
+  const std::optional<FidoAddress> system = SystemOf(address, 0);
+  return system ? system->zone : 0;
 }
 
 }  // namespace quorv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ struct FidoAddress {
   uint16_t net = 0;
   uint16_t node = 0;
   uint16_t point = 0;
+
+  bool operator==(const FidoAddress&) const = default;
 };
 
 // The four parts of an address text, as texts. A text that is no zone:net/node address gives
@@ -37,5 +40,14 @@ uint16_t AddressNumber(std::string_view text);
 
 // AddressNumber of each part.
 FidoAddress ToFidoAddress(const AddressParts& parts);
+
+// The system an address text names, for telling whether two texts name the same one, however each
+// is written: the domain left out, a missing point read as 0 and a missing zone (net/node) as
+// `ownZone`. Nothing when the text is no zone:net/node[.point] of whole numbers from 0 to 65535,
+// so that a text that is no address names no system.
+std::optional<FidoAddress> SystemOf(std::string_view text, uint16_t ownZone);
+
+// The zone of an address text such as the own ADDRESS; 0 when the text is no address.
+uint16_t ZoneOf(std::string_view address);
 
 }  // namespace quorv

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "platform/text_file.h"
 #include "run/run_context.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -290,6 +291,35 @@ bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour fla
   ctx.flowOutbound.Send(ctx.settings.quorvDir + std::string(kPendingFlowName), entry, ctx.clock,
                         ctx.log);
   return true;
+}
+
+bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
+  FidoAddress destination;
+  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
+  const HostPath tic = ToAbsoluteHostPath(ticPath);
+  if (!CompleteAddress(ctx.job.destination, &destination) || outbound.error != 0 ||
+      tic.error != 0) {
+    return false;
+  }
+  FidoAddress own;
+  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
+  const std::string base = FlowBasePath(outbound.path, own.zone, destination);
+  const std::string wanted = "^" + tic.path;
+  auto lists = [&](const std::string& path) {
+    fs::File file;
+    if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return false;
+    TextReader reader(file);
+    std::string line;
+    while (reader.ReadLine(&line)) {
+      if (line == wanted) return true;
+    }
+    return false;
+  };
+  for (FlowFlavour flavour :
+       {FlowFlavour::kNormal, FlowFlavour::kCrash, FlowFlavour::kHold, FlowFlavour::kDirect}) {
+    if (lists(base + std::string(FlowExtension(flavour)))) return true;
+  }
+  return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));
 }
 
 void DeliverPendingFlowLines(RunContext& ctx) {

@@ -98,6 +98,10 @@ class FlowOutbound {
 // sent.
 bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour flavour);
 
+// True when a flow file of ctx.job.destination (of any flavour) or the pending file lists the
+// outbound TIC `ticPath` (a program path) for sending.
+bool FlowListsTic(RunContext& ctx, const std::string& ticPath);
+
 // At the start of a run: appends the lines that earlier runs kept pending, with a console line
 // when there were any.
 void DeliverPendingFlowLines(RunContext& ctx);

@@ -1,6 +1,7 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "distribute/address.h"
@@ -11,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "platform/text_file.h"
 #include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -164,6 +166,21 @@ void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& line
   }
 }
 
+// With SKIPSEEN the own address stands among the Seenby lines, once, so that a peer that skips
+// the systems that have seen a file does not send it back here.
+void AddOwnSeenby(const std::string& own, uint16_t ownZone, std::vector<std::string>& lines) {
+  const std::optional<FidoAddress> self = SystemOf(own, ownZone);
+  constexpr std::string_view kSeenby = "SEENBY ";
+  for (const std::string& line : lines) {
+    if (UpperCase(LeftChars(line, kSeenby.size())) != kSeenby) continue;
+    std::string value = line.substr(kSeenby.size());
+    for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
+      if (self && SystemOf(word, ownZone) == self) return;
+    }
+  }
+  lines.push_back("Seenby " + own);
+}
+
 void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
   for (int i = 0; i < job.longDescriptionCount && i < kMaxDescLines; ++i) {
     lines.push_back("LDesc " + job.longDescription[static_cast<size_t>(i)]);
@@ -186,6 +203,59 @@ uint32_t FileDate(const std::string& path) {
   LocalTime stamp;
   if (int error = fs::GetStamp(path, &stamp)) FailRun(error);
   return UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+}
+
+// The outbound TIC in TICS that sends `fileName` to `destination`; empty when there is none. TICs
+// that cannot be read are passed over: the search only spares a message, it never loses one.
+std::string FindOutboundTic(const RunContext& ctx, const std::string& destination,
+                            const std::string& fileName) {
+  const std::string tics = TicsDirectory(ctx.settings);
+  const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
+  const std::string toLine = "To " + destination;
+  const std::string fileLine = "File " + fileName;
+  for (const fs::DirEntry& entry : fs::FindFiles(tics + "QV" + node3 + "*.TIC")) {
+    fs::File file;
+    if (fs::File::Open(tics + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
+    TextReader reader(file);
+    bool to = false;
+    bool named = false;
+    std::string line;
+    while (reader.ReadLine(&line) && !(to && named)) {
+      to = to || line == toLine;
+      named = named || line == fileLine;
+    }
+    if (to && named) return tics + entry.realName;
+  }
+  return {};
+}
+
+// True when the mail directory holds a message to `destination` whose subject is `subject`.
+bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
+                      const std::string& destination) {
+  std::string directory = ctx.settings.mailDir;
+  AddBackslash(directory);
+  MessageHeader wanted;
+  wanted.subject = subject;
+  wanted.to = ToFidoAddress(SplitAddress(destination));
+  const std::string key = EncodeMessageHeader(wanted);
+  auto field = [](const std::string& bytes, size_t at, size_t size) {
+    return std::string_view(bytes).substr(at, size);
+  };
+  for (const fs::DirEntry& entry : fs::FindFiles(directory + "*.MSG")) {
+    fs::File file;
+    if (fs::File::Open(directory + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
+    std::string header(kMessageHeaderSize, '\0');
+    size_t got = 0;
+    if (file.Read(header.data(), header.size(), &got) != 0 || got != header.size()) continue;
+    // The subject field, then the destination's zone, net, node and point words.
+    if (field(header, 72, kSubjectSize) == field(key, 72, kSubjectSize) &&
+        field(header, 166, 2) == field(key, 166, 2) &&
+        field(header, 174, 4) == field(key, 174, 4) &&
+        field(header, 180, 2) == field(key, 180, 2)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -282,7 +352,7 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
   return KeywordValue(keyword, lines.Line(index));
 }
 
-void ForwardTic(RunContext& ctx) {
+void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& ticWritten) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
   const TicLines& tic = ctx.ticLines;
@@ -323,6 +393,9 @@ void ForwardTic(RunContext& ctx) {
   lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
   AddSendToSeenbys(job, lines);
+  if (ctx.settings.skipSeen) {
+    AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
+  }
   std::string password = job.areaPassword;
   if (ctx.nodes.FindNode(job.destination) != 0) {
     std::string nodePassword = ctx.nodes.NodePassword(job.destination);
@@ -331,7 +404,35 @@ void ForwardTic(RunContext& ctx) {
   lines.push_back("Pw " + password);
 
   WriteOutboundTic(ctx, lines);
+  if (ticWritten) ticWritten(ctx.job.ticPath);
   SendAttaches(ctx, filePath);
+}
+
+void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
+                      const std::function<void(const std::string&)>& ticWritten) {
+  BreakDeferral together;
+  DistributionJob& job = ctx.job;
+  if (!writtenTic.empty() && !FileExists(writtenTic)) return;
+  const std::string ticPath =
+      !writtenTic.empty() ? writtenTic : FindOutboundTic(ctx, job.destination, job.fileName);
+  if (ticPath.empty()) {
+    ForwardTic(ctx, ticWritten);
+    return;
+  }
+  job.ticPath = ticPath;
+  const std::string filePath = job.fileDirectory + job.fileName;
+  if (!ctx.settings.outbound.empty()) {
+    // Both lines go in one write: with the TIC's line there, the file's is too.
+    if (!FlowListsTic(ctx, ticPath)) SendAttaches(ctx, filePath);
+    return;
+  }
+  // The file's message is made before the TIC's: with the TIC's there, both are.
+  if (HasAttachMessage(ctx, AttachPath(ticPath), job.destination)) return;
+  const uint16_t attributes = NetmailAttributes(ctx, job.destination);
+  if (!HasAttachMessage(ctx, AttachPath(filePath), job.destination)) {
+    SendAttach(ctx, filePath, attributes, false);
+  }
+  SendAttach(ctx, ticPath, attributes | kAttrTicAttach, true);
 }
 
 bool HatchTic(RunContext& ctx, const std::string& author,

@@ -33,6 +33,15 @@ int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& 
   return result;
 }
 
+// Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see a
+// copy onto itself at -O3.
+std::string ErrorText(int code) {
+  std::string text = " (Error ";
+  text += std::to_string(code);
+  text += ')';
+  return text;
+}
+
 std::string MoveResultText(int code) {
   if (code == 0) return "Success!";
   if (code == kMoveDestinationExists) return "File already exists!!";
@@ -44,7 +53,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
   TicRecord& tic = ctx.tic;
-  const std::string source = settings.ticDir + tic.file;
+  const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);
   std::string target = directory + tic.file;
 
@@ -112,10 +121,8 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
     std::string ticSource =
         settings.ticDir + std::string(storedName.empty() ? ticName : storedName);
     if (int t = MoveToBadDir(ctx, ticSource, ticFile)) {
-      std::string text = "Unable to move " + ticFile + " to BadDir (Error ";
-      text += std::to_string(t);
-      text += "), deleted";
-      ctx.log.LogEntry(kMarkFailure, text);
+      ctx.log.LogEntry(kMarkFailure,
+                       "Unable to move " + ticFile + " to BadDir" + ErrorText(t) + ", deleted");
       DeleteFile(ticSource);
     }
     return kPlaceDuplicateToBadDir;

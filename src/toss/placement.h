@@ -16,7 +16,8 @@ namespace quorv {
 inline constexpr int kPlaceDuplicateToBadDir = 1000;  // the file and its TIC went to BADDIR
 inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was deleted
 
-// Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area`, and
+// Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
+// it from the inbound under its ReceivedName, when a mailer renamed it), and
 // writes its console lines and log entries. With OVERWRITE on and a file already in place,
 // `replaces` becomes `file`; the file in place is deleted only for a plain file that can be moved
 // (otherwise the result is the move's code, 2 or 5, and nothing is touched). A file whose area
@@ -47,5 +48,8 @@ int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& 
 
 // The text that finishes a BADDIR move line: "Success!", "File already exists!!" or "Failure!".
 std::string MoveResultText(int code);
+
+// " (Error N)", for the log entry of a move or delete that failed with DOS code N.
+std::string ErrorText(int code);
 
 }  // namespace quorv

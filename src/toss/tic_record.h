@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,14 @@ struct TicRecord {
   std::array<std::string, kMaxDescLines> descLines;  // lines 1 to 20 are [0] to [19]
   uint8_t descLineCount = 0;
   bool orphan = false;  // the file has not arrived
+  // The name the file lies under in the inbound when a mailer renamed it on arrival (FOO.ZI1 for
+  // FOO.ZIP); empty when it is `file`. The file is placed and listed as `file` all the same.
+  std::string receivedName;
+  // The CRC-32 of the received file once CHECKCRC has computed it, so that it is read only once.
+  std::optional<uint32_t> crc;
 
   void Clear() { *this = TicRecord{}; }
+  const std::string& ReceivedName() const { return receivedName.empty() ? file : receivedName; }
   void ClearDescLines() {
     for (auto& line : descLines) line.clear();
     descLineCount = 0;

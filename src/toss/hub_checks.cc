@@ -1,0 +1,259 @@
+#include "toss/hub_checks.h"
+
+#include <utility>
+
+#include "distribute/outbound_tic.h"
+#include "log/log_file.h"
+#include "support/crc32.h"
+#include "support/text.h"
+#include "toss/placement.h"
+
+namespace quorv {
+namespace {
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The CRC of a TIC: one to eight hexadecimal digits in either case.
+std::optional<uint32_t> ParseCrc(std::string_view text) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    const char u = UpperCaseChar(c);
+    int digit = 0;
+    if (u >= '0' && u <= '9') {
+      digit = u - '0';
+    } else if (u >= 'A' && u <= 'F') {
+      digit = u - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// What the TIC says of its file: the values as written (empty when it gives none), and as numbers
+// when they read as such. A value that does not read matches no file.
+struct Announced {
+  std::string sizeText;
+  std::string crcText;
+  std::optional<int64_t> size;
+  std::optional<uint32_t> crc;
+};
+
+Announced AnnouncedFile(const TicLines& lines) {
+  Announced announced;
+  int index = 0;
+  announced.sizeText = NextTicValue(lines, "Size ", index);
+  index = 0;
+  announced.crcText = NextTicValue(lines, "CRC ", index);
+  int64_t size = 0;
+  if (ParseWholeNumber(announced.sizeText, &size) && size >= 0) announced.size = size;
+  announced.crc = ParseCrc(announced.crcText);
+  return announced;
+}
+
+bool SizeMatches(const Announced& announced, int64_t size) {
+  return announced.sizeText.empty() || announced.size == size;
+}
+
+// A file of the inbound that a mailer renamed, with its CRC.
+struct RenamedFile {
+  fs::DirEntry entry;
+  uint32_t crc = 0;
+};
+
+// Only a CRC tells one file of a name from another, so a TIC without one has no renamed file.
+std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const Announced& announced) {
+  if (!announced.crc) return std::nullopt;
+  const std::string& ticDir = ctx.settings.ticDir;
+  for (fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
+    if (!IsRenamedName(ctx.tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
+      continue;
+    }
+    const uint32_t crc = FileCrc32(ticDir + entry.realName, ctx.clock);
+    if (crc == *announced.crc) return RenamedFile{std::move(entry), crc};
+  }
+  return std::nullopt;
+}
+
+void TakeAsReceived(RunContext& ctx, std::string_view ticName, const RenamedFile& renamed) {
+  TicRecord& tic = ctx.tic;
+  tic.receivedName = renamed.entry.realName;
+  tic.size = renamed.entry.size;
+  tic.crc = renamed.crc;
+  tic.orphan = false;
+  ctx.log.LogEntry(kMarkCreated, "Received " + tic.file + " of " + std::string(ticName) + " as " +
+                                     renamed.entry.name + ", a name the mailer gave it");
+}
+
+std::string ReceivedAsText(const TicRecord& tic) {
+  return "Success! (received as " + UpperCase(tic.receivedName) + ")";
+}
+
+}  // namespace
+
+bool IsRenamedName(std::string_view file, std::string_view candidate) {
+  const std::string f = UpperCase(file);
+  const std::string c = UpperCase(candidate);
+  if (c.size() > f.size() + 1 && c.compare(0, f.size(), f) == 0 && c[f.size()] == '.' &&
+      AllDigits(std::string_view(c).substr(f.size() + 1))) {
+    return true;
+  }
+  const size_t dot = f.rfind('.');
+  if (dot == std::string::npos || c.size() != f.size() || c == f) return false;
+  const size_t extension = f.size() - dot - 1;
+  for (size_t replaced = 1; replaced <= 2 && replaced <= extension; ++replaced) {
+    const size_t kept = f.size() - replaced;
+    if (c.compare(0, kept, f, 0, kept) == 0 && AllDigits(std::string_view(c).substr(kept))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
+  std::optional<RenamedFile> renamed = FindRenamedFile(ctx, AnnouncedFile(ctx.ticLines));
+  if (!renamed) return false;
+  TakeAsReceived(ctx, ticName, *renamed);
+  return true;
+}
+
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName) {
+  Console& console = ctx.console;
+  TicRecord& tic = ctx.tic;
+  console.SetTextColour(kWhite);
+  console.Write("Checking size and CRC...");
+  // A renamed file was taken for its size and CRC.
+  if (!tic.receivedName.empty()) {
+    console.WriteLine(ReceivedAsText(tic));
+    return true;
+  }
+
+  const Announced announced = AnnouncedFile(ctx.ticLines);
+  std::string difference;  // as the log tells it; empty when the file is the TIC's
+  bool badSize = false;
+  if (!SizeMatches(announced, tic.size)) {
+    badSize = true;
+    difference = "size " + std::to_string(tic.size) + ", TIC says " + announced.sizeText;
+  } else if (!announced.crcText.empty()) {
+    tic.crc = FileCrc32(ctx.settings.ticDir + tic.file, ctx.clock);
+    if (announced.crc != tic.crc) {
+      difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
+    }
+  }
+  if (difference.empty()) {
+    console.WriteLine(announced.crcText.empty() ? "No CRC in the TIC." : "Success!");
+    return true;
+  }
+
+  // The file under the TIC's name may be another file of that name, which came first and kept
+  // it, while this TIC's file waits under a name the mailer gave it.
+  if (std::optional<RenamedFile> renamed = FindRenamedFile(ctx, announced)) {
+    TakeAsReceived(ctx, ticName, *renamed);
+    console.WriteLine(ReceivedAsText(tic));
+    return true;
+  }
+  tic.crc.reset();
+  console.WriteLine(badSize ? "Size mismatch!" : "CRC mismatch!");
+  ctx.log.LogEntry(kMarkFailure,
+                   "Bad file " + tic.file + " of " + std::string(ticName) + ": " + difference);
+  return false;
+}
+
+void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry) {
+  Console& console = ctx.console;
+  const Settings& settings = ctx.settings;
+  const std::string& file = ctx.tic.file;
+  const std::string& ticName = ticEntry.name;
+  if (settings.badDir.empty()) {
+    ctx.log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
+    return;
+  }
+  console.Write("  Moving bad archive....");
+  const int fileResult = MoveToBadDir(ctx, settings.ticDir + file, file);
+  console.WriteLine(MoveResultText(fileResult));
+  if (fileResult != 0) {
+    // The TIC waits with its file, to be checked again by the next run.
+    ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + file + " to " + settings.badDir +
+                                       ErrorText(fileResult));
+    return;
+  }
+  console.Write("  Moving bad TIC file....");
+  const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
+  console.WriteLine(MoveResultText(ticResult));
+  if (ticResult != 0) {
+    ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
+                                       ErrorText(ticResult));
+    ctx.log.LogLine("            Moved bad " + file + " to " + settings.badDir);
+    return;
+  }
+  ctx.log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
+}
+
+bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) {
+  const AreaRecord& area = *ctx.areas.ElementAt(areaIndex);
+  const std::string* uplinkEntry = ctx.uplinks.ElementAt(areaIndex);
+  const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
+  const uint16_t zone = ZoneOf(ctx.settings.address);
+  int index = 0;
+  const std::string from = NextTicValue(ctx.ticLines, "From ", index);
+  if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
+    if (SystemOf(uplink, zone) == sender) return true;
+    std::string sendTo = area.sendTo;
+    for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
+      if (SystemOf(word, zone) == sender) return true;
+    }
+  }
+  ctx.log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) +
+                                      " of " + std::string(ticName) + " (A=" + ctx.tic.area + ")");
+  ctx.log.LogLine("            is neither uplink nor downlink in " + ctx.configFileName +
+                  " (A=" + area.tag + ")!");
+  return false;
+}
+
+SeenSystems::SeenSystems(const TicLines& lines, uint16_t ownZone) : ownZone_(ownZone) {
+  int index = 0;
+  sender_ = SystemOf(NextTicValue(lines, "From ", index), ownZone);
+  // The Seenby lines that forwarding copies: "Seenby " first, then "Seenby" on.
+  index = 0;
+  std::string_view keyword = "Seenby ";
+  while (FindNextTicLine(lines, keyword, index) != 0) {
+    std::string value = KeywordValue(keyword, lines.Line(index));
+    for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
+      if (std::optional<FidoAddress> system = SystemOf(word, ownZone)) seenBy_.push_back(*system);
+    }
+    keyword = "Seenby";
+  }
+}
+
+SeenSystems::Seen SeenSystems::Of(std::string_view address) const {
+  const std::optional<FidoAddress> system = SystemOf(address, ownZone_);
+  if (!system) return Seen::kNot;
+  if (system == sender_) return Seen::kSender;
+  for (const FidoAddress& seen : seenBy_) {
+    if (seen == *system) return Seen::kSeenby;
+  }
+  return Seen::kNot;
+}
+
+bool SkipSeenDestination(RunContext& ctx, const SeenSystems& seen, const std::string& destination) {
+  const SeenSystems::Seen how = seen.Of(destination);
+  if (how == SeenSystems::Seen::kNot) return false;
+  ctx.console.SetTextColour(kDarkGrey);
+  ctx.console.Write(" " + destination + "(seen)");
+  const TicRecord& tic = ctx.tic;
+  ctx.log.LogEntry(kMarkDeleted, "Not sending " + tic.file + " to " + destination +
+                                     (how == SeenSystems::Seen::kSender ? ", its sender"
+                                                                        : ", in its Seenby lines") +
+                                     " (A=" + tic.area + ")");
+  return true;
+}
+
+}  // namespace quorv

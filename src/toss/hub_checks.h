@@ -1,0 +1,77 @@
+// The checks a careful hub makes on what it receives, each switched on by its own keyword and
+// never made without it:
+// - CHECKCRC: a received file must have the Size and the CRC-32 its TIC gives before it is
+//   described or placed; a file that a mailer renamed on arrival, because a file of the same name
+//   still waited in the inbound (FOO.ZI1, FOO.Z01 or FOO.ZIP.1 for FOO.ZIP), is found by its size
+//   and CRC and taken for the TIC's file.
+// - SKIPSEEN: a file is not sent back to the system it came from nor to a system of its Seenby
+//   lines.
+// - SECURE: a TIC is taken only from the area's uplink or one of its downlinks.
+// Addresses are compared as systems (SystemOf): any domain left out, a missing point read as 0 and
+// a missing zone as the zone of the own ADDRESS.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/area_list.h"
+#include "distribute/address.h"
+#include "platform/file_system.h"
+#include "run/run_context.h"
+
+namespace quorv {
+
+// Whether `candidate` is a name that a mailer gives a received `file` whose own name is taken in
+// the inbound: the same base name with an extension of the same length whose last one or two
+// characters are digits instead (FOO.ZI1, FOO.Z01), or the whole name with "." and a number
+// appended (FOO.ZIP.1). Names are compared without regard to case; `file` itself is none.
+bool IsRenamedName(std::string_view file, std::string_view candidate);
+
+// For a TIC whose file is missing from the inbound: takes a file there whose name IsRenamedName
+// of the TIC's file, whose size is the TIC's Size (when it gives one) and whose CRC-32 is the
+// TIC's CRC (which it must give), the first such in directory order. Sets ctx.tic's
+// receivedName, size and crc, clears its orphan flag and logs the file as received under that
+// name. False when no file qualifies; ctx.tic is then unchanged.
+bool TakeRenamedFile(RunContext& ctx, std::string_view ticName);
+
+// Before the file of ctx.tic is described or placed: compares its size with the TIC's Size and
+// its CRC-32 with the TIC's CRC, each only when the TIC gives it, and writes the console line
+// "Checking size and CRC..." with its result. A file that differs is looked for once more under
+// a name a mailer gives it (TakeRenamedFile), since the file under the TIC's name may be another
+// one of the same name; when none is found the file is bad and logged so, naming the TIC, the
+// file and both values. The CRC, once computed, stays in ctx.tic for the outbound TICs. True when
+// the file may be placed.
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName);
+
+// A bad file and its TIC: moved into BADDIR (under free names when their own are taken there)
+// when it is set, else left in the inbound; shown and logged either way.
+void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry);
+
+// Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of the area
+// at `areaIndex`. A TIC from any other system is refused as a wrong password is, with the sender
+// named in the log.
+bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName);
+
+// The systems that have seen the file of an inbound TIC: the one it came from (its From line) and
+// those of its Seenby lines.
+class SeenSystems {
+ public:
+  enum class Seen { kNot, kSender, kSeenby };
+
+  SeenSystems(const TicLines& lines, uint16_t ownZone);
+  Seen Of(std::string_view address) const;
+
+ private:
+  uint16_t ownZone_;
+  std::optional<FidoAddress> sender_;
+  std::vector<FidoAddress> seenBy_;
+};
+
+// When `destination` has seen the file of ctx.tic, writes it marked on the "Sending to:" line
+// (" 1:234/6(seen)"), logs that it is not sent to, and returns true.
+bool SkipSeenDestination(RunContext& ctx, const SeenSystems& seen, const std::string& destination);
+
+}  // namespace quorv
