@@ -27,9 +27,9 @@ using RendererOutput = std::function<void(std::string_view bytes)>;
 RendererOutput FileDescriptorOutput(int fd);
 
 // Standard output when it is a file: held back and written in blocks, since a line at a time
-// would cost a system call per console line. What is held is written when a second has passed
-// since the oldest of it, by FlushStandardOutput, at the process's exit, and by the handler of a
-// fatal signal.
+// would cost a system call per console line. What is held is written when 32 KiB are held, with
+// the first output that comes a second or more after the oldest held byte, by
+// FlushStandardOutput, at the process's exit, and by the handler of a fatal signal.
 RendererOutput HeldStandardOutput();
 // Writes out what HeldStandardOutput holds. Called wherever the order of the output and something
 // else shows: before a child program runs, before a wait for a key, at the end of the run.
