@@ -200,11 +200,8 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
 
 // The DOS date and time of the distributed file, as UnixTime.
 uint32_t FileDate(const std::string& path) {
-  fs::File file;
-  if (int error = fs::File::Open(path, fs::File::Mode::kRead, &file)) FailRun(error);
   LocalTime stamp;
-  if (int error = file.Stamp(&stamp)) FailRun(error);
-  file.Close();
+  if (int error = fs::GetStamp(path, &stamp)) FailRun(error);
   return UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
 }
 
