@@ -229,7 +229,9 @@ TEST_F(WriteFaultsTest, AMailDirectoryThatGoesAwayLosesNoFile) {
     made += !entry.path().filename().string().starts_with(".");
   }
   // Every message is made or logged as not made.
-  if (run.status == 0) EXPECT_EQ(4 * kFiles, made + failures);
+  if (run.status == 0) {
+    EXPECT_EQ(4 * kFiles, made + failures);
+  }
   EXPECT_GT(made, 0);
 }
 
