@@ -1,12 +1,16 @@
-// FileCrc32 on a file of a few megabytes, next to zlib's crc32 on the same bytes in memory: the
-// difference is what reading through the file layer costs.
+// FileCrc32 on a file of a few megabytes, next to zlib's crc32 of the same file read with plain
+// read() calls and of the same bytes in memory: the differences are what the file layer and what
+// reading cost.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "support/crc32.h"
@@ -20,8 +24,7 @@ class CrcFixture {
  public:
   CrcFixture() {
     std::random_device seed;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quorv-crc32-bench-" + std::to_string(seed()));
+    dir_ = std::filesystem::temp_directory_path() / ("quorv-crc32-bench-" + std::to_string(seed()));
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "FILE.BIN").string();
     std::mt19937 random(12345);
@@ -62,5 +65,23 @@ void BM_ZlibCrc32InMemory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
 }
 BENCHMARK(BM_ZlibCrc32InMemory)->Unit(benchmark::kMillisecond);
+
+// zlib's crc32 of the same file read with plain read() calls of 64 KiB: what FileCrc32 is held to.
+void BM_ZlibCrc32OfFile(benchmark::State& state) {
+  const std::string& path = Fixture().path();
+  std::vector<unsigned char> buffer(64 * 1024);
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY);
+    uLong crc = crc32_z(0, nullptr, 0);
+    ssize_t got;
+    while ((got = read(fd, buffer.data(), buffer.size())) > 0) {
+      crc = crc32_z(crc, buffer.data(), static_cast<size_t>(got));
+    }
+    close(fd);
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+}
+BENCHMARK(BM_ZlibCrc32OfFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,7 +15,10 @@ for kind in release sanitize; do
   cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
   cmake --build "$build" -j "$jobs"
   echo "== $kind tests"
-  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
+  # The crash-consistency test kills fewer runs where every run is several times slower.
+  kills=200
+  [ "$kind" = sanitize ] && kills=100
+  (cd "$build" && QUORV_CRASH_KILLS="${QUORV_CRASH_KILLS:-$kills}" ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 done
 echo "== fuzz targets"
 fuzzStart=$SECONDS

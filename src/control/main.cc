@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   quorv::RunContext ctx(console, clock, *keys);
   int level = quorv::RunProgram(ctx, std::vector<std::string>(argv + 1, argv + argc));
   renderer->Finish();
+  quorv::FlushStandardOutput();
   return level;
 }

@@ -79,9 +79,10 @@ int DetectArchiveType(std::string_view path) {
   if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return kArchiveUnreadable;
   if (file.Size() < 5) return kArchiveUnreadable;
   unsigned char b[5];
-  for (unsigned char& byte : b) {
+  for (size_t have = 0; have < sizeof b;) {
     size_t got = 0;
-    if (file.Read(&byte, 1, &got) != 0 || got != 1) return kArchiveUnreadable;
+    if (file.Read(b + have, sizeof b - have, &got) != 0 || got == 0) return kArchiveUnreadable;
+    have += got;
   }
   if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
   if (b[0] == 0x60 && b[1] == 0xEA) return kArchiveArj;

@@ -74,11 +74,16 @@ void Append(const std::string& list, bool exists, const std::vector<std::string>
   const bool lineOpen = exists && CutEndMark(list);
   fs::File file;
   Check(fs::File::Open(list, exists ? fs::File::Mode::kAppend : fs::File::Mode::kCreate, &file));
-  {
-    TextWriter writer(file);
-    if (lineOpen) writer.WriteLine();
-    WriteLines(writer, lines);
-    writer.Flush();
+  const int64_t before = file.Size();
+  std::string text = lineOpen ? "\r\n" : "";
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  // A write cut short (a full disk) is taken back, so that the BBS never lists half an entry.
+  if (int error = file.Write(text.data(), text.size())) {
+    if (before >= 0) file.Truncate(before);
+    FailRun(error);
   }
   Check(file.Close());
 }
@@ -118,6 +123,20 @@ void Replace(const std::string& list, const std::string& temporary, const std::s
 }
 
 }  // namespace
+
+bool FileListHasEntry(std::string_view areaDir, std::string_view fileName) {
+  const std::string key = PadRightBlanks(UpperCase(fileName), kNameWidth);
+  fs::File file;
+  if (fs::File::Open(UpperCase(areaDir) + "FILES.LST", fs::File::Mode::kRead, &file) != 0) {
+    return false;
+  }
+  TextReader reader(file);
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    if (UpperCase(LeftChars(line, kNameWidth)) == key) return true;
+  }
+  return false;
+}
 
 std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tribbs5) {
   const Layout& layout = tribbs5 ? kTriBbs5 : kTriBbs10;

@@ -34,4 +34,8 @@ std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tri
 // new entry last.
 void AddFileListEntry(std::string_view areaDir, bool tribbs5, const FileListEntry& entry);
 
+// True when `areaDir` + FILES.LST has an entry named `fileName` (without regard to case); false
+// too when there is no list or it cannot be read.
+bool FileListHasEntry(std::string_view areaDir, std::string_view fileName);
+
 }  // namespace quorv

@@ -1,6 +1,10 @@
 #include "distribute/flow_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <unordered_map>
 #include <utility>
 
@@ -30,6 +34,38 @@ std::string Hex(uint32_t value, size_t digits) {
   } while (value != 0);
   if (text.size() < digits) text.insert(0, digits - text.size(), '0');
   return text;
+}
+
+// This process and this host, as a busy flag names them, and whether a process still exists: the
+// only services of the host's processes that the flags need. A process that exists, or one we
+// may not signal, may still hold its flag.
+int64_t OwnProcessId() { return getpid(); }
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+bool ProcessGone(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// The process id in the busy flag `busy` when it is a flag this program made on this host for a
+// process that no longer exists: a run killed while it held the flag left it, and no mailer
+// removes it before it is hours old. 0 for any other flag: a mailer's, an empty one, another
+// host's, one that cannot be read.
+int64_t StoppedRunOfFlag(const std::string& busy) {
+  if (HostName().empty()) return 0;
+  fs::File file;
+  if (fs::File::Open(busy, fs::File::Mode::kReadPlainFile, &file) != 0) return 0;
+  char buffer[512];
+  size_t got = 0;
+  if (file.Read(buffer, sizeof buffer, &got) != 0) return 0;
+  const std::string text(buffer, got);
+  int64_t pid = 0;
+  if (!ParseWholeNumber(text.substr(0, text.find(' ')), &pid) || pid <= 0 || pid > INT32_MAX) {
+    return 0;
+  }
+  // Exactly what such a run wrote, so that the number is its process id and nothing else's.
+  if (text != BusyFlagText(pid) || !ProcessGone(pid)) return 0;
+  return pid;
 }
 
 std::string BusyFlagPath(const std::string& flowPath) {
@@ -82,6 +118,52 @@ std::vector<std::string> TextLines(const std::string& bytes) {
     start = end + 1;
   }
   return lines;
+}
+
+// The lines of the flow file `path`, an unended last one too; none when there is no such file.
+// 0 or the DOS code of a failure.
+int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
+  fs::File file;
+  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) return 0;
+  if (error != 0) return error;
+  std::string bytes;
+  char buffer[8192];
+  for (size_t got = 1; got != 0;) {
+    if (int readError = file.Read(buffer, sizeof buffer, &got)) return readError;
+    bytes.append(buffer, got);
+  }
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  *lines = TextLines(bytes);
+  return 0;
+}
+
+// `lines`, pairs of a file's line and its TIC's "^" line, without the pairs whose "^" line the
+// flow file `flowPath` already lists or an earlier pair holds, or whose TIC is gone: an outbound
+// TIC's name is not given again while the TIC waits to be sent, so such a line is this pair's,
+// appended by a run that stopped before it could take it from the pending file. `*skipped` counts
+// the pairs left out. 0 or the DOS code of reading the flow file.
+int UnlistedLines(const std::string& flowPath, const std::string& lines, std::string* unlisted,
+                  int* skipped) {
+  std::vector<std::string> listed;
+  if (int error = ReadFlowFile(flowPath, &listed)) return error;
+  std::unordered_set<std::string> seen(listed.begin(), listed.end());
+  const std::vector<std::string> pairs = TextLines(lines);
+  unlisted->clear();
+  *skipped = 0;
+  for (size_t k = 0; k + 2 <= pairs.size(); k += 2) {
+    const std::string& tic = pairs[k + 1];
+    // A TIC gone from TICS was sent, and deleted by the mailer, from the flow file it was
+    // appended to by a run stopped before it could rewrite the pending file: its file must not
+    // go out a second time without it.
+    if (tic.starts_with('^') && (!seen.insert(tic).second || !HostEntryExists(tic.substr(1)))) {
+      ++*skipped;
+      continue;
+    }
+    *unlisted += pairs[k] + "\r\n" + tic + "\r\n";
+  }
+  return 0;
 }
 
 // The entries of a pending file: the destination, the flow file and the two lines of each. A
@@ -149,26 +231,64 @@ std::string FlowLines(std::string_view fileHostPath, std::string_view ticHostPat
   return lines;
 }
 
-int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log) {
-  const std::string busy = BusyFlagPath(entry.flowPath);
-  fs::File flag;
-  int error = 0;
+std::string BusyFlagText(int64_t processId) {
+  return std::to_string(processId) + " quorv " + HostName() + "\n";
+}
+
+bool FlowOutbound::RemoveFlagOfStoppedRun(const std::string& busy, LogFile& log) {
+  const int64_t pid = StoppedRunOfFlag(busy);
+  if (pid == 0) return false;
+  if (int error = fs::RemoveFile(busy)) {
+    log.LogEntry(kMarkFailure,
+                 "Unable to remove busy flag " + busy + " (Error " + std::to_string(error) + ")");
+    return false;
+  }
+  log.LogEntry(kMarkDeleted, "Removed busy flag " + busy + " left by a stopped run (process " +
+                                 std::to_string(pid) + ")");
+  return true;
+}
+
+int FlowOutbound::TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock,
+                           LogFile& log) {
+  const std::string busy = BusyFlagPath(flowPath);
+  std::string directory;
+  std::string name;
+  SplitHostPath(busy, &directory, &name);
+  // The flag comes into being with its text in it, so that a run killed at any moment leaves
+  // either no flag or one that tells it was ours.
+  int error = fs::File::CreateUnnamed(directory, flag);
+  if (error == kDosPathNotFound) {
+    MakeFlowDirectories(flowPath);
+    error = fs::File::CreateUnnamed(directory, flag);
+  }
+  const std::string text = BusyFlagText(OwnProcessId());
+  if (error == 0) error = flag->Write(text.data(), text.size());
+  if (error != 0) return error;
+  bool looked = false;  // at whether a held flag was left by a stopped run
   const int64_t tries = int64_t{busyWaitSeconds_} * 1000 / kBusyRetryMilliseconds + 1;
   for (int64_t attempt = 1;; ++attempt) {
-    error = fs::File::Open(busy, fs::File::Mode::kCreateNew, &flag);
-    if (error == kDosPathNotFound) {
-      MakeFlowDirectories(entry.flowPath);
-      error = fs::File::Open(busy, fs::File::Mode::kCreateNew, &flag);
+    error = flag->Publish(busy);
+    if (error == kDosFileExists && !looked) {
+      looked = true;
+      if (RemoveFlagOfStoppedRun(busy, log)) error = flag->Publish(busy);
     }
-    if (error != kDosFileExists || attempt >= tries) break;
+    if (error != kDosFileExists || attempt >= tries) return error;
     clock.Delay(kBusyRetryMilliseconds);
   }
-  if (error != 0) return error;
+}
+
+int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log,
+                                  int* skipped) {
+  fs::File flag;
+  if (int error = TakeFlag(entry.flowPath, &flag, clock, log)) return error;
   // The flag once ours is given back whatever arrives: a break here would leave the mailer a
-  // destination that looks busy for good.
+  // destination that looks busy until the next run.
   BreakDeferral together;
   flag.Close();
-  error = AppendWhole(entry.flowPath, entry.lines);
+  std::string lines = entry.lines;
+  int error = skipped ? UnlistedLines(entry.flowPath, entry.lines, &lines, skipped) : 0;
+  if (error == 0 && !lines.empty()) error = AppendWhole(entry.flowPath, lines);
+  const std::string busy = BusyFlagPath(entry.flowPath);
   if (int removeError = fs::RemoveFile(busy)) {
     log.LogEntry(kMarkFailure, "Unable to remove busy flag " + busy + " (Error " +
                                    std::to_string(removeError) + ")");
@@ -213,13 +333,16 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
   std::vector<FlowEntry> entries = ReadPending(pendingPath);
   // The entries of one flow file go together, in the order they were kept.
   std::vector<FlowEntry> groups;
+  std::vector<int> sizes;  // the entries of each group
   std::unordered_map<std::string, size_t> groupOf;
   for (const FlowEntry& entry : entries) {
     auto [at, added] = groupOf.emplace(entry.flowPath, groups.size());
     if (added) {
       groups.push_back(entry);
+      sizes.push_back(1);
     } else {
       groups[at->second].lines += entry.lines;
+      ++sizes[at->second];
     }
   }
   std::vector<bool> delivered(groups.size(), false);
@@ -238,14 +361,21 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
     // Appended lines leave the pending file before a break is noticed, or they would be listed
     // again by the next run.
     BreakDeferral together;
-    int error = AppendUnderFlag(groups[g], clock, log);
+    int skipped = 0;
+    int error = AppendUnderFlag(groups[g], clock, log, &skipped);
     if (error != 0) {
       NoteWaiting(groups[g], error, log);
       continue;
     }
     delivered[g] = true;
-    log.LogEntry(kMarkCreated, "Pending lines for " + groups[g].destination + " appended to " +
-                                   groups[g].flowPath);
+    if (skipped != 0) {
+      log.LogEntry(kMarkDeleted, "Pending lines for " + groups[g].destination + " already in " +
+                                     groups[g].flowPath + " or sent, not appended again");
+    }
+    if (skipped < sizes[g]) {
+      log.LogEntry(kMarkCreated, "Pending lines for " + groups[g].destination + " appended to " +
+                                     groups[g].flowPath);
+    }
     // At once, so that a run that ends now does not list the same lines again.
     rewrite();
   }
@@ -290,6 +420,30 @@ bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour fla
   ctx.flowOutbound.Send(ctx.settings.quorvDir + std::string(kPendingFlowName), entry, ctx.clock,
                         ctx.log);
   return true;
+}
+
+bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
+  FidoAddress destination;
+  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
+  const HostPath tic = ToAbsoluteHostPath(ticPath);
+  if (!CompleteAddress(ctx.job.destination, &destination) || outbound.error != 0 ||
+      tic.error != 0) {
+    return false;
+  }
+  FidoAddress own;
+  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
+  const std::string base = FlowBasePath(outbound.path, own.zone, destination);
+  const std::string wanted = "^" + tic.path;
+  auto lists = [&](const std::string& path) {
+    std::vector<std::string> lines;
+    return ReadFlowFile(path, &lines) == 0 &&
+           std::find(lines.begin(), lines.end(), wanted) != lines.end();
+  };
+  for (FlowFlavour flavour :
+       {FlowFlavour::kNormal, FlowFlavour::kCrash, FlowFlavour::kHold, FlowFlavour::kDirect}) {
+    if (lists(base + std::string(FlowExtension(flavour)))) return true;
+  }
+  return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));
 }
 
 void DeliverPendingFlowLines(RunContext& ctx) {

@@ -8,6 +8,10 @@
 // (NNNNnnnn.bsy, created exclusively) is ours, in one write, to a flow file that is never
 // rewritten. A flag held by a mailer's session keeps the lines in OUTBOUND.PND in the program's
 // directory, from where the start of a later run appends them, once, when the flag is free.
+//
+// Safe after a kill: the flag tells that it is ours (BusyFlagText), so that a later run removes
+// one left by a run killed while it held it; and a pending line that stands in its flow file
+// already (the run was killed before it could take it from OUTBOUND.PND) is not appended again.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include "distribute/address.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace quorv {
 
@@ -35,6 +40,13 @@ inline constexpr int64_t kStaleBusySeconds = 12 * 3600;
 // QUORV_BUSY_WAIT gives another number of seconds; the flag is tried again at this interval.
 inline constexpr int kDefaultBusyWaitSeconds = 2;
 inline constexpr int kBusyRetryMilliseconds = 100;
+
+// What the program writes into a busy flag it makes, the flag of process `processId`: the
+// process id in decimal, as a mailer writes its own, then " quorv ", the host's name and a line
+// feed ("4711 quorv bbs\n"). A held flag of exactly this text for this host, whose process no
+// longer exists, was left by a run that was killed: it is removed and logged. Any other flag (a
+// mailer's, an empty one, another host's, another text) is never removed.
+std::string BusyFlagText(int64_t processId);
 
 // The flavour of a destination's flow file: the node definition's DIRECT, else the crash or hold
 // bit of its netmail attribute word (node definition, then MAILSTATUS), else normal.
@@ -78,13 +90,21 @@ class FlowOutbound {
 
   // Appends the lines of `pendingPath` to their flow files, one write for each flow file, and
   // keeps those of busy destinations; the file is rewritten after each flow file done, and
-  // removed once empty. False when there was no pending file; `keptPending` counts the entries
-  // still waiting.
+  // removed once empty. An entry whose TIC's "^" line stands in its flow file already is not
+  // appended again. False when there was no pending file; `keptPending` counts the entries still
+  // waiting.
   bool DeliverPending(const std::string& pendingPath, Clock& clock, LogFile& log, int* keptPending);
 
  private:
-  // 0 when appended, 80 when the flag stayed held, else the DOS code of the failure.
-  int AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log);
+  // Takes the busy flag of `flowPath` (open in `flag`, with BusyFlagText in it), trying for the
+  // busy wait; a flag left by a stopped run of this program is removed first. 0, 80 when the
+  // flag stayed held, or the DOS code of the failure.
+  int TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock, LogFile& log);
+  // True when `busy` was left by a stopped run and is now removed, logged.
+  bool RemoveFlagOfStoppedRun(const std::string& busy, LogFile& log);
+  // 0 when appended, 80 when the flag stayed held, else the DOS code of the failure. With
+  // `skipped`, the entries whose "^" line the flow file lists already are left out and counted.
+  int AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log, int* skipped = nullptr);
   // Logs why `entry` waits, once per destination and run.
   void NoteWaiting(const FlowEntry& entry, int error, LogFile& log);
 
@@ -97,6 +117,10 @@ class FlowOutbound {
 // flow file (not a complete address, or a path without a host path); lines kept pending count as
 // sent.
 bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour flavour);
+
+// True when a flow file of ctx.job.destination (of any flavour) or the pending file lists the
+// outbound TIC `ticPath` (a program path) for sending.
+bool FlowListsTic(RunContext& ctx, const std::string& ticPath);
 
 // At the start of a run: appends the lines that earlier runs kept pending, with a console line
 // when there were any.

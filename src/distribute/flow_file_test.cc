@@ -1,6 +1,8 @@
 #include "distribute/flow_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +21,20 @@ namespace quorv {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// The id of a process that has ended: a child that exited at once, reaped.
+int64_t EndedProcessId() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
 
 TEST(FlowBasePathTest, ZoneDirectoryNetNodeAndPointInLowerCaseHex) {
   struct Case {
@@ -68,6 +84,13 @@ class FlowOutboundTest : public testing::Test {
   FlowOutboundTest() {
     outb_ = bed_.MakeDir("outb");
     pending_ = bed_.dir.str() + "/OUTBOUND.PND";
+    tics_ = bed_.MakeDir("tics");
+  }
+
+  // The "^" line of an outbound TIC that waits in TICS to be sent.
+  std::string Tic(const std::string& name) const {
+    test::WriteFile(tics_ + "/" + name, "Area UTILS\r\n");
+    return "^" + tics_ + "/" + name;
   }
 
   FlowEntry Entry(const std::string& lines) const {
@@ -79,6 +102,7 @@ class FlowOutboundTest : public testing::Test {
   FlowOutbound flow_;
   std::string outb_;
   std::string pending_;
+  std::string tics_;
 };
 
 TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
@@ -101,14 +125,15 @@ TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
 
 TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   test::WriteFile(Busy(), "");
-  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  const std::string b = Tic("b"), d = Tic("d");
+  flow_.Send(pending_, Entry("a\r\n" + b + "\r\n"), bed_.clock, bed_.ctx.log);
   EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
   // Further lines of the run for that destination follow without another wait, in order.
-  flow_.Send(pending_, Entry("c\r\n^d\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("c\r\n" + d + "\r\n"), bed_.clock, bed_.ctx.log);
   EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
   EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo"));
-  const std::string pending = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n2:250/12\r\n" +
-                              outb_ + "/00fa000c.flo\r\nc\r\n^d\r\n";
+  const std::string pending = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b +
+                              "\r\n2:250/12\r\n" + outb_ + "/00fa000c.flo\r\nc\r\n" + d + "\r\n";
   EXPECT_EQ(pending, test::ReadFile(pending_));
   EXPECT_TRUE(test::Exists(Busy()));  // someone else's flag stays
   EXPECT_EQ(std::vector<std::string>{"! 09:05:03  Busy flag " + Busy() +
@@ -130,7 +155,8 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   FlowOutbound next;
   EXPECT_TRUE(next.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
   EXPECT_EQ(0, kept);
-  EXPECT_EQ("/waiting.zip\r\na\r\n^b\r\nc\r\n^d\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ("/waiting.zip\r\na\r\n" + b + "\r\nc\r\n" + d + "\r\n",
+            test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(pending_));
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_EQ("+ 09:05:03  Pending lines for 2:250/12 appended to " + outb_ + "/00fa000c.flo",
@@ -140,8 +166,9 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
 
 TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped) {
   const std::string other = outb_ + "/00fa000d.flo";
-  const std::string text = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n2:250/13\r\n" +
-                           other + "\r\ne\r\n^f\r\n";
+  const std::string b = Tic("b"), f = Tic("f");
+  const std::string text = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b +
+                           "\r\n2:250/13\r\n" + other + "\r\ne\r\n" + f + "\r\n";
   // A write that failed part-way left half an entry; its last line has no end.
   test::WriteFile(pending_, text + "2:250/13\r\n" + other + "\r\ng\r\n^/tics/QV01");
   test::WriteFile(Busy(), "");
@@ -149,13 +176,15 @@ TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped)
   int kept = -1;
   EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
   EXPECT_EQ(1, kept);
-  EXPECT_EQ("e\r\n^f\r\n", test::ReadFile(other));
-  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n", test::ReadFile(pending_));
+  EXPECT_EQ("e\r\n" + f + "\r\n", test::ReadFile(other));
+  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b + "\r\n",
+            test::ReadFile(pending_));
   EXPECT_EQ(0, bed_.clock.delayed());
 }
 
 TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten) {
-  test::WriteFile(pending_, "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n^b\r\n");
+  const std::string b = Tic("b");
+  test::WriteFile(pending_, "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b + "\r\n");
   // The break arrives while the lines are written, with the flag taken.
   fs::SetFaultHook([](IoOp op, const std::string& hostPath) {
     if (op == IoOp::kWrite && hostPath.ends_with(".flo")) RaiseBreakForTest();
@@ -164,7 +193,7 @@ TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten
   int kept = -1;
   flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept);
   fs::SetFaultHook({});
-  EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ("a\r\n" + b + "\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_FALSE(test::Exists(pending_));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
@@ -192,6 +221,105 @@ TEST_F(FlowOutboundTest, AFlowFileThatCannotBeWrittenKeepsItsLinesPending) {
   ASSERT_EQ(2u, log.size());
   EXPECT_EQ("! 09:05:03  Unable to write flow file for 2:250/12!!", log[0]);
   EXPECT_EQ("            " + outb_ + "/00fa000c.flo (Error 5), lines kept pending", log[1]);
+}
+
+TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {
+  EXPECT_EQ("4711 quorv " + HostName() + "\n", BusyFlagText(4711));
+  // The flag as it stands while the lines are written.
+  std::string flag;
+  const std::string busy = Busy();
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) flag = test::ReadFile(busy);
+    return 0;
+  });
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  fs::SetFaultHook({});
+  EXPECT_EQ(BusyFlagText(getpid()), flag);
+  EXPECT_FALSE(test::Exists(Busy()));
+}
+
+TEST_F(FlowOutboundTest, AFlagLeftByAStoppedRunIsRemovedAndTheLinesAppended) {
+  const int64_t ended = EndedProcessId();
+  test::WriteFile(Busy(), BusyFlagText(ended));
+  // Old enough for the hint, which a flag known to be ours does not need.
+  stdfs::last_write_time(Busy(), stdfs::file_time_type::clock::now() - std::chrono::hours(13));
+  flow_.SetBusyWait(0);
+  EXPECT_EQ(FlowOutbound::Result::kAppended,
+            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log));
+  EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(Busy()));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ(
+      std::vector<std::string>{"- 09:05:03  Removed busy flag " + Busy() +
+                               " left by a stopped run (process " + std::to_string(ended) + ")"},
+      bed_.LogLines());
+}
+
+TEST_F(FlowOutboundTest, AFlagNotProvablyLeftByAStoppedRunIsKept) {
+  const std::string ended = std::to_string(EndedProcessId());
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"ours, its process living", BusyFlagText(getpid())},
+      {"a mailer's", ended + "\n"},
+      {"empty", ""},
+      {"another host's", ended + " quorv elsewhere.invalid\n"},
+      {"ours with more", BusyFlagText(std::stoll(ended)) + "x"},
+      {"a number written otherwise", std::string("0").append(BusyFlagText(std::stoll(ended)))},
+  };
+  for (const Case& c : kCases) {
+    test::WriteFile(Busy(), c.text);
+    stdfs::remove(pending_);
+    const size_t logged = bed_.LogLines().size();
+    FlowOutbound flow;
+    flow.SetBusyWait(0);
+    EXPECT_EQ(FlowOutbound::Result::kPending,
+              flow.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log))
+        << c.what;
+    EXPECT_EQ(c.text, test::ReadFile(Busy())) << c.what;
+    EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo")) << c.what;
+    const std::vector<std::string> log = bed_.LogLines();
+    EXPECT_EQ(std::vector<std::string>{"! 09:05:03  Busy flag " + Busy() +
+                                       " is held, lines for 2:250/12 kept pending"},
+              std::vector<std::string>(log.begin() + logged, log.end()))
+        << c.what;
+  }
+}
+
+TEST_F(FlowOutboundTest, PendingLinesAlreadyInTheFlowFileOrSentAreNotAppendedAgain) {
+  // A run stopped after it had appended the pending lines and before it rewrote the pending
+  // file: the first flow file holds its first entry, the second one all of its entries. The
+  // mailer has since sent T4 from the first flow file and deleted its TIC.
+  const std::string first = outb_ + "/00fa000c.flo";
+  const std::string second = outb_ + "/00fa000d.flo";
+  std::string ticLine[5];
+  for (int k = 1; k <= 3; ++k) ticLine[k] = Tic("T" + std::to_string(k) + ".TIC");
+  ticLine[4] = "^" + tics_ + "/T4.TIC";
+  auto pair = [&](int k) {
+    return "/files/T" + std::to_string(k) + ".ZIP\r\n" + ticLine[k] + "\r\n";
+  };
+  auto entry = [&](const std::string& to, const std::string& flow, int k) {
+    return to + "\r\n" + flow + "\r\n" + pair(k);
+  };
+  test::WriteFile(first, "/before.zip\r\n" + pair(1));
+  test::WriteFile(second, pair(3));
+  test::WriteFile(pending_, entry("2:250/12", first, 1) + entry("2:250/13", second, 3) +
+                                entry("2:250/12", first, 4) + entry("2:250/12", first, 2) +
+                                entry("2:250/12", first, 2));
+  int kept = -1;
+  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_EQ(0, kept);
+  EXPECT_EQ("/before.zip\r\n" + pair(1) + pair(2), test::ReadFile(first));
+  EXPECT_EQ(pair(3), test::ReadFile(second));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_EQ((std::vector<std::string>{"- 09:05:03  Pending lines for 2:250/12 already in " + first +
+                                          " or sent, not appended again",
+                                      "+ 09:05:03  Pending lines for 2:250/12 appended to " + first,
+                                      "- 09:05:03  Pending lines for 2:250/13 already in " +
+                                          second + " or sent, not appended again"}),
+            bed_.LogLines());
 }
 
 }  // namespace

@@ -122,12 +122,11 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
 
   fs::File file;
   if (int error = fs::File::CreateUnnamed(d, &file)) return error;
-  const std::string bytes = EncodeMessageHeader(header);
-  if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
   knownDirectory_ = d;
   knownHighest_ = highest;
   file_ = std::move(file);
-  body_.clear();
+  // The header goes out with the first block of the body: a short message is one write.
+  body_ = EncodeMessageHeader(header);
   open_ = true;
   return kNetmailCreated;
 }

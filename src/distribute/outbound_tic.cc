@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "platform/text_file.h"
 #include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -199,12 +200,62 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
 
 // The DOS date and time of the distributed file, as UnixTime.
 uint32_t FileDate(const std::string& path) {
-  fs::File file;
-  if (int error = fs::File::Open(path, fs::File::Mode::kRead, &file)) FailRun(error);
   LocalTime stamp;
-  if (int error = file.Stamp(&stamp)) FailRun(error);
-  file.Close();
+  if (int error = fs::GetStamp(path, &stamp)) FailRun(error);
   return UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+}
+
+// The outbound TIC in TICS that sends `fileName` to `destination`; empty when there is none. TICs
+// that cannot be read are passed over: the search only spares a message, it never loses one.
+std::string FindOutboundTic(const RunContext& ctx, const std::string& destination,
+                            const std::string& fileName) {
+  const std::string tics = TicsDirectory(ctx.settings);
+  const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
+  const std::string toLine = "To " + destination;
+  const std::string fileLine = "File " + fileName;
+  for (const fs::DirEntry& entry : fs::FindFiles(tics + "QV" + node3 + "*.TIC")) {
+    fs::File file;
+    if (fs::File::Open(tics + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
+    TextReader reader(file);
+    bool to = false;
+    bool named = false;
+    std::string line;
+    while (reader.ReadLine(&line) && !(to && named)) {
+      to = to || line == toLine;
+      named = named || line == fileLine;
+    }
+    if (to && named) return tics + entry.realName;
+  }
+  return {};
+}
+
+// True when the mail directory holds a message to `destination` whose subject is `subject`.
+bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
+                      const std::string& destination) {
+  std::string directory = ctx.settings.mailDir;
+  AddBackslash(directory);
+  MessageHeader wanted;
+  wanted.subject = subject;
+  wanted.to = ToFidoAddress(SplitAddress(destination));
+  const std::string key = EncodeMessageHeader(wanted);
+  auto field = [](const std::string& bytes, size_t at, size_t size) {
+    return std::string_view(bytes).substr(at, size);
+  };
+  for (const fs::DirEntry& entry : fs::FindFiles(directory + "*.MSG")) {
+    fs::File file;
+    if (fs::File::Open(directory + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
+    std::string header(kMessageHeaderSize, '\0');
+    size_t got = 0;
+    if (file.Read(header.data(), header.size(), &got) != 0 || got != header.size()) continue;
+    // The subject field, then the destination's zone, net, node and point words.
+    if (field(header, 72, kSubjectSize) == field(key, 72, kSubjectSize) &&
+        field(header, 166, 2) == field(key, 166, 2) &&
+        field(header, 174, 4) == field(key, 174, 4) &&
+        field(header, 180, 2) == field(key, 180, 2)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -301,7 +352,7 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
   return KeywordValue(keyword, lines.Line(index));
 }
 
-void ForwardTic(RunContext& ctx) {
+void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& ticWritten) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
   const TicLines& tic = ctx.ticLines;
@@ -353,7 +404,35 @@ void ForwardTic(RunContext& ctx) {
   lines.push_back("Pw " + password);
 
   WriteOutboundTic(ctx, lines);
+  if (ticWritten) ticWritten(ctx.job.ticPath);
   SendAttaches(ctx, filePath);
+}
+
+void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
+                      const std::function<void(const std::string&)>& ticWritten) {
+  BreakDeferral together;
+  DistributionJob& job = ctx.job;
+  if (!writtenTic.empty() && !FileExists(writtenTic)) return;
+  const std::string ticPath =
+      !writtenTic.empty() ? writtenTic : FindOutboundTic(ctx, job.destination, job.fileName);
+  if (ticPath.empty()) {
+    ForwardTic(ctx, ticWritten);
+    return;
+  }
+  job.ticPath = ticPath;
+  const std::string filePath = job.fileDirectory + job.fileName;
+  if (!ctx.settings.outbound.empty()) {
+    // Both lines go in one write: with the TIC's line there, the file's is too.
+    if (!FlowListsTic(ctx, ticPath)) SendAttaches(ctx, filePath);
+    return;
+  }
+  // The file's message is made before the TIC's: with the TIC's there, both are.
+  if (HasAttachMessage(ctx, AttachPath(ticPath), job.destination)) return;
+  const uint16_t attributes = NetmailAttributes(ctx, job.destination);
+  if (!HasAttachMessage(ctx, AttachPath(filePath), job.destination)) {
+    SendAttach(ctx, filePath, attributes, false);
+  }
+  SendAttach(ctx, ticPath, attributes | kAttrTicAttach, true);
 }
 
 bool HatchTic(RunContext& ctx, const std::string& author,

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,19 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
 // Sends the file of ctx.job to ctx.job.destination, with the lines of the inbound TIC
 // (ctx.ticLines). With SKIPSEEN the own address is added to the Seenby lines unless one of them
 // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
-// on the TIC or on the distributed file ends the run.
-void ForwardTic(RunContext& ctx);
+// on the TIC or on the distributed file ends the run. `ticWritten`, when given, is called with the
+// outbound TIC's path once it stands under its name, before its messages are made.
+void ForwardTic(RunContext& ctx,
+                const std::function<void(const std::string&)>& ticWritten = nullptr);
+
+// ForwardTic for a destination that a stopped run was sending the file to. `writtenTic` is the
+// outbound TIC that run noted as written, or empty: then one in TICS that names the file and the
+// destination is taken as that run's. A noted TIC that is gone was sent by the mailer, so its
+// messages were whole. Of a TIC found, only the messages (or flow file lines) not found in the
+// mail directory (or the outbound and its pending file) are made; with none found the file is
+// sent whole. Messages and flow lines are written whole, so what is found is complete.
+void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
+                      const std::function<void(const std::string&)>& ticWritten = nullptr);
 
 // Sends the hatched file of ctx.job to ctx.job.destination, with its author (may be empty) and up
 // to five comments (the first empty one ends them). False when a message file was not made.

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
+#include "platform/renderer.h"
 
 namespace quorv {
 namespace {
@@ -61,7 +63,10 @@ void CloseIfOpen(int& fd) {
 class StartedChild {
  public:
   StartedChild(pid_t pid, int output) : pid_(pid), output_(output) {}
-  ~StartedChild() { Finish(); }
+  ~StartedChild() {
+    Finish();
+    CloseIfOpen(exitFd_);
+  }
   StartedChild(const StartedChild&) = delete;
   StartedChild& operator=(const StartedChild&) = delete;
 
@@ -77,6 +82,21 @@ class StartedChild {
       return errno != EINTR;  // ECHILD: nothing to wait for any more
     }
     return info.si_pid == pid_;
+  }
+
+  // Waits at most `milliseconds` for the child to end, or for a signal. Without a descriptor for
+  // the child's end (a kernel before 5.3) it looks again after a short sleep.
+  void WaitForEnd(int milliseconds) {
+    if (exitFd_ == -1) {
+      exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+      if (exitFd_ < 0) exitFd_ = -2;
+    }
+    if (exitFd_ >= 0) {
+      pollfd pfd = {exitFd_, POLLIN, 0};
+      poll(&pfd, 1, milliseconds);
+    } else {
+      poll(nullptr, 0, milliseconds < 10 ? milliseconds : 10);
+    }
   }
 
   // Kills the process group, drains what is left in the pipe into `output` (if given), reaps the
@@ -111,6 +131,7 @@ class StartedChild {
  private:
   pid_t pid_;
   int output_;
+  int exitFd_ = -1;  // the child's pidfd; -1 not asked for yet, -2 not to be had
 };
 
 }  // namespace
@@ -147,6 +168,8 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
     return result;
   }
 
+  // What the console wrote so far comes before whatever the child writes to the same file.
+  FlushStandardOutput();
   pid_t pid = fork();
   if (pid == 0) {
     BecomeChild(host.path.c_str(), argv.data(), input, pipeOut[1], pipeReport[1], limits);
@@ -202,8 +225,8 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
           }
         }
       } else {
-        // The child closed its output but has not ended: look again shortly.
-        poll(nullptr, 0, wait < 10 ? wait : 10);
+        // The child closed its output but has not ended yet (it is about to, as a rule).
+        child.WaitForEnd(wait);
       }
       if (child.Ended()) {
         result.end = ChildEnd::kExited;

@@ -41,6 +41,10 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 // `size` is the size of the entry found (the one that the lookup without regard to case resolves).
 bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* size = nullptr);
 
+// The local date and time of the last change of the file `path` names (File::Stamp without opening
+// it); 0 or a DOS code.
+int GetStamp(std::string_view path, LocalTime* stamp);
+
 // What the last component of `path` is, without following it when it is a symbolic link. DOS knows
 // only files and directories; the host's other kinds are told apart so that the program can leave
 // them where they are.
@@ -149,8 +153,8 @@ int LockForRun(std::string_view path, int waitSeconds, const std::function<void(
 // directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, GetEntryKind, ModificationAge, SameEntry, Seek and Stamp kOther. Close and Size
-// are not hooked.
+// GetAttributes, GetEntryKind, GetStamp, ModificationAge, SameEntry, Seek and Stamp kOther. Close
+// and Size are not hooked.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -24,12 +25,6 @@ namespace {
 constexpr int64_t kRacyNanoseconds = 2'000'000'000;
 // More directories than a run uses; past it the listings are simply read again.
 constexpr size_t kMaxListings = 1024;
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = UpperCaseChar(c);
-  return folded;
-}
 
 // What tells one state of a directory from another.
 struct DirStamp {
@@ -54,34 +49,147 @@ int64_t NowNanoseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The names of one directory, each found by its spelling without regard to ASCII case. The names
+// stand one after another in one block of text and an open-addressing table holds their places:
+// a directory of a hundred thousand messages costs a few megabytes, not tens.
+class NameTable {
+ public:
+  void Clear() {
+    text_.clear();
+    slots_.clear();
+    live_ = used_ = 0;
+  }
+
+  void Add(std::string_view real) {
+    if (Contains(real)) return;
+    if ((used_ + 1) * 2 > slots_.size()) Rebuild(live_ * 3);
+    uint32_t place = static_cast<uint32_t>(text_.size()) + 1;
+    text_.append(real);
+    text_.push_back('\0');
+    Insert(place, FoldedHash(real));
+    ++live_;
+    ++used_;
+  }
+
+  void Remove(std::string_view real) {
+    for (size_t i = FirstSlot(real);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_.empty() || slots_[i] == kEmpty) return;
+      if (slots_[i] != kRemoved && NameAt(slots_[i]) == real) {
+        slots_[i] = kRemoved;
+        --live_;
+        return;
+      }
+    }
+  }
+
+  // The exact spelling when `preferExact` and it is there, else the first in byte order of the
+  // names that equal `name` without regard to case.
+  std::optional<std::string> Spelling(std::string_view name, bool preferExact) const {
+    std::optional<std::string_view> best;
+    if (slots_.empty()) return std::nullopt;
+    for (size_t i = FirstSlot(name); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == kRemoved) continue;
+      std::string_view real = NameAt(slots_[i]);
+      if (!SameFolded(real, name)) continue;
+      if (preferExact && real == name) return std::string(real);
+      if (!best || real < *best) best = real;
+    }
+    if (!best) return std::nullopt;
+    return std::string(*best);
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0;
+  static constexpr uint32_t kRemoved = 0xFFFFFFFF;
+
+  static uint64_t FoldedHash(std::string_view name) {
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+    for (char c : name)
+      hash = (hash ^ static_cast<unsigned char>(UpperCaseChar(c))) * 0x100000001B3ull;
+    return hash;
+  }
+  static bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
+    }
+    return true;
+  }
+  std::string_view NameAt(uint32_t place) const {
+    return std::string_view(text_.data() + place - 1);
+  }
+  size_t FirstSlot(std::string_view name) const {
+    return slots_.empty() ? 0 : static_cast<size_t>(FoldedHash(name)) & (slots_.size() - 1);
+  }
+  bool Contains(std::string_view real) const {
+    if (slots_.empty()) return false;
+    for (size_t i = FirstSlot(real); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] != kRemoved && NameAt(slots_[i]) == real) return true;
+    }
+    return false;
+  }
+  void Insert(uint32_t place, uint64_t hash) {
+    size_t i = static_cast<size_t>(hash) & (slots_.size() - 1);
+    while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = place;
+  }
+  // A table of `wanted` slots or more (a power of two) with the live names only.
+  void Rebuild(size_t wanted) {
+    size_t size = 16;
+    while (size < wanted) size *= 2;
+    std::string text;
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(size, kEmpty);
+    for (uint32_t place : old) {
+      if (place == kEmpty || place == kRemoved) continue;
+      std::string_view real = NameAt(place);
+      uint32_t moved = static_cast<uint32_t>(text.size()) + 1;
+      text.append(real);
+      text.push_back('\0');
+      Insert(moved, FoldedHash(real));
+    }
+    text_ = std::move(text);
+    used_ = live_;
+  }
+
+  std::string text_;             // the names, each ended by a NUL
+  std::vector<uint32_t> slots_;  // 1 + the place of a name in text_, or kEmpty or kRemoved
+  size_t live_ = 0;              // names in the table
+  size_t used_ = 0;              // slots not empty: names and removed ones
+};
+
 struct Listing {
   DirStamp stamp;
   // The stamp that the last change of our own gave the directory: a listing read at that stamp is
   // not racy, whatever its age, since the change that made it was ours.
   DirStamp ownStamp;
   bool racy = false;
-  // Folded name -> the real names that fold to it, in byte order.
-  std::unordered_map<std::string, std::vector<std::string>> names;
+  NameTable names;
 };
 
-std::unordered_map<std::string, Listing>& Listings() {
-  static std::unordered_map<std::string, Listing> listings;
+// Maps keyed by text, looked up with a view of it, so that a lookup makes no string.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+TextMap<Listing>& Listings() {
+  static TextMap<Listing> listings;
   return listings;
 }
 
 bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return false;
-  listing->names.clear();
+  listing->names.Clear();
   while (struct dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing->names[Folded(name)].emplace_back(name);
+    listing->names.Add(name);
   }
   closedir(dir);
-  for (auto& [folded, real] : listing->names) {
-    if (real.size() > 1) std::sort(real.begin(), real.end());
-  }
   listing->stamp = stamp;
   int64_t changed = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
   listing->racy = NowNanoseconds() - changed < kRacyNanoseconds && !(stamp == listing->ownStamp);
@@ -89,8 +197,10 @@ bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* l
 }
 
 // The first name of `directory` in byte order that equals `name` without regard to ASCII case.
-std::optional<std::string> FindOtherSpelling(const std::string& directory, std::string_view name) {
-  std::optional<DirStamp> stamp = StampOf(directory);
+// `known` is the directory's stamp when the caller has just taken it.
+std::optional<std::string> FindOtherSpelling(const std::string& directory, std::string_view name,
+                                             std::optional<DirStamp> known = std::nullopt) {
+  std::optional<DirStamp> stamp = known ? known : StampOf(directory);
   if (!stamp) return std::nullopt;
   auto& listings = Listings();
   auto it = listings.find(directory);
@@ -106,22 +216,88 @@ std::optional<std::string> FindOtherSpelling(const std::string& directory, std::
     }
     fresh = true;
   }
-  std::string folded = Folded(name);
-  auto found = it->second.names.find(folded);
-  if (found == it->second.names.end() && it->second.racy && !fresh) {
+  std::optional<std::string> found = it->second.names.Spelling(name, false);
+  if (!found && it->second.racy && !fresh) {
     if (!ReadListing(directory, *stamp, &it->second)) {
       listings.erase(it);
       return std::nullopt;
     }
-    found = it->second.names.find(folded);
+    found = it->second.names.Spelling(name, false);
   }
-  if (found == it->second.names.end()) return std::nullopt;
-  return found->second.front();
+  return found;
+}
+
+// What a listing still current at `stamp` says of `name`: known is false when there is no such
+// listing, or when it finds nothing but may be missing a change made in the same clock tick.
+struct ListedName {
+  bool known = false;
+  std::optional<std::string> spelling;  // the exact one when it exists, else the first other
+};
+
+ListedName LookUpListed(const std::string& directory, const DirStamp& stamp,
+                        std::string_view name) {
+  auto& listings = Listings();
+  auto it = listings.find(directory);
+  if (it == listings.end() || !(it->second.stamp == stamp)) return {};
+  std::optional<std::string> found = it->second.names.Spelling(name, true);
+  if (!found && it->second.racy) return {};
+  return {true, std::move(found)};
 }
 
 void Append(std::string* path, std::string_view component) {
   if (!path->empty() && path->back() != '/') path->push_back('/');
   path->append(component);
+}
+
+// Directories of absolute program paths already looked up: the path as written (its names joined
+// with "/" to the base, no trailing separator) -> the host path found and the directory's
+// identity. Area paths are upper-cased, so every file of an area would otherwise cost a failing
+// lstat and a directory stat for every name of the area's path, several times over. An entry is
+// used only after one stat shows the same directory still there under the host path; no change
+// of the program's own can make it wrong otherwise, since the program never creates a second
+// spelling of a name that exists (its own paths are looked up first), and a directory it removes
+// or renames drops the entries at and below it. Relative paths are not kept: they depend on the
+// current directory.
+struct ResolvedDirectory {
+  std::string host;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+TextMap<ResolvedDirectory>& ResolvedDirectories() {
+  static TextMap<ResolvedDirectory> resolved;
+  return resolved;
+}
+
+void RememberDirectory(std::string_view asWritten, const std::string& host, const DirStamp& stamp) {
+  auto& resolved = ResolvedDirectories();
+  if (resolved.size() >= kMaxListings) resolved.clear();
+  resolved.insert_or_assign(std::string(asWritten),
+                            ResolvedDirectory{host, stamp.device, stamp.inode});
+}
+
+// The directory of the last name that ToHostPath looked up, with the stamp it found it at. A file
+// service changes that directory right after looking the name up; its DirectoryChange takes the
+// stamp from here instead of taking it again, once. The change could come between the two stats
+// as well as between the second one and the service's own call.
+struct LastStamp {
+  std::string directory;
+  DirStamp stamp;
+};
+std::optional<LastStamp>& JustStamped() {
+  static std::optional<LastStamp> last;
+  return last;
+}
+
+// Drops what is known of `hostPath` and of everything below it.
+void ForgetResolvedBelow(const std::string& hostPath) {
+  std::string path = hostPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::erase_if(ResolvedDirectories(), [&](const auto& entry) {
+    const std::string& host = entry.second.host;
+    return host.compare(0, path.size(), path) == 0 &&
+           (host.size() == path.size() || host[path.size()] == '/' || path == "/");
+  });
 }
 
 }  // namespace
@@ -189,22 +365,55 @@ HostPath ToHostPath(std::string_view programPath) {
     if (trailing && !path.empty() && path.back() != '/') path.push_back('/');
     return HostPath{std::move(path), 0};
   };
-  auto joined = [&](size_t count) {
-    std::string path = base;
-    for (size_t k = 0; k < count; ++k) Append(&path, components[k]);
-    return path;
-  };
+  JustStamped().reset();
+  // The names joined to the base as written; prefix(k) is the part of it up to the k-th name.
+  std::string asWritten = base;
+  std::vector<size_t> ends(components.size() + 1);
+  ends[0] = base.size();
+  for (size_t k = 0; k < components.size(); ++k) {
+    Append(&asWritten, components[k]);
+    ends[k + 1] = asWritten.size();
+  }
+  auto prefix = [&](size_t k) { return std::string_view(asWritten).substr(0, ends[k]); };
+  if (components.empty()) return finish(asWritten);
+  const bool remember = !base.empty();
 
-  // The usual case: every name is spelled as it exists, or only the last one is new.
-  std::string asWritten = joined(components.size());
-  if (components.empty() || HostEntryExists(asWritten)) return finish(asWritten);
+  // Where the walk starts: the deepest directory already looked up that is still there.
   size_t resolvedCount = 0;
   std::string resolved = base;
-  if (components.size() >= 2) {
-    std::string parent = joined(components.size() - 1);
-    if (HostEntryExists(parent)) {
-      resolved = parent;
-      resolvedCount = components.size() - 1;
+  std::optional<DirStamp> resolvedStamp;
+  bool asWrittenMissing = false;  // an lstat of the whole path as written failed
+  if (remember) {
+    auto& known = ResolvedDirectories();
+    for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
+      auto it = known.find(prefix(k));
+      if (it == known.end()) continue;
+      std::optional<DirStamp> stamp = StampOf(it->second.host);
+      if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
+        resolved = it->second.host;
+        resolvedCount = k;
+        resolvedStamp = stamp;
+      } else {
+        known.erase(it);
+      }
+    }
+  }
+
+  if (resolvedCount == 0) {
+    // The usual case: every name is spelled as it exists, or only the last one is new.
+    if (HostEntryExists(asWritten)) return finish(asWritten);
+    asWrittenMissing = true;
+    if (components.size() >= 2) {
+      const std::string parent(prefix(components.size() - 1));
+      std::optional<DirStamp> stamp = remember ? StampOf(parent) : std::nullopt;
+      if (stamp) {
+        RememberDirectory(parent, parent, *stamp);
+        resolvedStamp = stamp;
+      }
+      if (stamp || HostEntryExists(parent)) {
+        resolved = parent;
+        resolvedCount = components.size() - 1;
+      }
     }
   }
 
@@ -213,17 +422,39 @@ HostPath ToHostPath(std::string_view programPath) {
     std::string_view component = components[k];
     std::string candidate = resolved;
     Append(&candidate, component);
-    if (lost || component == "." || component == ".." || HostEntryExists(candidate)) {
-      resolved = std::move(candidate);
-      continue;
+    std::optional<DirStamp> directoryStamp = std::exchange(resolvedStamp, std::nullopt);
+    // A listing kept in step with the directory answers without a lookup in it, which costs a
+    // search of the directory's entries for every new name in a directory of thousands.
+    ListedName listed;
+    if (!lost && directoryStamp && component != "." && component != "..") {
+      listed = LookUpListed(resolved.empty() ? "." : resolved, *directoryStamp, component);
     }
-    std::optional<std::string> other =
-        FindOtherSpelling(resolved.empty() ? "." : resolved, component);
-    if (other) {
-      Append(&resolved, *other);
-    } else {
+    if (directoryStamp && k + 1 == components.size()) {
+      JustStamped() = LastStamp{resolved.empty() ? "." : resolved, *directoryStamp};
+    }
+    if (listed.known) {
+      if (listed.spelling) {
+        Append(&resolved, *listed.spelling);
+      } else {
+        resolved = std::move(candidate);
+        lost = true;
+      }
+    } else if (lost || component == "." || component == ".." ||
+               (!(asWrittenMissing && candidate == asWritten) && HostEntryExists(candidate))) {
       resolved = std::move(candidate);
-      lost = true;
+    } else {
+      std::optional<std::string> other =
+          FindOtherSpelling(resolved.empty() ? "." : resolved, component, directoryStamp);
+      if (other) {
+        Append(&resolved, *other);
+      } else {
+        resolved = std::move(candidate);
+        lost = true;
+      }
+    }
+    if (remember && !lost && k + 1 < components.size()) {
+      resolvedStamp = StampOf(resolved);
+      if (resolvedStamp) RememberDirectory(prefix(k + 1), resolved, *resolvedStamp);
     }
   }
   return finish(resolved);
@@ -233,8 +464,10 @@ DirectoryChange::DirectoryChange(const std::string& hostPath) {
   SplitHostPath(hostPath, &directory_, &name_);
   auto& listings = Listings();
   auto it = listings.find(directory_);
+  std::optional<LastStamp> last = std::exchange(JustStamped(), std::nullopt);
   if (it == listings.end()) return;
-  std::optional<DirStamp> stamp = StampOf(directory_);
+  std::optional<DirStamp> stamp =
+      last && last->directory == directory_ ? last->stamp : StampOf(directory_);
   if (stamp && it->second.stamp == *stamp) {
     tracked_ = true;
   } else {
@@ -247,6 +480,9 @@ void DirectoryChange::Added() { Apply(true); }
 void DirectoryChange::Removed() { Apply(false); }
 
 void DirectoryChange::Apply(bool added) {
+  if (!added && !directory_.empty() && directory_.front() == '/') {
+    ForgetResolvedBelow(directory_ == "/" ? "/" + name_ : directory_ + "/" + name_);
+  }
   if (!tracked_) return;
   tracked_ = false;
   auto& listings = Listings();
@@ -258,18 +494,19 @@ void DirectoryChange::Apply(bool added) {
     return;
   }
   Listing& listing = it->second;
-  std::string folded = Folded(name_);
-  std::vector<std::string>& real = listing.names[folded];
-  auto at = std::lower_bound(real.begin(), real.end(), name_);
-  bool present = at != real.end() && *at == name_;
-  if (added && !present) real.insert(at, name_);
-  if (!added && present) real.erase(at);
-  if (real.empty()) listing.names.erase(folded);
+  if (added) {
+    listing.names.Add(name_);
+  } else {
+    listing.names.Remove(name_);
+  }
   listing.stamp = *stamp;
   listing.ownStamp = *stamp;
 }
 
-void ForgetDirectoryListings() { Listings().clear(); }
+void ForgetDirectoryListings() {
+  Listings().clear();
+  ResolvedDirectories().clear();
+}
 
 HostPath ToAbsoluteHostPath(std::string_view programPath) {
   HostPath host = ToHostPath(programPath);

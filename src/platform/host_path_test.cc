@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos_error.h"
+#include "platform/file_system.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -154,6 +155,66 @@ TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {
   EXPECT_EQ(mail + "LATE.MSG", ToHostPath(mail + "LATE.MSG").path);
   test::WriteFile(dir_ / "Mail/late.msg", "");
   EXPECT_EQ(mail + "late.msg", ToHostPath(mail + "LATE.MSG").path);
+}
+
+// A listing of thousands of names, most added and many removed again by the program itself, still
+// finds every name that is there in its own spelling, and none that has gone.
+TEST_F(HostPathTest, ListingsOfBigDirectoriesKeepEveryName) {
+  const std::string mail = dir_.str() + "/Mail/";
+  EXPECT_EQ(mail + "NEW.MSG", ToHostPath(mail + "NEW.MSG").path);  // the listing is read
+  for (int k = 0; k < 3000; ++k) {
+    std::string name = std::to_string(k) + ".msg";
+    DirectoryChange change(mail + name);
+    test::WriteFile(dir_ / "Mail" / name, "");
+    change.Added();
+  }
+  for (int k = 0; k < 3000; k += 2) {
+    std::string name = std::to_string(k) + ".msg";
+    DirectoryChange change(mail + name);
+    stdfs::remove(dir_ / "Mail" / name);
+    change.Removed();
+  }
+  for (int k : {0, 1, 2, 1001, 2998, 2999}) {
+    std::string upper = std::to_string(k) + ".MSG";
+    std::string expected = k % 2 ? std::to_string(k) + ".msg" : upper;
+    EXPECT_EQ(mail + expected, ToHostPath(mail + upper).path) << k;
+  }
+  EXPECT_EQ(mail + "a.msg", ToHostPath(mail + "A.MSG").path);
+}
+
+// Directories once looked up are remembered; what is remembered must follow every change of the
+// directories, the program's own (through the file services) and another program's.
+TEST_F(HostPathTest, RememberedDirectoriesFollowChangesOfTheTree) {
+  const std::string root = dir_.str();
+  const std::string file = root + "/FILES/AREA/X.ZIP";  // as an upper-cased area path gives it
+  stdfs::create_directory(dir_ / "Files/area");
+  EXPECT_EQ(root + "/Files/area/X.ZIP", ToHostPath(file).path);
+  EXPECT_EQ(root + "/Files/area/X.ZIP", ToHostPath(file).path);
+
+  // Renamed by the program: the name is gone, and a new directory has the spelling it was given.
+  ASSERT_EQ(0, fs::RenamePath(root + "/FILES/AREA", root + "/FILES/OLD"));
+  EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(file).path);
+  EXPECT_EQ(root + "/Files/OLD/X.ZIP", ToHostPath(root + "/FILES/OLD/X.ZIP").path);
+  ASSERT_EQ(0, fs::MakeDirectory(root + "/FILES/AREA"));
+  EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(file).path);
+
+  // Removed by the program, then made again by another program in another spelling.
+  ASSERT_EQ(0, fs::RemoveEntriesNamed(root + "/FILES", "area"));
+  stdfs::create_directory(dir_ / "Files/Area");
+  EXPECT_EQ(root + "/Files/Area/X.ZIP", ToHostPath(file).path);
+
+  // Another program's changes: the directory swapped for one of another spelling, and a parent
+  // renamed away with a new one of the old name in its place.
+  stdfs::rename(dir_ / "Files/Area", dir_ / "Files/gone");
+  stdfs::create_directory(dir_ / "Files/aREA");
+  EXPECT_EQ(root + "/Files/aREA/X.ZIP", ToHostPath(file).path);
+  stdfs::rename(dir_ / "Files", dir_ / "Moved");
+  stdfs::create_directories(dir_ / "files/Area");
+  EXPECT_EQ(root + "/files/Area/X.ZIP", ToHostPath(file).path);
+
+  // A name below the remembered directory still finds its own spelling.
+  test::WriteFile(dir_ / "files/Area/x.zip", "");
+  EXPECT_EQ(root + "/files/Area/x.zip", ToHostPath(file).path);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/breaks.h"
 #include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "platform/stop.h"
 #include "platform/terminal_guard.h"
 
@@ -225,6 +226,8 @@ class DescriptorKeys : public KeySource, private KeyBytes, private ContinueListe
   int Read(int timeoutMs) {
     if (start_ < buffer_.size()) return static_cast<unsigned char>(buffer_[start_++]);
     for (;;) {
+      // A prompt is seen before the key it asks for is waited for.
+      FlushStandardOutput();
       if (!WaitForInput(timeoutMs)) return kEnd;
       char chunk[64];
       ssize_t n = read(fd_, chunk, sizeof chunk);

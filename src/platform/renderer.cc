@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,14 +33,22 @@ bool IsBlank(const Console::Cell& cell) {
   return blankChar && (cell.attribute & 0x70) == 0;
 }
 
-// Writes all of `bytes`. SIGPIPE is held back meanwhile, so that a reader that went away shows as
-// EPIPE here rather than killing the run before the exit procedure.
+// Writes all of `bytes`. SIGPIPE is held back, so that a reader that went away shows as EPIPE here
+// rather than killing the run before the exit procedure. It is blocked once, at the first write,
+// and stays blocked: the two mask changes around every write cost more than the write of a line.
+// Child programs start with no signal blocked (child_process.cc).
 bool WriteAll(int fd, std::string_view bytes) {
-  sigset_t pipeSignal, old;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-  bool ok = true;
+  static sigset_t pipeSignal;
+  static bool blockedBefore = false;  // by whoever ran this program: its pending signal is its own
+  static bool held = false;
+  if (!held) {
+    sigset_t old;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    blockedBefore = sigismember(&old, SIGPIPE);
+    held = true;
+  }
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n >= 0) {
@@ -52,15 +61,43 @@ bool WriteAll(int fd, std::string_view bytes) {
       poll(&ready, 1, -1);
       continue;
     }
-    if (errno == EPIPE && !sigismember(&old, SIGPIPE)) {
+    if (errno == EPIPE && !blockedBefore) {
       timespec noWait = {};
       sigtimedwait(&pipeSignal, nullptr, &noWait);
     }
-    ok = false;
-    break;
+    return false;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return ok;
+  return true;
+}
+
+// Standard output held back in blocks when it is a file. A plain array, so that the handler of a
+// fatal signal can write it out with nothing but write() (terminal_guard.h).
+constexpr size_t kHeldSize = 32 * 1024;
+// Someone following the file (tail -f) sees the run's progress at least this often.
+constexpr int64_t kHeldNanoseconds = 1'000'000'000;
+char heldBytes[kHeldSize];
+volatile size_t heldLength = 0;
+bool heldBroken = false;
+int64_t heldSince = 0;
+
+int64_t CoarseNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void HoldOutput(std::string_view bytes) {
+  if (heldBroken) return;
+  if (heldLength + bytes.size() > kHeldSize) FlushStandardOutput();
+  if (bytes.size() > kHeldSize) {
+    if (!WriteAll(STDOUT_FILENO, bytes)) heldBroken = true;
+    return;
+  }
+  int64_t now = CoarseNow();
+  if (heldLength == 0) heldSince = now;
+  std::memcpy(heldBytes + heldLength, bytes.data(), bytes.size());
+  heldLength = heldLength + bytes.size();
+  if (now - heldSince >= kHeldNanoseconds) FlushStandardOutput();
 }
 
 }  // namespace
@@ -70,6 +107,24 @@ RendererOutput FileDescriptorOutput(int fd) {
   return [fd, broken](std::string_view bytes) {
     if (!*broken && !WriteAll(fd, bytes)) *broken = true;
   };
+}
+
+RendererOutput HeldStandardOutput() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    RecordHeldOutput(STDOUT_FILENO, heldBytes, &heldLength);
+    std::atexit(FlushStandardOutput);
+  }
+  return HoldOutput;
+}
+
+void FlushStandardOutput() {
+  if (heldLength == 0) return;
+  if (!heldBroken && !WriteAll(STDOUT_FILENO, std::string_view(heldBytes, heldLength))) {
+    heldBroken = true;
+  }
+  heldLength = 0;
 }
 
 // ---- Teletype ----
@@ -225,6 +280,24 @@ void TerminalRenderer::MoveTo(int column, int row) {
   row_ = row;
 }
 
+// A few unchanged cells between the cursor and the next changed cell on its row (the blank
+// between two words) are written again, where that is shorter than a cursor move over them.
+void TerminalRenderer::RewriteGap(const Console::Cell* model, int column, int row) {
+  constexpr int kLongestGap = 6;  // a cursor move takes six bytes or more
+  if (row != row_ || column_ <= 0 || column_ >= column || column - column_ > kLongestGap || !sgr_) {
+    return;
+  }
+  std::string gap;
+  for (int c = column_; c < column; ++c) {
+    const Console::Cell& cell = model[c - 1];
+    uint8_t attribute = colour_ ? cell.attribute : cell.attribute & kBlink;
+    if (attribute != *sgr_ || cell.ch >= 0x80) return;
+    gap += Cp437Glyph(cell.ch);
+  }
+  pending_ += gap;
+  column_ = column;
+}
+
 void TerminalRenderer::SetAttribute(uint8_t attribute) {
   // A monochrome display shows blink only, so attributes that differ only in colour look alike.
   if (!colour_) attribute &= kBlink;
@@ -266,6 +339,7 @@ void TerminalRenderer::Draw() {
     for (int column = 1; column <= Console::kColumns; ++column) {
       const Console::Cell& cell = model[column - 1];
       if (known && shown[column - 1] == cell) continue;
+      RewriteGap(model, column, row);
       MoveTo(column, row);
       SetAttribute(cell.attribute);
       pending_ += Cp437Glyph(cell.ch);
@@ -287,7 +361,12 @@ void TerminalRenderer::Send() {
 std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console) {
   InstallTerminalGuards();
   if (!isatty(STDOUT_FILENO)) {
-    return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO));
+    // A file is written in blocks; a pipe gets each line as it ends, since whoever reads it (a
+    // script, tee) follows the run as it goes.
+    struct stat info;
+    bool file = fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+    return std::make_unique<TeletypeRenderer>(file ? HeldStandardOutput()
+                                                   : FileDescriptorOutput(STDOUT_FILENO));
   }
   const char* term = std::getenv("TERM");
   bool ansi = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;

@@ -26,6 +26,15 @@ using RendererOutput = std::function<void(std::string_view bytes)>;
 // pipe) does not end the run: the output is dropped from then on.
 RendererOutput FileDescriptorOutput(int fd);
 
+// Standard output when it is a file: held back and written in blocks, since a line at a time
+// would cost a system call per console line. What is held is written when 32 KiB are held, with
+// the first output that comes a second or more after the oldest held byte, by
+// FlushStandardOutput, at the process's exit, and by the handler of a fatal signal.
+RendererOutput HeldStandardOutput();
+// Writes out what HeldStandardOutput holds. Called wherever the order of the output and something
+// else shows: before a child program runs, before a wait for a key, at the end of the run.
+void FlushStandardOutput();
+
 // What the console tells its renderer. Positions are screen coordinates of the cursor before the
 // event. Every event has a default that ignores it; Finish must be implemented.
 class ScreenRenderer {
@@ -114,6 +123,7 @@ class TerminalRenderer : public ScreenRenderer, private ContinueListener {
 
  private:
   void MoveTo(int column, int row);
+  void RewriteGap(const Console::Cell* model, int column, int row);
   void SetAttribute(uint8_t attribute);
   void Draw();
   void Send();

@@ -366,6 +366,11 @@ TEST_F(TerminalTest, FirstRefreshClearsThenOnlyChangedCellsAreDrawn) {
   console_.Write("\a");
   EXPECT_EQ(Take(), "\x1b[1;1H\a");
   EXPECT_EQ(shown_.bells(), 1);
+
+  // The blanks between words are written, not moved over; a long gap is moved over.
+  console_.GotoXY(1, 8);
+  console_.Write("File  moved" + std::string(20, ' ') + "to");
+  EXPECT_EQ(Take(), "\x1b[8;1H\x1b[0;37;40mFile  moved\x1b[8;32Hto");
 }
 
 TEST_F(TerminalTest, PcColoursBecomeAnsiColours) {

@@ -30,23 +30,28 @@ volatile sig_atomic_t continueCount = 0;
 sig_atomic_t continueSeen = 0;
 
 struct sigaction previousFatal[kFatalCount];
+int heldFd = -1;
+const char* heldBytes = nullptr;
+const volatile size_t* heldLength = nullptr;
 std::vector<ContinueListener*> listeners;
 
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
 // Async-signal-safe: write and tcsetattr only, and only where this process may touch the
 // terminal (a program stopped in the background would otherwise be stopped again by the write).
+void WriteFromHandler(int fd, const char* next, size_t left) {
+  while (left > 0) {
+    ssize_t n = write(fd, next, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    next += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
 void GiveBackTerminal() {
   if (displayKept.load() && InForeground(displayFd)) {
-    const char* next = displayBytes;
-    size_t left = displayLength;
-    while (left > 0) {
-      ssize_t n = write(displayFd, next, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      next += n;
-      left -= static_cast<size_t>(n);
-    }
+    WriteFromHandler(displayFd, displayBytes, displayLength);
   }
   if (modeKept.load() && InForeground(modeFd)) tcsetattr(modeFd, TCSANOW, &keptMode);
 }
@@ -80,6 +85,7 @@ void OnFatalSignal(int signalNumber, siginfo_t* info, void*) {
   for (size_t i = 0; i < kFatalCount; ++i) {
     if (kFatalSignals[i] == signalNumber) sigaction(signalNumber, &previousFatal[i], nullptr);
   }
+  if (heldBytes != nullptr) WriteFromHandler(heldFd, heldBytes, *heldLength);
   GiveBackTerminal();
   // A fault comes again when the faulting instruction is resumed; a signal that was sent (kill,
   // abort) is sent again, and is acted on once this handler returns.
@@ -128,6 +134,12 @@ void RecordDisplayRestore(int fd, std::string_view bytes) {
 }
 
 void ForgetDisplayRestore() { displayKept.store(false); }
+
+void RecordHeldOutput(int fd, const char* bytes, const volatile size_t* length) {
+  heldFd = fd;
+  heldLength = length;
+  heldBytes = bytes;
+}
 
 bool InForegroundOf(int fd) { return InForeground(fd); }
 

@@ -29,6 +29,10 @@ void ForgetTerminalMode();
 void RecordDisplayRestore(int fd, std::string_view bytes);
 void ForgetDisplayRestore();
 
+// Output held back for `fd`: the `*length` bytes at `bytes`, written by the handler of a fatal
+// signal before anything else, so that a crash loses none of it.
+void RecordHeldOutput(int fd, const char* bytes, const volatile size_t* length);
+
 // True when this process is in the foreground of terminal `fd`, where it may set the terminal's
 // mode and draw on it.
 bool InForegroundOf(int fd);

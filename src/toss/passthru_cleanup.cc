@@ -28,7 +28,7 @@ bool IsTicOrMsgName(std::string_view name) {
   return last == "TIC" || last == "MSG";
 }
 
-void DeleteSentPassThrough(RunContext& ctx) {
+void DeleteSentPassThrough(RunContext& ctx, const std::string& keep) {
   const std::string tics = TicsDirectory(ctx.settings);
   FileNameList stillNamed;
   // Files are opened and deleted by their real spelling: the upper-cased name of the search
@@ -40,6 +40,7 @@ void DeleteSentPassThrough(RunContext& ctx) {
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.*")) {
     const std::string& name = entry.name;
     if (IsTicOrMsgName(name) || stillNamed.ContainsName(UpperCase(name))) continue;
+    if (!keep.empty() && UpperCase(keep) == name) continue;
     if (int error = fs::RemoveFile(tics + entry.realName)) {
       ctx.console.WriteLine("  Unable to delete " + name + " (Error " + std::to_string(error) +
                             ")");

@@ -13,8 +13,9 @@ namespace quorv {
 
 // Deletes every normal file in TICS that is neither a TIC nor a message and that no outbound TIC
 // there names, with a console line and a log entry for each. An outbound TIC that cannot be opened
-// ends the run through the run-time failure path.
-void DeleteSentPassThrough(RunContext& ctx);
+// ends the run through the run-time failure path. `keep` (when not empty) names a file that is
+// never deleted: the one a stopped run had placed and not yet sent.
+void DeleteSentPassThrough(RunContext& ctx, const std::string& keep = std::string());
 
 // The value of the first line whose first five characters, upper-cased, are "FILE ": the rest of
 // that line, untrimmed; empty when there is none. A file that cannot be opened fails the run with

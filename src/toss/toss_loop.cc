@@ -1,5 +1,6 @@
 #include "toss/toss_loop.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "toss/hub_checks.h"
 #include "toss/passthru_cleanup.h"
 #include "toss/placement.h"
+#include "toss/tic_journal.h"
 #include "toss/tic_reader.h"
 #include "toss/work_dirs.h"
 
@@ -33,12 +35,12 @@ namespace {
 // one function here, so that the loop keeps the order in which they run.
 
 // Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
-// archiver window) into ctx.tic, while the file still lies in the inbound directory.
-int ExtractArchiveDescription(RunContext& ctx) {
+// archiver window) into ctx.tic, from `archive`: the file in the inbound directory, or in its area
+// when an interrupted run had already placed it.
+int ExtractArchiveDescription(RunContext& ctx, const std::string& archive) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.settings,
-                                 ctx.settings.ticDir + ctx.tic.ReceivedName(), ctx.tic);
+  int found = ExtractDescription(ctx.console, ctx.settings, archive, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -49,8 +51,10 @@ void ProcessDescription(RunContext& ctx) {
   FormatDescription(ctx.console, ctx.tic);
 }
 
-// Enters the placed file in the area's FILES.LST, in the place of the file it replaces.
-void UpdateFileList(RunContext& ctx, const AreaRecord& area) {
+// Enters the placed file in the area's FILES.LST, in the place of the file it replaces. Work taken
+// up after a kill may find the file listed already (the list was written, the step not noted): its
+// entry is then written again in its own place, never a second time.
+void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
   const TicRecord& tic = ctx.tic;
   FileListEntry entry;
   entry.fileName = tic.file;
@@ -58,6 +62,7 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area) {
   entry.descLines.assign(tic.descLines.begin(), tic.descLines.begin() + tic.descLineCount);
   // Placement may set the name as the TIC wrote it; the list is matched upper-cased.
   entry.replaces = UpperCase(tic.replaces);
+  if (resumed && FileListHasEntry(area.path, tic.file)) entry.replaces = UpperCase(tic.file);
   entry.addUpload = ctx.settings.addUpload;
   entry.date = ctx.clock.Now();
   AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
@@ -81,13 +86,6 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
   job.longDescriptionCount = tic.descLineCount;
   job.originAddress = BeforeAt(ctx.settings.address);
   job.sendTo = area.sendTo;
-}
-
-// Writes the outbound TIC of the placed file for `destination`, with its netmail attaches. The
-// TIC, its two messages and the downlink's counter are done together, a break waiting for them.
-void ForwardToDownlink(RunContext& ctx, const std::string& destination) {
-  ctx.job.destination = destination;
-  ForwardTic(ctx);
 }
 
 // Counters of the run are signed 32-bit and wrap like them.
@@ -129,7 +127,7 @@ void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& 
   console.WriteLine();
 }
 
-void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
+void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal& journal) {
   std::string sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = ctx.console;
@@ -143,18 +141,108 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area) {
     console.SetTextColour(kLightGrey);
     if (seen && SkipSeenDestination(ctx, *seen, destination)) continue;
     console.Write(" " + destination);
-    if (!destination.empty()) ForwardToDownlink(ctx, destination);
+    if (destination.empty() || journal.Sent(destination)) continue;
+    auto noteWritten = [&](const std::string& ticPath) {
+      NoteTicJournal(ctx.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+    };
+    ctx.job.destination = destination;
+    if (journal.Interrupted(destination)) {
+      // Its TIC or messages may stand in the outbound already: only what is missing is made.
+      ResumeForwardTic(ctx, journal.WrittenTic(destination), noteWritten);
+    } else {
+      NoteTicJournal(ctx.settings.quorvDir, "SENDING " + destination);
+      ForwardTic(ctx, noteWritten);
+    }
+    NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
   }
   console.WriteLine();
 }
 
+int64_t SizeOf(const std::string& path) {
+  bool isDirectory = false;
+  int64_t size = -1;
+  fs::GetAttributes(path, &isDirectory, &size);
+  return isDirectory ? -1 : size;
+}
+
+// What follows the placement of a file: the file it replaces deleted, its description shaped and
+// listed, the file sent to the area's downlinks and counted. `journal` holds the steps that a
+// stopped run had done already (none for a new file).
+void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code,
+                      const TicJournal& journal) {
+  const TicRecord& tic = ctx.tic;
+  const std::string& quorvDir = ctx.settings.quorvDir;
+  if (area.path != kPassThroughPath) {
+    if (!tic.replaces.empty() && UpperCase(tic.replaces) != UpperCase(tic.file)) {
+      DeleteIfExists(area.path + tic.replaces);
+    }
+    ProcessDescription(ctx);
+    if (!journal.listed) {
+      UpdateFileList(ctx, area, !journal.ticName.empty());
+      if (FilePlaced(code)) NoteTicJournal(quorvDir, "LISTED");
+    }
+  }
+  if (FilePlaced(code)) {
+    ForwardPlacedFile(ctx, area, journal);
+    AddWrapping(ctx.log.stats.totalFiles, 1);
+    ctx.log.stats.totalBytes += tic.size;
+  }
+}
+
+// A stopped run that had begun `pending` left this file half done: its inbound copy is gone, and
+// the file lies in its area (or TICS). True when the TIC is one whose work is taken up here.
+bool ResumesWork(RunContext& ctx, const AreaRecord& area, const TicJournal& pending) {
+  const TicRecord& tic = ctx.tic;
+  if (!tic.orphan || UpperCase(pending.area) != UpperCase(area.tag) ||
+      UpperCase(pending.file) != UpperCase(tic.file)) {
+    return false;
+  }
+  // A duplicate set aside (BADDIR, or deleted) leaves a TIC that is handled as ever.
+  if (pending.duplicate && !pending.placed) return false;
+  const std::string target = PlacementDirectory(ctx.settings, area) + tic.file;
+  if (!FileExists(target)) {
+    ctx.log.LogEntry(kMarkFailure,
+                     "Unfinished: " + tic.file + " of " + pending.ticName +
+                         " is neither in the inbound directory nor in " +
+                         std::string(WithoutSeparator(PlacementDirectory(ctx.settings, area))));
+    return false;
+  }
+  return true;
+}
+
+// Takes up the work on a file that a stopped run had placed (or was placing): the steps not noted
+// in `pending` are done now.
+void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pending,
+               std::optional<BreakDeferral>& ticWork) {
+  TicRecord& tic = ctx.tic;
+  const std::string directory = PlacementDirectory(ctx.settings, area);
+  ticWork.emplace();
+  tic.orphan = false;
+  tic.size = std::max<int64_t>(SizeOf(directory + tic.file), 0);
+  ctx.log.LogEntry(kMarkCreated, "Resuming " + tic.file + " of " + pending.ticName +
+                                     ", left unfinished by a stopped run");
+  ctx.console.SetTextColour(kWhite);
+  ctx.console.WriteLine("Resuming the work of a stopped run...");
+  if (!pending.placed) {
+    if (!tic.replaces.empty()) {
+      ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
+    } else {
+      ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+    }
+    NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+  }
+  if (area.path != kPassThroughPath) ExtractArchiveDescription(ctx, directory + tic.file);
+  FinishPlacedFile(ctx, area, 0, pending);
+}
+
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
-// was not). `ticGone` is set when
-// placement has already taken the TIC out of the inbound directory. From placement on, `ticWork`
-// holds breaks off until the TIC's work is done: a file placed is also listed, forwarded, counted
-// and its TIC deleted, or the next run would take the TIC for an orphan of a file never sent.
-bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry, bool* ticGone,
-                std::optional<BreakDeferral>& ticWork) {
+// was not). `ticGone` is set when placement has already taken the TIC out of the inbound directory.
+// From placement on, `ticWork` holds breaks off until the TIC's work is done: a file placed is also
+// listed, forwarded, counted and its TIC deleted, or the next run would take the TIC for an orphan
+// of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
+// before the file moves.
+bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry,
+                const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork) {
   const AreaRecord area = *ctx.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
@@ -174,35 +262,42 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
 
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
-  int found = ExtractArchiveDescription(ctx);
+  const std::string source = ctx.settings.ticDir + tic.ReceivedName();
+  int found = ExtractArchiveDescription(ctx, source);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
 
   ticWork.emplace();
+  const std::string target = PlacementDirectory(ctx.settings, area) + tic.file;
+  if (pending != nullptr && !pending->placed && !pending->duplicate && FileExists(target) &&
+      !fs::SameEntry(source, target) && SizeOf(target) == SizeOf(source)) {
+    // A move between two devices copies, then deletes the source: a stopped run left both. The
+    // copy in the area is whole (copies are named only then) and is that run's own.
+    DeleteFile(target);
+  }
+  TicJournal journal;
+  journal.ticName = ticEntry.realName.empty() ? ticName : ticEntry.realName;
+  journal.area = area.tag;
+  journal.file = tic.file;
+  journal.size = tic.size;
+  journal.duplicate =
+      FileExists(target) && !ctx.settings.overwrite && !fs::SameEntry(source, target);
+  BeginTicJournal(ctx.settings.quorvDir, journal);
   int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
-  if (area.path != kPassThroughPath) {
-    if (!tic.replaces.empty() && UpperCase(tic.replaces) != UpperCase(tic.file)) {
-      DeleteIfExists(area.path + tic.replaces);
-    }
-    ProcessDescription(ctx);
-    UpdateFileList(ctx, area);
-  }
-  if (FilePlaced(code)) {
-    ForwardPlacedFile(ctx, area);
-    AddWrapping(ctx.log.stats.totalFiles, 1);
-    ctx.log.stats.totalBytes += tic.size;
-  }
+  if (FilePlaced(code)) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+  FinishPlacedFile(ctx, area, code, TicJournal());
   return true;
 }
 
 // `ticEntry` names the TIC twice: as the directory search gives it (upper-cased), which the
 // console and the log show, and as it is spelled on the host, which every file service of the TIC
 // is given, so that two TICs whose names differ only in case stay two different files.
-void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
+// `pending` is the record of the stopped run's file when this is its TIC.
+void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pending) {
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
@@ -224,8 +319,14 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
     // A file a mailer renamed on arrival is no orphan.
     if (tic.orphan && settings.checkCrc) TakeRenamedFile(ctx, ticName);
     areaIndex = ShowTicSummary(ctx);
-    if (!tic.orphan && areaIndex != 0) {
-      handled = ProcessTic(ctx, areaIndex, ticEntry, &ticGone, ticWork);
+    if (areaIndex != 0) {
+      AreaRecord area = *ctx.areas.ElementAt(areaIndex);
+      if (pending != nullptr && ResumesWork(ctx, area, *pending)) {
+        ResumeTic(ctx, area, *pending, ticWork);
+        handled = true;
+      } else if (!tic.orphan) {
+        handled = ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork);
+      }
     }
   }
   // What the tail does to the TIC and its file belongs together too.
@@ -249,6 +350,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry) {
       ctx.log.LogEntry(kMarkFailure, "Unable to delete ticfile " + ticName + ErrorText(error));
     }
   }
+  // The file's own work is done (or was never begun): a TIC still here is handled as ever.
+  EndTicJournal(settings.quorvDir);
 
   if (areaIndex == 0 && !deletedOrphan) {
     AddWrapping(stats.unknownAreas, 1);
@@ -339,8 +442,11 @@ void RunTossLoop(RunContext& ctx) {
   const Settings& settings = ctx.settings;
 
   ctx.tic.ClearDescLines();
+  // The file of a stopped run's record may be a pass-through file that no outbound TIC names yet.
+  TicJournal pending;
+  bool resuming = ReadTicJournal(settings.quorvDir, &pending);
   console.WriteLine("\xFE Deleting sent passthru files...");
-  DeleteSentPassThrough(ctx);
+  DeleteSentPassThrough(ctx, resuming ? pending.file : std::string());
   console.Write("\xFE Loading data on downlinks...");
   console.WriteLine(LoadDownlinks(ctx) ? "Success!" : "Unable to find/read DOWNLINK.DAT!");
 
@@ -358,8 +464,24 @@ void RunTossLoop(RunContext& ctx) {
   EnterWorkDirectory(ctx);
 
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
-  const std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
-  for (const fs::DirEntry& tic : tics) TossTic(ctx, tic);
+  std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
+  if (resuming) {
+    // The stopped run's TIC goes first: the record is kept only until the next TIC's is begun.
+    auto stopped = std::find_if(tics.begin(), tics.end(), [&](const fs::DirEntry& entry) {
+      return entry.realName == pending.ticName;
+    });
+    if (stopped == tics.end()) {
+      // Its TIC is gone, so its work was done.
+      EndTicJournal(settings.quorvDir);
+      resuming = false;
+    } else {
+      std::rotate(tics.begin(), stopped, stopped + 1);
+    }
+  }
+  for (const fs::DirEntry& tic : tics) {
+    TossTic(ctx, tic, resuming ? &pending : nullptr);
+    resuming = false;
+  }
 
   fs::ChangeDirectory(settings.quorvDir);
 }

@@ -1,0 +1,398 @@
+// The toss benchmark's tools, in one program of their own that shares no code with quorv:
+//
+//   quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip]
+//       builds a BBS tree in ROOT: in/ with FILES inbound files of SIZE bytes and their TICs,
+//       AREAS areas under files/ (their paths upper-cased in QUORV.CFG, as a DOS configuration
+//       gives them), each with DOWNLINKS downlinks of its own. With "zip" every file is a real
+//       ZIP archive holding a FILE_ID.DIZ, and unzip is configured for ZIP archives.
+//   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish]
+//       does only the file-system work that no toss of that tree can avoid: read each TIC, rename
+//       its file into the area, read the file once for its CRC, append one line to the area's
+//       FILES.LST, create per downlink one outbound TIC of TIC_SIZE bytes and two messages of
+//       MSG_SIZE bytes, and delete the TIC (with "zip" trees also running unzip for FILE_ID.DIZ).
+//       With "publish" each new file is written unnamed and then linked under its name.
+//   quorv_scenario measure DIR COMMAND...
+//       runs COMMAND in DIR with its output into DIR/console.txt, and prints its wall time in
+//       seconds, its peak resident memory in KiB, its exit status, and its user and system CPU
+//       seconds (from the child's rusage).
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void Die(const std::string& what) {
+  std::perror(what.c_str());
+  std::exit(2);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    Die(path);
+  }
+  close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) Die(path);
+  std::string bytes;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+  close(fd);
+  return bytes;
+}
+
+void MakeDir(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Die(path);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Numbered(const char* prefix, int number, int digits) {
+  std::string text = std::to_string(number);
+  std::string out = prefix;
+  out.append(digits - std::min<int>(digits, text.size()), '0');
+  out += text;
+  return out;
+}
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A ZIP archive of stored (uncompressed) members.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string zip;
+  std::string central;
+  for (const auto& [name, data] : members) {
+    uint32_t crc = crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    uint32_t offset = static_cast<uint32_t>(zip.size());
+    Put32(zip, 0x04034b50);
+    Put16(zip, 10);  // version needed
+    Put16(zip, 0);   // flags
+    Put16(zip, 0);   // stored
+    Put16(zip, 0);   // time
+    Put16(zip, 0x5821);
+    Put32(zip, crc);
+    Put32(zip, data.size());
+    Put32(zip, data.size());
+    Put16(zip, name.size());
+    Put16(zip, 0);
+    zip += name;
+    zip += data;
+    Put32(central, 0x02014b50);
+    Put16(central, 20);
+    Put16(central, 10);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0x5821);
+    Put32(central, crc);
+    Put32(central, data.size());
+    Put32(central, data.size());
+    Put16(central, name.size());
+    Put16(central, 0);  // extra
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
+    Put32(central, 0);  // external attributes
+    Put32(central, offset);
+    central += name;
+  }
+  uint32_t centralOffset = static_cast<uint32_t>(zip.size());
+  zip += central;
+  Put32(zip, 0x06054b50);
+  Put16(zip, 0);
+  Put16(zip, 0);
+  Put16(zip, members.size());
+  Put16(zip, members.size());
+  Put32(zip, central.size());
+  Put32(zip, centralOffset);
+  Put16(zip, 0);
+  return zip;
+}
+
+// Pseudo-random bytes, so that no file system or cache can make them cheaper than real files.
+std::string Payload(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint64_t x = 0x9E3779B97F4A7C15ull ^ seed;
+  for (size_t i = 0; i < size; i += 8) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    std::memcpy(&bytes[i], &x, std::min<size_t>(8, size - i));
+  }
+  return bytes;
+}
+
+int Make(const std::string& root, int files, int areas, int downlinks, size_t size, bool zip) {
+  for (const char* sub : {"", "/in", "/prog", "/bad", "/mail", "/files"}) MakeDir(root + sub);
+  std::string config = "ADDRESS 1:2/3\r\nTICDIR " + root + "/in\r\nQUORV " + root +
+                       "/prog\r\nBADDIR " + root + "/bad\r\nMAILDIR " + root + "/mail\r\n";
+  if (zip) config += "ZIP /usr/bin/unzip -o -j -C -P x !1! !2!\r\n";
+  for (int a = 0; a < areas; ++a) {
+    std::string sendTo;
+    for (int k = 0; k < downlinks; ++k) sendTo += " 1:2/" + std::to_string(100 + a * downlinks + k);
+    std::string dir = root + "/files/a" + std::to_string(a);
+    MakeDir(dir);
+    config += "AREA AREA" + std::to_string(a) + "\r\nSENDTO" + sendTo + "\r\nPATH " + Upper(dir) +
+              "\r\nPASSWORD PW\r\n";
+  }
+  WriteFile(root + "/QUORV.CFG", config);
+
+  // One template, copied in the kernel for every file: a 50 MiB file is written at disk speed.
+  std::string bytes = Payload(size, 1);
+  if (zip) {
+    std::string diz = "A file of the benchmark\r\nsent to every downlink\r\n";
+    size_t overhead = 2 * (30 + 46) + 11 + 8 + 22 + diz.size();
+    bytes = StoredZip(
+        {{"FILE_ID.DIZ", diz}, {"DATA.BIN", Payload(size > overhead ? size - overhead : 1, 1)}});
+  }
+  std::string templatePath = root + "/template.bin";
+  WriteFile(templatePath, bytes);
+  int source = open(templatePath.c_str(), O_RDONLY);
+  if (source < 0) Die(templatePath);
+  for (int i = 0; i < files; ++i) {
+    std::string name = Numbered("F", i, 7) + (zip ? ".ZIP" : ".BIN");
+    std::string path = root + "/in/" + name;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) Die(path);
+    loff_t in = 0;
+    size_t left = bytes.size();
+    while (left > 0) {
+      ssize_t n = copy_file_range(source, &in, fd, nullptr, left, 0);
+      if (n <= 0) Die("copy_file_range " + path);
+      left -= n;
+    }
+    // Every file its own CRC, as on a real hub.
+    std::string stamp = std::to_string(i);
+    if (!zip) pwrite(fd, stamp.data(), stamp.size(), 0);
+    close(fd);
+    WriteFile(root + "/in/" + Numbered("F", i, 7) + ".TIC",
+              "Area AREA" + std::to_string(i % areas) + "\r\nOrigin 2:2/2\r\nFrom 2:2/2\r\nFile " +
+                  name +
+                  "\r\nDesc A file of the benchmark\r\nPath 2:2/2 1\r\nSeenby 2:2/2\r\nPw PW\r\n");
+  }
+  close(source);
+  unlink(templatePath.c_str());
+  return 0;
+}
+
+std::string LineValue(const std::string& tic, const std::string& keyword) {
+  size_t at = tic.find(keyword + " ");
+  if (at == std::string::npos) return "";
+  size_t start = at + keyword.size() + 1;
+  return tic.substr(start, tic.find_first_of("\r\n", start) - start);
+}
+
+struct Config {
+  bool zip = false;
+  std::vector<std::string> areaPaths;            // host paths
+  std::vector<std::vector<std::string>> sendTo;  // addresses per area
+};
+
+Config ReadConfig(const std::string& root) {
+  Config config;
+  std::string text = ReadFile(root + "/QUORV.CFG");
+  config.zip = text.find("\nZIP ") != std::string::npos;
+  for (int a = 0;; ++a) {
+    std::string tag = "AREA AREA" + std::to_string(a) + "\r\n";
+    size_t at = text.find(tag);
+    if (at == std::string::npos) break;
+    std::string sendTo = LineValue(text.substr(at), "SENDTO") + " ";
+    std::vector<std::string> addresses;
+    for (size_t p = 0, q; (q = sendTo.find(' ', p)) != std::string::npos; p = q + 1) {
+      if (q > p) addresses.push_back(sendTo.substr(p, q - p));
+    }
+    config.sendTo.push_back(addresses);
+    config.areaPaths.push_back(root + "/files/a" + std::to_string(a));
+  }
+  return config;
+}
+
+// With `publish`, the file is written unnamed and linked under its name once it is whole, so that
+// a mailer never sees it half-written: what quorv does, and what the plain floor leaves out.
+void CreateExclusive(const std::string& path, const std::string& bytes, bool publish) {
+  int fd;
+  if (publish) {
+    fd = open(path.substr(0, path.rfind('/')).c_str(), O_WRONLY | O_TMPFILE, 0644);
+  } else {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  }
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    Die(path);
+  }
+  if (publish) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) Die(path);
+  }
+  close(fd);
+}
+
+// unzip for FILE_ID.DIZ into the work directory, its output read as the archiver window reads it.
+void RunUnzip(const std::string& archive, const std::string& work) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) Die("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+  const char* argv[] = {"/usr/bin/unzip", "-o",          "-j",       "-C",   "-P", "x",
+                        archive.c_str(),  "FILE_ID.DIZ", "DESC.SDI", nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    Die("posix_spawn");
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  char buffer[4096];
+  while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
+  }
+  close(pipeFds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  std::string diz = work + "/FILE_ID.DIZ";
+  ReadFile(diz);
+  unlink(diz.c_str());
+}
+
+int Floor(const std::string& root, size_t ticSize, size_t msgSize, bool publish) {
+  Config config = ReadConfig(root);
+  const std::string in = root + "/in";
+  const std::string tics = root + "/prog/TICS";
+  const std::string work = root + "/prog/WORK";
+  MakeDir(tics);
+  if (config.zip) MakeDir(work);
+  std::vector<std::string> names;
+  DIR* dir = opendir(in.c_str());
+  if (dir == nullptr) Die(in);
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TIC") == 0) names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+
+  const std::string ticBytes(ticSize, 'T');
+  const std::string msgBytes(msgSize, 'M');
+  std::vector<int> counters(1000, 0);
+  int message = 1;
+  auto buffer = std::make_unique<unsigned char[]>(65536);
+  for (const std::string& name : names) {
+    std::string ticPath = in + "/" + name;
+    std::string tic = ReadFile(ticPath);
+    std::string file = LineValue(tic, "File");
+    std::string area = LineValue(tic, "Area");
+    size_t a = std::stoul(area.substr(4));
+    if (config.zip) RunUnzip(in + "/" + file, work);
+    std::string placed = config.areaPaths[a] + "/" + file;
+    if (rename((in + "/" + file).c_str(), placed.c_str()) != 0) Die(placed);
+
+    int fd = open(placed.c_str(), O_RDONLY);
+    if (fd < 0) Die(placed);
+    uLong crc = crc32_z(0, nullptr, 0);
+    ssize_t got;
+    while ((got = read(fd, buffer.get(), 65536)) > 0) crc = crc32_z(crc, buffer.get(), got);
+    close(fd);
+
+    std::string entry = file + "  " + std::to_string(crc) + "  A file of the benchmark\r\n";
+    std::string list = config.areaPaths[a] + "/FILES.LST";
+    fd = open(list.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0 || write(fd, entry.data(), entry.size()) < 0) Die(list);
+    close(fd);
+
+    for (const std::string& address : config.sendTo[a]) {
+      int node = std::atoi(address.c_str() + address.find('/') + 1) % 1000;
+      std::string out =
+          tics + "/QV" + Numbered("", node, 3) + Numbered("", ++counters[node], 3) + ".TIC";
+      CreateExclusive(out, ticBytes, publish);
+      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes, publish);
+      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes, publish);
+    }
+    if (unlink(ticPath.c_str()) != 0) Die(ticPath);
+  }
+  return 0;
+}
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+int Measure(const std::string& dir, char** command) {
+  double start = Now();
+  pid_t pid = fork();
+  if (pid < 0) Die("fork");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) Die(dir);
+    int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) Die("console.txt");
+    dup2(out, 1);
+    dup2(out, 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    execv(command[0], command);
+    Die(command[0]);
+  }
+  int status = 0;
+  rusage usage = {};
+  wait4(pid, &status, 0, &usage);
+  double wall = Now() - start;
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  std::printf("%.4f %ld %d %.3f %.3f\n", wall, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds(usage.ru_utime),
+              seconds(usage.ru_stime));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "make" && (argc == 7 || argc == 8)) {
+    return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                std::strtoull(argv[6], nullptr, 10), argc == 8 && std::strcmp(argv[7], "zip") == 0);
+  }
+  if (mode == "floor" && (argc == 5 || argc == 6)) {
+    return Floor(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10),
+                 argc == 6 && std::strcmp(argv[5], "publish") == 0);
+  }
+  if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
+  std::fprintf(stderr,
+               "usage: quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip]\n"
+               "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish]\n"
+               "       quorv_scenario measure DIR COMMAND...\n");
+  return 2;
+}

@@ -1,0 +1,112 @@
+#include "toss/tic_journal.h"
+
+#include <algorithm>
+
+#include "platform/file_system.h"
+#include "platform/stop.h"
+#include "platform/text_file.h"
+#include "support/text.h"
+
+namespace quorv {
+namespace {
+
+std::string JournalPath(const std::string& quorvDir, std::string_view name) {
+  return quorvDir + std::string(name);
+}
+
+// The value after "KEY " when `line` begins so.
+bool Value(const std::string& line, std::string_view key, std::string* value) {
+  if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
+      line[key.size()] != ' ') {
+    return false;
+  }
+  *value = line.substr(key.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+bool TicJournal::Has(const std::vector<std::string>& list, std::string_view address) const {
+  return std::find(list.begin(), list.end(), address) != list.end();
+}
+
+std::string TicJournal::WrittenTic(std::string_view address) const {
+  for (const auto& [to, path] : written) {
+    if (to == address) return path;
+  }
+  return {};
+}
+
+bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
+  *journal = TicJournal();
+  fs::File file;
+  if (fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kRead, &file) != 0) {
+    return false;
+  }
+  TextReader reader(file);
+  std::string line;
+  std::string value;
+  while (reader.ReadLine(&line)) {
+    if (Value(line, "TIC", &value)) {
+      journal->ticName = value;
+    } else if (Value(line, "AREA", &value)) {
+      journal->area = value;
+    } else if (Value(line, "FILE", &value)) {
+      journal->file = value;
+    } else if (Value(line, "SIZE", &value)) {
+      journal->size = std::strtoll(value.c_str(), nullptr, 10);
+    } else if (line == "DUPLICATE") {
+      journal->duplicate = true;
+    } else if (line == "PLACED") {
+      journal->placed = true;
+    } else if (line == "LISTED") {
+      journal->listed = true;
+    } else if (Value(line, "SENDING", &value)) {
+      journal->sending.push_back(value);
+    } else if (Value(line, "SENT", &value)) {
+      journal->sent.push_back(value);
+    } else if (Value(line, "WROTE", &value) && value.find(' ') != std::string::npos) {
+      const size_t blank = value.find(' ');
+      journal->written.emplace_back(value.substr(0, blank), value.substr(blank + 1));
+    }
+  }
+  return !journal->ticName.empty() && !journal->file.empty();
+}
+
+void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
+  const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
+  {
+    fs::File file;
+    if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
+    TextWriter writer(file);
+    writer.WriteLine("TIC " + journal.ticName);
+    writer.WriteLine("AREA " + journal.area);
+    writer.WriteLine("FILE " + journal.file);
+    writer.WriteLine("SIZE " + std::to_string(journal.size));
+    writer.WriteLine(journal.duplicate ? "DUPLICATE" : "NEW");
+    writer.Flush();
+    if (int error = file.Close()) FailRun(error);
+  }
+  if (int error = fs::ReplacePath(newPath, JournalPath(quorvDir, kTicJournalName))) {
+    FailRun(error);
+  }
+}
+
+void NoteTicJournal(const std::string& quorvDir, std::string_view step) {
+  fs::File file;
+  if (int error =
+          fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend, &file)) {
+    FailRun(error);
+  }
+  // One write of the whole line: a kill leaves the step noted or not, never half a line.
+  std::string line(step);
+  line += "\r\n";
+  if (int error = file.Write(line.data(), line.size())) FailRun(error);
+  if (int error = file.Close()) FailRun(error);
+}
+
+void EndTicJournal(const std::string& quorvDir) {
+  fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
+}
+
+}  // namespace quorv

@@ -1,0 +1,60 @@
+// QUORV.JNL in the program directory: the record of the one received file whose work is under
+// way. A file's work has several steps (placed in its area, entered in FILES.LST, sent to each
+// downlink, its TIC deleted) that a kill of the process can split. The record is begun before the
+// file is moved and each step is noted as it is done; it is removed once the TIC is gone. The next
+// run, meeting that TIC without its file, finishes the steps not noted instead of taking the TIC
+// for an orphan, and names in the log what it cannot know to be done.
+//
+// The record is text, one step a line, CR LF: "TIC", "AREA", "FILE", "SIZE", "DUPLICATE" or "NEW"
+// (whether a file of the name stood in the area, to stay there, so that the received one is set
+// aside), then "PLACED", "LISTED", and "SENDING" / "SENT" with a downlink's address around the
+// outbound TIC and messages of each downlink, "WROTE" with the address and the TIC's path between
+// them once the TIC stands under its name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorv {
+
+inline constexpr std::string_view kTicJournalName = "QUORV.JNL";
+inline constexpr std::string_view kNewTicJournalName = "QUORV~.JNL";
+
+struct TicJournal {
+  std::string ticName;  // the TIC's own spelling in the inbound directory
+  std::string area;
+  std::string file;
+  int64_t size = 0;
+  bool duplicate = false;
+  bool placed = false;
+  bool listed = false;
+  std::vector<std::string> sending;  // downlinks whose outbound TIC was begun
+  std::vector<std::string> sent;     // and those whose TIC and messages were all written
+  std::vector<std::pair<std::string, std::string>> written;  // address and outbound TIC path
+
+  bool Has(const std::vector<std::string>& list, std::string_view address) const;
+  bool Sent(std::string_view address) const { return Has(sent, address); }
+  bool Interrupted(std::string_view address) const {
+    return Has(sending, address) && !Has(sent, address);
+  }
+  // The outbound TIC noted as written for `address`; empty when none was.
+  std::string WrittenTic(std::string_view address) const;
+};
+
+// Reads the record in `quorvDir`; false when there is none (or it names no TIC).
+bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal);
+
+// Writes a new record in `quorvDir` (beside the old one, renamed over it). Failures are run-time
+// failures: no file is moved without its record.
+void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal);
+
+// Appends one step ("PLACED", "SENT 1:2/3", ...) to the record. Failures are run-time failures.
+void NoteTicJournal(const std::string& quorvDir, std::string_view step);
+
+// Removes the record; a record that cannot be removed is harmless (it names a TIC gone).
+void EndTicJournal(const std::string& quorvDir);
+
+}  // namespace quorv

@@ -1,0 +1,465 @@
+// A toss killed with SIGKILL at random moments and run again: after every kill no received file is
+// lost, and after the run to the end every placed file is listed once and sent to each of its
+// downlinks once, with FILES.LST, DOWNLINK.DAT, the outbound TICs and the messages each whole.
+//
+// The moments come from a seeded generator; the seed is printed, and QUORV_CRASH_SEED repeats a
+// run. QUORV_CRASH_KILLS sets the number of kills (at least 200 by default; the sanitizer build's
+// test script asks for fewer, its runs being slower).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_util.h"
+
+extern char** environ;
+
+namespace quorv::test {
+namespace {
+
+namespace fsys = std::filesystem;
+
+struct Received {
+  std::string tic;
+  std::string area;  // the configured tag, or NOPE (unknown)
+  std::string file;  // empty for an orphan
+  std::vector<std::string> more;
+};
+
+// Area directory (empty: TICS, a pass-through area) and downlinks of each configured area.
+struct Area {
+  std::string dir;
+  std::vector<std::string> downlinks;
+};
+const std::map<std::string, Area> kAreas = {
+    {"A1", {"a1", {"1:234/57", "1:234/58"}}},
+    {"A2", {"a2", {"1:234/59"}}},
+    {"A3", {"a3", {}}},
+    {"PT", {"", {"1:234/57"}}},
+};
+
+std::vector<Received> Inbound() {
+  std::vector<Received> in;
+  auto add = [&](const std::string& prefix, int count, const std::string& area) {
+    for (int i = 0; i < count; ++i) {
+      std::string name = prefix;
+      name += std::to_string(10 + i);
+      in.push_back({name + ".TIC", area, name + ".ZIP", {}});
+    }
+  };
+  add("X", 12, "A1");
+  add("Y", 8, "A2");
+  add("Z", 6, "A3");
+  add("P", 4, "PT");
+  in.push_back({"NEW2.TIC", "A2", "NEW2.ZIP", {"Replaces OLD2.ZIP"}});
+  in.push_back({"SAME.TIC", "A3", "SAME.ZIP", {"Replaces SAME.ZIP"}});
+  in.push_back({"ORPH.TIC", "A1", "", {}});
+  in.push_back({"BADPW.TIC", "A1", "BADPW.ZIP", {"Pw wrong"}});
+  in.push_back({"UNK.TIC", "NOPE", "UNK.ZIP", {}});
+  return in;
+}
+
+std::string Contents(const std::string& file) { return "the received " + file; }
+
+// A quorv toss started in `dir`, output thrown away.
+pid_t StartToss(const fsys::path& dir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  char* argv[] = {const_cast<char*>(QUORV_BINARY), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, QUORV_BINARY, &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+class CrashConsistencyTest : public ::testing::Test {
+ protected:
+  void MakeTree(const fsys::path& root) {
+    const std::string r = root.string();
+    for (const char* sub : {"in", "prog", "bad", "mail", "outb", "a1", "a2", "a3", "new"})
+      fsys::create_directories(root / sub);
+    std::vector<std::string> cfg = {"ADDRESS 1:234/1",      "TICDIR " + r + "/in",
+                                    "QUORV " + r + "/prog", "MAILDIR " + r + "/mail",
+                                    "BADDIR " + r + "/bad", "OVERWRITE"};
+    if (flow_) cfg.push_back("OUTBOUND " + r + "/outb");
+    for (const auto& [tag, area] : kAreas) {
+      cfg.push_back("AREA " + tag);
+      std::string sendTo;
+      for (const std::string& d : area.downlinks) sendTo += (sendTo.empty() ? "" : " ") + d;
+      if (!sendTo.empty()) cfg.push_back("SENDTO " + sendTo);
+      cfg.push_back(area.dir.empty() ? "PASSTHRU" : "PATH " + r + "/" + area.dir);
+      cfg.push_back("PASSWORD pw");
+    }
+    WriteFile(root / "QUORV.CFG", CrLf(cfg));
+    // What the areas held before: a file to be replaced by another, one replaced by itself.
+    WriteFile(root / "a2/OLD2.ZIP", "old");
+    WriteFile(root / "a3/SAME.ZIP", "old");
+    WriteFile(root / "a2/FILES.LST", CrLf({"OLD2.ZIP             3  01-01-95  The old one"}));
+    WriteFile(root / "a3/FILES.LST", CrLf({"SAME.ZIP             3  01-01-95  The old one"}));
+    for (const Received& r2 : Inbound()) {
+      std::vector<std::string> lines = {"Area " + r2.area, "Origin 1:1/1", "From 1:1/1",
+                                        "File " + (r2.file.empty() ? "GONE.ZIP" : r2.file),
+                                        "Desc The file " + r2.file};
+      bool password = false;
+      for (const std::string& line : r2.more) {
+        lines.push_back(line);
+        password = password || line.starts_with("Pw");
+      }
+      if (!password) lines.push_back("Pw PW");
+      WriteFile(root / "in" / r2.tic, CrLf(lines));
+      if (!r2.file.empty()) WriteFile(root / "in" / r2.file, Contents(r2.file));
+    }
+  }
+
+  // Where `file` of `r` is now, or empty when nowhere: its area (or TICS), BADDIR, or the
+  // inbound directory together with its TIC.
+  std::string WhereIs(const fsys::path& root, const Received& r) {
+    const std::string want = Contents(r.file);
+    auto holds = [&](const fsys::path& p) { return Exists(p) && ReadFile(p) == want; };
+    auto area = kAreas.find(r.area);
+    if (area != kAreas.end()) {
+      fsys::path placed =
+          area->second.dir.empty() ? root / "prog/TICS" / r.file : root / area->second.dir / r.file;
+      if (holds(placed)) return "area";
+    }
+    if (holds(root / "in" / r.file) && Exists(root / "in" / r.tic)) return "in";
+    for (const auto& entry : fsys::directory_iterator(root / "bad")) {
+      if (entry.path().filename().string().starts_with(r.file) && holds(entry.path())) return "bad";
+    }
+    return {};
+  }
+
+  // The state a peer or the BBS could read at any moment: nothing torn.
+  void ExpectNothingHalfWritten(const fsys::path& root) {
+    for (const auto& entry : fsys::directory_iterator(root / "mail")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".")) continue;  // unnamed work in progress, never read by a mailer
+      ASSERT_TRUE(std::regex_match(name, std::regex(R"(\d+\.msg)"))) << name;
+      StoredMessage m = ReadStoredMessage(entry.path());
+      EXPECT_TRUE(m.ended) << name;
+      ASSERT_FALSE(m.lines.empty()) << name;
+      EXPECT_TRUE(m.lines.back() == "\x01PID Quorvex For TriBBS v1.11" || m.lines.back() ==
+                                                                              "\x01"
+                                                                              "FLAGS KFS")
+          << name;
+    }
+    for (const auto& entry : fsys::directory_iterator(root / "outb")) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".bsy")) continue;
+      const std::string text = ReadFile(entry.path());
+      EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << name;
+      for (const std::string& line : SplitCrLf(text)) {
+        EXPECT_TRUE(line.starts_with("/") || line.starts_with("^/")) << name << ": " << line;
+      }
+    }
+    if (Exists(root / "prog/TICS")) {
+      for (const auto& entry : fsys::directory_iterator(root / "prog/TICS")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("QV")) continue;
+        std::vector<std::string> lines = SplitCrLf(ReadFile(entry.path()));
+        ASSERT_FALSE(lines.empty()) << name;
+        EXPECT_TRUE(lines.back().starts_with("Pw ")) << name;
+      }
+    }
+    for (const char* dir : {"a1", "a2", "a3"}) {
+      if (!Exists(root / dir / "FILES.LST")) continue;
+      const std::string list = ReadFile(root / dir / "FILES.LST");
+      EXPECT_TRUE(list.empty() || list.ends_with("\r\n")) << dir;
+      for (const std::string& line : SplitCrLf(list)) {
+        if (line.empty() || line[0] == ' ') continue;
+        EXPECT_TRUE(
+            std::regex_search(line, std::regex(R"(^[A-Z0-9]+\.ZIP +\d+ +\d\d-\d\d-\d\d +)")))
+            << dir << ": " << line;
+      }
+    }
+    if (Exists(root / "prog/DOWNLINK.DAT")) {
+      const std::string data = ReadFile(root / "prog/DOWNLINK.DAT");
+      EXPECT_EQ(0u, data.size() % 258);
+      for (size_t at = 0; at + 258 <= data.size(); at += 258) {
+        std::string address = data.substr(at + 1, static_cast<unsigned char>(data[at]));
+        EXPECT_TRUE(std::regex_match(address, std::regex(R"(1:234/5[789])"))) << address;
+      }
+    }
+  }
+
+  // After a run to the end: everything done once.
+  void ExpectAllDoneOnce(const fsys::path& root, int trial) {
+    SCOPED_TRACE(trial);
+    std::map<std::string, int> listed;
+    for (const char* dir : {"a1", "a2", "a3"}) {
+      for (const std::string& line : SplitCrLf(ReadFile(root / dir / "FILES.LST"))) {
+        if (!line.empty() && line[0] != ' ') ++listed[line.substr(0, line.find(' '))];
+      }
+    }
+    // (destination, file) -> outbound TICs; (destination, attached name) -> messages.
+    std::map<std::pair<std::string, std::string>, int> tics;
+    std::map<std::pair<std::string, std::string>, int> attaches;
+    for (const auto& entry : fsys::directory_iterator(root / "prog/TICS")) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("QV")) continue;
+      std::string to;
+      std::string file;
+      for (const std::string& line : SplitCrLf(ReadFile(entry.path()))) {
+        if (line.starts_with("To ")) to = line.substr(3);
+        if (line.starts_with("File ")) file = line.substr(5);
+      }
+      ++tics[{to, file}];
+    }
+    for (const auto& entry : fsys::directory_iterator(root / "mail")) {
+      if (entry.path().filename().string().starts_with(".")) continue;
+      StoredMessage m = ReadStoredMessage(entry.path());
+      ++attaches[{m.to.substr(0, m.to.rfind('.')), FileNameOf(m.subject)}];
+    }
+    // With OUTBOUND, a flow file's line (or one waiting in the pending file) is the attach.
+    const std::map<std::string, std::string> kFlowNames = {
+        {"00ea0039", "1:234/57"}, {"00ea003a", "1:234/58"}, {"00ea003b", "1:234/59"}};
+    for (const auto& entry : fsys::directory_iterator(root / "outb")) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".bsy")) continue;
+      for (const std::string& line : SplitCrLf(ReadFile(entry.path()))) {
+        ++attaches[{kFlowNames.at(name.substr(0, 8)), FileNameOf(line)}];
+      }
+    }
+    std::string waitingFor;
+    bool flowPathNext = false;
+    for (const std::string& line : SplitCrLf(ReadFile(root / "prog/OUTBOUND.PND"))) {
+      if (flowPathNext) {
+        flowPathNext = false;
+      } else if (!line.starts_with("/") && !line.starts_with("^")) {
+        waitingFor = line;
+        flowPathNext = true;
+      } else {
+        ++attaches[{waitingFor, FileNameOf(line)}];
+      }
+    }
+    for (const Received& r : Inbound()) {
+      if (r.file.empty()) {
+        EXPECT_TRUE(Exists(root / "bad" / r.tic)) << r.tic;
+        continue;
+      }
+      auto area = kAreas.find(r.area);
+      if (area == kAreas.end() || r.file == "BADPW.ZIP") {
+        EXPECT_EQ(area == kAreas.end() ? "bad" : "in", WhereIs(root, r)) << r.file;
+        continue;
+      }
+      EXPECT_EQ("area", WhereIs(root, r)) << r.file;
+      EXPECT_FALSE(Exists(root / "in" / r.tic)) << r.tic;
+      if (!area->second.dir.empty()) {
+        EXPECT_EQ(1, listed[r.file]) << r.file;
+      }
+      for (const std::string& d : area->second.downlinks) {
+        EXPECT_EQ(1, (tics[{d, r.file}])) << r.file << " to " << d;
+        EXPECT_EQ(1, (attaches[{d, r.file}])) << r.file << " to " << d;
+      }
+    }
+    // Each outbound TIC goes with exactly one message that carries it.
+    for (const auto& entry : fsys::directory_iterator(root / "prog/TICS")) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("QV")) continue;
+      int carried = 0;
+      for (const auto& [key, count] : attaches) carried += key.second == name ? count : 0;
+      EXPECT_EQ(1, carried) << name;
+    }
+    EXPECT_FALSE(Exists(root / "a2/OLD2.ZIP"));
+    EXPECT_EQ(0, listed["OLD2.ZIP"]);
+    EXPECT_EQ(1, listed["SAME.ZIP"]);
+    EXPECT_FALSE(Exists(root / "prog/QUORV.JNL"));
+    for (const std::string& line : SplitCrLf(ReadFile(root / "QUORV.LOG"))) {
+      EXPECT_EQ(std::string::npos, line.find("Unfinished")) << line;
+    }
+  }
+
+  ScopedTempDir dir_;
+  bool flow_ = false;  // OUTBOUND (flow files) instead of netmail file attaches
+};
+
+TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce) {
+  const char* seedText = std::getenv("QUORV_CRASH_SEED");
+  const char* killsText = std::getenv("QUORV_CRASH_KILLS");
+  const uint32_t seed = seedText != nullptr
+                            ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10))
+                            : std::random_device()();
+  const int kills = killsText != nullptr ? std::atoi(killsText) : 200;
+  std::printf("crash consistency: seed %u (QUORV_CRASH_SEED=%u repeats it), %d kills\n", seed, seed,
+              kills);
+  std::mt19937 random(seed);
+  // A busy flag left by a killed run is not waited for.
+  ScopedEnv busyWait("QUORV_BUSY_WAIT", "0");
+
+  // How long an undisturbed toss takes: the kills fall anywhere from its start to past its end.
+  const fsys::path run = dir_ / "run";
+  MakeTree(run);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  ExpectAllDoneOnce(run, -1);
+  std::uniform_int_distribution<int64_t> moment(0, whole.count() * 11 / 10);
+
+  int killed = 0;
+  int lost = 0;
+  int trial = 0;
+  int resumed = 0;    // trials whose kill fell inside a file's work
+  int flagsLeft = 0;  // busy flags a kill left behind
+  const std::vector<Received> inbound = Inbound();
+  while (killed < kills && !HasFatalFailure()) {
+    ++trial;
+    // Every other trial sends through flow files.
+    flow_ = trial % 2 == 0;
+    fsys::remove_all(run);
+    MakeTree(run);
+    // Every third trial is killed twice before it is let run to the end.
+    for (int k = 0; k < (trial % 3 == 0 ? 2 : 1); ++k) {
+      pid_t pid = StartToss(run);
+      ASSERT_GT(pid, 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      kill(pid, SIGKILL);
+      if (Wait(pid) == 128 + SIGKILL) ++killed;
+      for (const Received& r : inbound) {
+        if (r.file.empty() || !WhereIs(run, r).empty()) continue;
+        ++lost;
+        ADD_FAILURE() << "trial " << trial << ": " << r.file << " lost";
+      }
+      ExpectNothingHalfWritten(run);
+    }
+    ASSERT_EQ(0, Wait(StartToss(run))) << "trial " << trial;
+    ExpectNothingHalfWritten(run);
+    ExpectAllDoneOnce(run, trial);
+    resumed +=
+        ReadFile(run / "QUORV.LOG").find("left unfinished by a stopped run") != std::string::npos;
+  }
+  std::printf(
+      "crash consistency: %d trials, %d kills, %d files lost, %d runs resumed a file, %d busy "
+      "flags left\n",
+      trial, killed, lost, resumed, flagsLeft);
+  EXPECT_EQ(0, lost);
+}
+
+// The moment of a kill that random delays hit least often, set up by hand: X10.ZIP placed and
+// listed (its record not yet saying so), its outbound TIC and file attach to 1:234/57 written but
+// not the TIC's message, and nothing yet for 1:234/58.
+TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
+  const fsys::path run = dir_ / "run";
+  MakeTree(run);
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
+                                      "Desc The file X10.ZIP", "Pw PW"}));
+  WriteFile(run / "prog/QUORV.JNL", CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20",
+                                          "NEW", "PLACED", "SENDING 1:234/57"}));
+  std::string ticTo57;
+  std::string ticTo58;
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    const std::string text = ReadFile(entry.path());
+    if (text.find("\r\nFile X10.ZIP\r\n") == std::string::npos) continue;
+    const bool to58 = text.find("\r\nTo 1:234/58\r\n") != std::string::npos;
+    (to58 ? ticTo58 : ticTo57) = entry.path().filename().string();
+    if (to58) fsys::remove(entry.path());
+  }
+  ASSERT_FALSE(ticTo57.empty());
+  ASSERT_FALSE(ticTo58.empty());
+  for (const auto& entry : fsys::directory_iterator(run / "mail")) {
+    StoredMessage m = ReadStoredMessage(entry.path());
+    const std::string attached = FileNameOf(m.subject);
+    if (attached == ticTo57 || attached == ticTo58 ||
+        (m.to == "1:234/58.0" && attached == "X10.ZIP")) {
+      fsys::remove(entry.path());
+    }
+  }
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  ExpectAllDoneOnce(run, 0);
+  EXPECT_NE(std::string::npos, ReadFile(run / "QUORV.LOG")
+                                   .find("Resuming X10.ZIP of X10.TIC, left unfinished by a "
+                                         "stopped run"));
+}
+
+// The same with flow files: X10.ZIP's TIC to 1:234/58 noted as written but its lines not yet in
+// the flow file, and its lines to 1:234/57 written but not noted as sent.
+TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
+  flow_ = true;
+  const fsys::path run = dir_ / "run";
+  MakeTree(run);
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  std::string ticTo58;
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    const std::string text = ReadFile(entry.path());
+    if (text.find("\r\nFile X10.ZIP\r\n") != std::string::npos &&
+        text.find("\r\nTo 1:234/58\r\n") != std::string::npos) {
+      ticTo58 = entry.path().filename().string();
+    }
+  }
+  ASSERT_FALSE(ticTo58.empty());
+  std::vector<std::string> kept;
+  for (const std::string& line : SplitCrLf(ReadFile(run / "outb/00ea003a.flo"))) {
+    if (!line.ends_with("/X10.ZIP") && !line.ends_with("/" + ticTo58)) kept.push_back(line);
+  }
+  WriteFile(run / "outb/00ea003a.flo", CrLf(kept));
+  WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
+                                      "Desc The file X10.ZIP", "Pw PW"}));
+  WriteFile(run / "prog/QUORV.JNL",
+            CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20", "NEW", "PLACED", "LISTED",
+                  "SENDING 1:234/57", "SENDING 1:234/58",
+                  "WROTE 1:234/58 " + (run / "prog/TICS" / ticTo58).string()}));
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  ExpectAllDoneOnce(run, 0);
+}
+
+// Two runs on one tree at once, a toss and a hatch or two tosses: the run lock makes them take
+// turns, so nothing is lost and no TIC or message of one is written over by the other.
+TEST_F(CrashConsistencyTest, TwoRunsAtOnceTakeTurnsAndOverwriteNothing) {
+  const fsys::path run = dir_ / "run";
+  const std::vector<std::string> wait = {"QUORV_LOCK_WAIT=60"};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    fsys::remove_all(run);
+    MakeTree(run);
+    WriteFile(run / "new/HATCHED.ZIP", "hatched");
+    const bool withHatch = round % 2 == 0;
+    auto toss = [&] { return RunQuorv(run, {}, {}, wait); };
+    auto hatch = [&] {
+      return RunQuorv(run, {"HATCH"},
+                      (run / "new/HATCHED.ZIP").string() + "\nA2\nyA hatched file\nMe\n\n", wait);
+    };
+    std::future<QuorvRun> one = std::async(std::launch::async, toss);
+    std::future<QuorvRun> two =
+        std::async(std::launch::async, [&] { return withHatch ? hatch() : toss(); });
+    EXPECT_EQ(0, one.get().status);
+    EXPECT_EQ(0, two.get().status);
+    ExpectNothingHalfWritten(run);
+    ExpectAllDoneOnce(run, round);
+    if (withHatch) {
+      int hatched = 0;
+      for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+        hatched += ReadFile(entry.path()).find("\r\nFile HATCHED.ZIP\r\n") != std::string::npos;
+      }
+      EXPECT_EQ(1, hatched);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorv::test
