@@ -14,6 +14,18 @@ std::string JournalPath(const std::string& quorvDir, std::string_view name) {
   return quorvDir + std::string(name);
 }
 
+// The record of the file under way, held open from its beginning to its end: a step noted is one
+// write, not an open, a write and a close of its own. The descriptor stays with the record when it
+// is renamed into place.
+struct HeldJournal {
+  std::string quorvDir;
+  fs::File file;
+};
+HeldJournal& Held() {
+  static HeldJournal held;
+  return held;
+}
+
 // The value after "KEY " when `line` begins so.
 bool Value(const std::string& line, std::string_view key, std::string* value) {
   if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
@@ -85,27 +97,36 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
     writer.WriteLine("SIZE " + std::to_string(journal.size));
     writer.WriteLine(journal.duplicate ? "DUPLICATE" : "NEW");
     writer.Flush();
-    if (int error = file.Close()) FailRun(error);
+    HeldJournal& held = Held();
+    if (int error = held.file.Close()) FailRun(error);
+    held.file = std::move(file);
+    held.quorvDir = quorvDir;
   }
   if (int error = fs::ReplacePath(newPath, JournalPath(quorvDir, kTicJournalName))) {
+    Held().file.Close();
     FailRun(error);
   }
 }
 
 void NoteTicJournal(const std::string& quorvDir, std::string_view step) {
-  fs::File file;
-  if (int error =
-          fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend, &file)) {
-    FailRun(error);
+  HeldJournal& held = Held();
+  if (!held.file.isOpen() || held.quorvDir != quorvDir) {
+    // A record left by an earlier run, whose work this one finishes.
+    if (int error = held.file.Close()) FailRun(error);
+    if (int error = fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend,
+                                   &held.file)) {
+      FailRun(error);
+    }
+    held.quorvDir = quorvDir;
   }
   // One write of the whole line: a kill leaves the step noted or not, never half a line.
   std::string line(step);
   line += "\r\n";
-  if (int error = file.Write(line.data(), line.size())) FailRun(error);
-  if (int error = file.Close()) FailRun(error);
+  if (int error = held.file.Write(line.data(), line.size())) FailRun(error);
 }
 
 void EndTicJournal(const std::string& quorvDir) {
+  Held().file.Close();
   fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 
