@@ -477,11 +477,18 @@ int File::Publish(std::string_view path) {
   DirectoryChange arriving(host);
   int result = 0;
   if (hiddenPath_.empty()) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
-    // Without /proc the descriptor itself can be linked, where the process may do so.
-    if (result != 0 && errno == ENOENT && !HostEntryExists("/proc/self/fd")) {
-      result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    // The descriptor itself is linked where the process may do so (a kernel that lets the opener
+    // of the file, or a privileged process): that spares the lookup of its /proc name. Where it
+    // may not, the call fails with ENOENT and the /proc name is used from then on.
+    static bool linkDescriptor = true;
+    result = -1;
+    errno = ENOENT;
+    if (linkDescriptor) result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    if (result != 0 && errno == ENOENT) {
+      std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
+      // The link by /proc worked where the descriptor's did not: the descriptor's is not allowed.
+      if (result == 0) linkDescriptor = false;
     }
   } else {
     result = renameat2(AT_FDCWD, hiddenPath_.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
