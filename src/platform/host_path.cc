@@ -322,15 +322,23 @@ std::optional<LastStamp>& JustStamped() {
   return last;
 }
 
+// Absolute paths spelled as they exist, as an lstat of the step under way found them: the path as
+// written -> the step. A file's work asks about its inbound file and its TIC several times over.
+TextMap<uint64_t>& ExistingThisStep() {
+  static TextMap<uint64_t> existing;
+  return existing;
+}
+
 // Drops what is known of `hostPath` and of everything below it.
 void ForgetResolvedBelow(const std::string& hostPath) {
   std::string path = hostPath;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::erase_if(ResolvedDirectories(), [&](const auto& entry) {
-    const std::string& host = entry.second.host;
+  auto below = [&](const std::string& host) {
     return host.compare(0, path.size(), path) == 0 &&
            (host.size() == path.size() || host[path.size()] == '/' || path == "/");
-  });
+  };
+  std::erase_if(ResolvedDirectories(), [&](const auto& entry) { return below(entry.second.host); });
+  std::erase_if(ExistingThisStep(), [&](const auto& entry) { return below(entry.first); });
 }
 
 }  // namespace
@@ -451,7 +459,16 @@ HostPath ToHostPath(std::string_view programPath) {
 
   if (resolvedCount == 0) {
     // The usual case: every name is spelled as it exists, or only the last one is new.
-    if (HostEntryExists(asWritten)) return finish(asWritten);
+    if (remember && Steps().current != 0) {
+      auto& existing = ExistingThisStep();
+      if (auto it = existing.find(asWritten); it != existing.end() && CheckedThisStep(it->second)) {
+        return finish(asWritten);
+      }
+    }
+    if (HostEntryExists(asWritten)) {
+      if (remember && Steps().current != 0) ExistingThisStep()[asWritten] = Steps().current;
+      return finish(asWritten);
+    }
     asWrittenMissing = true;
     if (components.size() >= 2) {
       const std::string parent(prefix(components.size() - 1));
@@ -564,9 +581,15 @@ void DirectoryChange::Apply(bool added) {
   listing.checkedIn = Steps().current;
 }
 
-void BeginPathStep() { Steps().current = Steps().next++; }
+void BeginPathStep() {
+  Steps().current = Steps().next++;
+  ExistingThisStep().clear();
+}
 
-void EndPathSteps() { Steps().current = 0; }
+void EndPathSteps() {
+  Steps().current = 0;
+  ExistingThisStep().clear();
+}
 
 void DistrustPathChecks() {
   if (Steps().current != 0) BeginPathStep();
