@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
@@ -86,10 +87,9 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
 }
 
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
-  const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
-  {
-    fs::File file;
-    if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
+  HeldJournal& held = Held();
+  if (int error = held.file.Close()) FailRun(error);
+  auto writeHeader = [&](fs::File& file) {
     TextWriter writer(file);
     writer.WriteLine("TIC " + journal.ticName);
     writer.WriteLine("AREA " + journal.area);
@@ -97,13 +97,29 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
     writer.WriteLine("SIZE " + std::to_string(journal.size));
     writer.WriteLine(journal.duplicate ? "DUPLICATE" : "NEW");
     writer.Flush();
-    HeldJournal& held = Held();
-    if (int error = held.file.Close()) FailRun(error);
-    held.file = std::move(file);
-    held.quorvDir = quorvDir;
+  };
+  const std::string path = JournalPath(quorvDir, kTicJournalName);
+  // The record is written whole without a name and then named, so that a kill never leaves half
+  // of it; where a record is left over (the name is taken), by way of a second name instead.
+  fs::File file;
+  if (fs::File::CreateUnnamed(quorvDir, &file) == 0) {
+    writeHeader(file);
+    int error = file.Publish(path);
+    if (error == 0) {
+      held.file = std::move(file);
+      held.quorvDir = quorvDir;
+      return;
+    }
+    if (error != kDosFileExists) FailRun(error);
+    file.Close();
   }
-  if (int error = fs::ReplacePath(newPath, JournalPath(quorvDir, kTicJournalName))) {
-    Held().file.Close();
+  const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
+  if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
+  writeHeader(file);
+  held.file = std::move(file);
+  held.quorvDir = quorvDir;
+  if (int error = fs::ReplacePath(newPath, path)) {
+    held.file.Close();
     FailRun(error);
   }
 }
