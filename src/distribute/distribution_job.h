@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,17 @@ struct DistributionJob {
   std::string sendTo;         // the area's SENDTO list, for the Seenby lines
   std::string destination;    // the downlink: upper-cased, trimmed, without its domain
   std::string ticPath;        // output: the TIC made for the current destination
+
+  // What the file services found for a path of the job, kept so that each downlink does not ask
+  // again: the same path gives the same answer while the file's work lasts.
+  struct Known {
+    std::string path;  // the program path asked about; empty for none
+    std::string host;  // its host path
+    uint32_t date = 0;
+  };
+  Known fileDate;    // the distributed file's date
+  Known fileAttach;  // the host path of the distributed file's attach
+  Known ticAttach;   // the host path of the outbound TIC, as it was named
 
   void Clear() { *this = DistributionJob{}; }
 };

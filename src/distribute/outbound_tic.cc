@@ -88,6 +88,16 @@ std::string AttachPath(const std::string& programPath) {
   return host.error == 0 ? host.path : programPath;
 }
 
+// AttachPath of the distributed file or the outbound TIC, found once for every downlink.
+std::string AttachPath(DistributionJob& job, const std::string& programPath) {
+  for (DistributionJob::Known* known : {&job.ticAttach, &job.fileAttach}) {
+    if (!known->path.empty() && known->path == programPath) return known->host;
+  }
+  std::string attach = AttachPath(programPath);
+  if (programPath == job.fileDirectory + job.fileName) job.fileAttach = {programPath, attach};
+  return attach;
+}
+
 std::string DestinationPoint(const std::string& destination) {
   return SplitAddress(destination).point;
 }
@@ -97,7 +107,7 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
                 bool killFileSent) {
   const DistributionJob& job = ctx.job;
   NetmailWriter& netmail = ctx.netmail;
-  const std::string attach = AttachPath(subject);
+  const std::string attach = AttachPath(ctx.job, subject);
   int status = netmail.CreateNetmail(ctx.settings.mailDir, kProductName, kSysOp, job.destination,
                                      job.originAddress, attach, attributes);
   if (status != kNetmailCreated) {
@@ -151,6 +161,8 @@ void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
     int error = file.Publish(path);
     if (error == 0) {
       ctx.job.ticPath = path;
+      // The name just taken is spelled on the host as Publish found it.
+      ctx.job.ticAttach = {path, IsPosixStyle(path) ? file.hostPath() : path};
       break;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -199,10 +211,12 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
 }
 
 // The DOS date and time of the distributed file, as UnixTime.
-uint32_t FileDate(const std::string& path) {
+uint32_t FileDate(DistributionJob& job, const std::string& path) {
+  if (!job.fileDate.path.empty() && job.fileDate.path == path) return job.fileDate.date;
   LocalTime stamp;
   if (int error = fs::GetStamp(path, &stamp)) FailRun(error);
-  return UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+  job.fileDate = {path, {}, UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute)};
+  return job.fileDate.date;
 }
 
 // The outbound TIC in TICS that sends `fileName` to `destination`; empty when there is none. TICs
@@ -388,7 +402,7 @@ void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& 
   lines.push_back("Created " +
                   (created.empty() ? "by Quorvex" + std::string(kCreatorNotice) : created));
   const std::string filePath = job.fileDirectory + job.fileName;
-  lines.push_back("Date " + std::to_string(FileDate(filePath)));
+  lines.push_back("Date " + std::to_string(FileDate(job, filePath)));
   CopyInboundLines(tic, "Path ", "Path", lines);
   lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
@@ -427,9 +441,9 @@ void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
     return;
   }
   // The file's message is made before the TIC's: with the TIC's there, both are.
-  if (HasAttachMessage(ctx, AttachPath(ticPath), job.destination)) return;
+  if (HasAttachMessage(ctx, AttachPath(job, ticPath), job.destination)) return;
   const uint16_t attributes = NetmailAttributes(ctx, job.destination);
-  if (!HasAttachMessage(ctx, AttachPath(filePath), job.destination)) {
+  if (!HasAttachMessage(ctx, AttachPath(job, filePath), job.destination)) {
     SendAttach(ctx, filePath, attributes, false);
   }
   SendAttach(ctx, ticPath, attributes | kAttrTicAttach, true);

@@ -140,6 +140,10 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
                      const ChildOutput& output, const ChildLimits& limits) {
   ChildResult result;
   CheckBreak();
+  // The child may change any directory: what was checked before it is checked again after it.
+  struct Distrust {
+    ~Distrust() { DistrustPathChecks(); }
+  } distrust;
   HostPath host = ToHostPath(program);
   if (host.error != 0) {
     result.end = ChildEnd::kNotStarted;

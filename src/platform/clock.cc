@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "platform/host_path.h"
+
 namespace quorv {
 
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {
@@ -25,6 +27,8 @@ void SystemClock::Delay(int milliseconds) {
   struct timespec wanted = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   struct timespec left = {};
   while (nanosleep(&wanted, &left) != 0) wanted = left;
+  // What is waited for is mostly another program's change (a mailer's busy flag going away).
+  DistrustPathChecks();
 }
 
 }  // namespace quorv

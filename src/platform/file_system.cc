@@ -340,6 +340,7 @@ int ChangeDirectory(std::string_view path) {
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      openedSize_(std::exchange(other.openedSize_, -1)),
       hostPath_(std::move(other.hostPath_)),
       unnamed_(std::exchange(other.unnamed_, false)),
       hiddenPath_(std::move(other.hiddenPath_)) {}
@@ -348,6 +349,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Discard();
     fd_ = std::exchange(other.fd_, -1);
+    openedSize_ = std::exchange(other.openedSize_, -1);
     hostPath_ = std::move(other.hostPath_);
     unnamed_ = std::exchange(other.unnamed_, false);
     hiddenPath_ = std::move(other.hiddenPath_);
@@ -360,6 +362,7 @@ File::~File() { Discard(); }
 // Closes without a break check; a file that was never named goes with it.
 void File::Discard() {
   if (fd_ >= 0) close(std::exchange(fd_, -1));
+  openedSize_ = -1;
   if (unnamed_ && !hiddenPath_.empty()) unlink(hiddenPath_.c_str());
   unnamed_ = false;
   hiddenPath_.clear();
@@ -407,16 +410,19 @@ int File::Open(std::string_view path, Mode mode, File* file) {
   if (mode == Mode::kRead) {
     // A directory opens for reading on the host; under DOS it cannot be opened at all.
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool known = fstat(fd, &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) {
       close(fd);
       return kDosAccessDenied;
     }
+    if (known) file->openedSize_ = static_cast<int64_t>(info.st_size);
   } else if (mode == Mode::kReadPlainFile) {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
       return kDosAccessDenied;
     }
+    file->openedSize_ = static_cast<int64_t>(info.st_size);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (change) change->Added();
@@ -477,11 +483,18 @@ int File::Publish(std::string_view path) {
   DirectoryChange arriving(host);
   int result = 0;
   if (hiddenPath_.empty()) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
-    // Without /proc the descriptor itself can be linked, where the process may do so.
-    if (result != 0 && errno == ENOENT && !HostEntryExists("/proc/self/fd")) {
-      result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    // The descriptor itself is linked where the process may do so (a kernel that lets the opener
+    // of the file, or a privileged process): that spares the lookup of its /proc name. Where it
+    // may not, the call fails with ENOENT and the /proc name is used from then on.
+    static bool linkDescriptor = true;
+    result = -1;
+    errno = ENOENT;
+    if (linkDescriptor) result = linkat(fd_, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH);
+    if (result != 0 && errno == ENOENT) {
+      std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
+      // The link by /proc worked where the descriptor's did not: the descriptor's is not allowed.
+      if (result == 0) linkDescriptor = false;
     }
   } else {
     result = renameat2(AT_FDCWD, hiddenPath_.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE);
@@ -504,6 +517,7 @@ int File::Publish(std::string_view path) {
 
 int File::Read(void* buffer, size_t n, size_t* got) {
   *got = 0;
+  openedSize_ = -1;
   CheckBreak();
   if (int error = Fault(IoOp::kRead, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
@@ -520,17 +534,20 @@ int File::Read(void* buffer, size_t n, size_t* got) {
 }
 
 int File::Write(const void* buffer, size_t n) {
+  openedSize_ = -1;
   CheckBreak();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true);
 }
 
 int File::WriteQuietly(const void* buffer, size_t n) {
+  openedSize_ = -1;
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, false);
 }
 
 int File::Seek(int64_t position) {
+  openedSize_ = -1;
   CheckBreak();
   if (int error = Fault(IoOp::kOther, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
@@ -542,6 +559,7 @@ int File::Seek(int64_t position) {
 }
 
 int File::Truncate(int64_t size) {
+  openedSize_ = -1;
   CheckBreak();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
@@ -566,6 +584,7 @@ int File::Sync() {
 
 int64_t File::Size() const {
   CheckBreak();
+  if (fd_ >= 0 && openedSize_ >= 0) return openedSize_;
   struct stat info;
   if (fd_ < 0 || fstat(fd_, &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
@@ -591,6 +610,7 @@ int File::Close() {
     return 0;
   }
   if (fd_ < 0) return 0;
+  openedSize_ = -1;
   int result = close(std::exchange(fd_, -1));
   int err = errno;
   // Linux releases the descriptor even when close is interrupted, so EINTR is not a failure.

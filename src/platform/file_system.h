@@ -134,6 +134,9 @@ class File {
   void Discard();
 
   int fd_ = -1;
+  // The size that the open's own fstat found, until the file is first read, written or moved in:
+  // the size asked for right after opening costs no second fstat. -1 when not known.
+  int64_t openedSize_ = -1;
   std::string hostPath_;  // for an unnamed file: its directory
   bool unnamed_ = false;
   std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one

@@ -158,12 +158,27 @@ class NameTable {
   size_t used_ = 0;              // slots not empty: names and removed ones
 };
 
+// Steps of work: within one, what a lookup checked is trusted by the later lookups of the same step
+// (see BeginPathStep). 0 while no step is under way.
+struct PathSteps {
+  uint64_t current = 0;
+  uint64_t next = 1;
+};
+PathSteps& Steps() {
+  static PathSteps steps;
+  return steps;
+}
+// True when `checkedIn` is the step under way.
+bool CheckedThisStep(uint64_t checkedIn) { return checkedIn != 0 && checkedIn == Steps().current; }
+
 struct Listing {
   DirStamp stamp;
   // The stamp that the last change of our own gave the directory: a listing read at that stamp is
   // not racy, whatever its age, since the change that made it was ours.
   DirStamp ownStamp;
   bool racy = false;
+  // The step in which the directory was last seen at `stamp`, or last changed by us to it.
+  uint64_t checkedIn = 0;
   NameTable names;
 };
 
@@ -191,6 +206,7 @@ bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* l
   }
   closedir(dir);
   listing->stamp = stamp;
+  listing->checkedIn = Steps().current;
   int64_t changed = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
   listing->racy = NowNanoseconds() - changed < kRacyNanoseconds && !(stamp == listing->ownStamp);
   return true;
@@ -262,6 +278,7 @@ struct ResolvedDirectory {
   std::string host;
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t checkedIn = 0;  // the step in which a stat last showed it there
 };
 
 TextMap<ResolvedDirectory>& ResolvedDirectories() {
@@ -273,7 +290,23 @@ void RememberDirectory(std::string_view asWritten, const std::string& host, cons
   auto& resolved = ResolvedDirectories();
   if (resolved.size() >= kMaxListings) resolved.clear();
   resolved.insert_or_assign(std::string(asWritten),
-                            ResolvedDirectory{host, stamp.device, stamp.inode});
+                            ResolvedDirectory{host, stamp.device, stamp.inode, Steps().current});
+}
+
+// The stamp of `directory` that its listing holds, when a stat of this step has shown it or our
+// own change of this step has made it: a lookup needs no stat of its own then.
+std::optional<DirStamp> TrustedStamp(const std::string& directory) {
+  auto& listings = Listings();
+  auto it = listings.find(directory);
+  if (it == listings.end() || !CheckedThisStep(it->second.checkedIn)) return std::nullopt;
+  return it->second.stamp;
+}
+
+// Notes that a stat of this step has just shown `directory` at `stamp`.
+void SeenAt(const std::string& directory, const DirStamp& stamp) {
+  auto& listings = Listings();
+  auto it = listings.find(directory);
+  if (it != listings.end() && it->second.stamp == stamp) it->second.checkedIn = Steps().current;
 }
 
 // The directory of the last name that ToHostPath looked up, with the stamp it found it at. A file
@@ -289,15 +322,23 @@ std::optional<LastStamp>& JustStamped() {
   return last;
 }
 
+// Absolute paths spelled as they exist, as an lstat of the step under way found them: the path as
+// written -> the step. A file's work asks about its inbound file and its TIC several times over.
+TextMap<uint64_t>& ExistingThisStep() {
+  static TextMap<uint64_t> existing;
+  return existing;
+}
+
 // Drops what is known of `hostPath` and of everything below it.
 void ForgetResolvedBelow(const std::string& hostPath) {
   std::string path = hostPath;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::erase_if(ResolvedDirectories(), [&](const auto& entry) {
-    const std::string& host = entry.second.host;
+  auto below = [&](const std::string& host) {
     return host.compare(0, path.size(), path) == 0 &&
            (host.size() == path.size() || host[path.size()] == '/' || path == "/");
-  });
+  };
+  std::erase_if(ResolvedDirectories(), [&](const auto& entry) { return below(entry.second.host); });
+  std::erase_if(ExistingThisStep(), [&](const auto& entry) { return below(entry.first); });
 }
 
 }  // namespace
@@ -383,16 +424,33 @@ HostPath ToHostPath(std::string_view programPath) {
   std::string resolved = base;
   std::optional<DirStamp> resolvedStamp;
   bool asWrittenMissing = false;  // an lstat of the whole path as written failed
+  bool resolvedFresh = true;      // resolvedStamp comes from a stat of this lookup
   if (remember) {
     auto& known = ResolvedDirectories();
+    // A directory itself, already checked in this step.
+    if (auto it = known.find(asWritten);
+        it != known.end() && CheckedThisStep(it->second.checkedIn)) {
+      return finish(it->second.host);
+    }
     for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
       auto it = known.find(prefix(k));
       if (it == known.end()) continue;
+      if (CheckedThisStep(it->second.checkedIn)) {
+        if (std::optional<DirStamp> trusted = TrustedStamp(it->second.host)) {
+          resolved = it->second.host;
+          resolvedCount = k;
+          resolvedStamp = trusted;
+          resolvedFresh = false;
+          break;
+        }
+      }
       std::optional<DirStamp> stamp = StampOf(it->second.host);
       if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
         resolved = it->second.host;
         resolvedCount = k;
         resolvedStamp = stamp;
+        it->second.checkedIn = Steps().current;
+        SeenAt(resolved, *stamp);
       } else {
         known.erase(it);
       }
@@ -401,7 +459,16 @@ HostPath ToHostPath(std::string_view programPath) {
 
   if (resolvedCount == 0) {
     // The usual case: every name is spelled as it exists, or only the last one is new.
-    if (HostEntryExists(asWritten)) return finish(asWritten);
+    if (remember && Steps().current != 0) {
+      auto& existing = ExistingThisStep();
+      if (auto it = existing.find(asWritten); it != existing.end() && CheckedThisStep(it->second)) {
+        return finish(asWritten);
+      }
+    }
+    if (HostEntryExists(asWritten)) {
+      if (remember && Steps().current != 0) ExistingThisStep()[asWritten] = Steps().current;
+      return finish(asWritten);
+    }
     asWrittenMissing = true;
     if (components.size() >= 2) {
       const std::string parent(prefix(components.size() - 1));
@@ -429,9 +496,10 @@ HostPath ToHostPath(std::string_view programPath) {
     if (!lost && directoryStamp && component != "." && component != "..") {
       listed = LookUpListed(resolved.empty() ? "." : resolved, *directoryStamp, component);
     }
-    if (directoryStamp && k + 1 == components.size()) {
+    if (directoryStamp && resolvedFresh && k + 1 == components.size()) {
       JustStamped() = LastStamp{resolved.empty() ? "." : resolved, *directoryStamp};
     }
+    resolvedFresh = true;
     if (listed.known) {
       if (listed.spelling) {
         Append(&resolved, *listed.spelling);
@@ -470,9 +538,18 @@ DirectoryChange::DirectoryChange(const std::string& hostPath) {
       last && last->directory == directory_ ? last->stamp : StampOf(directory_);
   if (stamp && it->second.stamp == *stamp) {
     tracked_ = true;
+    it->second.checkedIn = Steps().current;
   } else {
     listings.erase(it);
   }
+}
+
+DirectoryChange::~DirectoryChange() {
+  if (!tracked_) return;
+  // The change failed: what became of the directory is not known, so a stat checks it next time.
+  auto& listings = Listings();
+  auto it = listings.find(directory_);
+  if (it != listings.end()) it->second.checkedIn = 0;
 }
 
 void DirectoryChange::Added() { Apply(true); }
@@ -501,6 +578,21 @@ void DirectoryChange::Apply(bool added) {
   }
   listing.stamp = *stamp;
   listing.ownStamp = *stamp;
+  listing.checkedIn = Steps().current;
+}
+
+void BeginPathStep() {
+  Steps().current = Steps().next++;
+  ExistingThisStep().clear();
+}
+
+void EndPathSteps() {
+  Steps().current = 0;
+  ExistingThisStep().clear();
+}
+
+void DistrustPathChecks() {
+  if (Steps().current != 0) BeginPathStep();
 }
 
 void ForgetDirectoryListings() {

@@ -60,6 +60,9 @@ void SplitHostPath(const std::string& hostPath, std::string* directory, std::str
 class DirectoryChange {
  public:
   explicit DirectoryChange(const std::string& hostPath);
+  ~DirectoryChange();
+  DirectoryChange(const DirectoryChange&) = delete;
+  DirectoryChange& operator=(const DirectoryChange&) = delete;
   void Added();    // hostPath now names an entry of its directory
   void Removed();  // hostPath no longer does
 
@@ -69,6 +72,16 @@ class DirectoryChange {
   std::string name_;
   bool tracked_ = false;
 };
+
+// A step of work, such as the toss of one received file, in which nothing but this program is
+// expected to change the directories it uses. Within a step, a remembered directory that one stat
+// has shown unchanged (or that our own change has just left as we know it) is trusted by the later
+// lookups of the step without a stat of their own; a change still checks its directory first.
+// Outside any step (the default) every lookup checks. A child program may change anything: when
+// one ends, nothing checked before is trusted (DistrustPathChecks).
+void BeginPathStep();
+void EndPathSteps();
+void DistrustPathChecks();
 
 // Drops every remembered listing.
 void ForgetDirectoryListings();

@@ -217,5 +217,40 @@ TEST_F(HostPathTest, RememberedDirectoriesFollowChangesOfTheTree) {
   EXPECT_EQ(root + "/files/Area/x.zip", ToHostPath(file).path);
 }
 
+// Within a step a directory once checked is trusted: the program's own changes are still followed,
+// and another program's are seen once the step ends or a child program or a wait has run.
+TEST_F(HostPathTest, WithinAStepOwnChangesAreFollowedAndOthersAfterAChild) {
+  struct StepGuard {
+    StepGuard() { BeginPathStep(); }
+    ~StepGuard() { EndPathSteps(); }
+  } step;
+  const std::string root = dir_.str();
+  const std::string file = root + "/FILES/AREA/X.ZIP";
+  stdfs::create_directory(dir_ / "Files/area");
+  EXPECT_EQ(root + "/Files/area/X.ZIP", ToHostPath(file).path);
+  test::WriteFile(dir_ / "Files/area/x.zip", "");
+  ASSERT_EQ(0, fs::RenamePath(root + "/FILES/AREA", root + "/FILES/OLD"));
+  EXPECT_EQ(root + "/Files/OLD/x.zip", ToHostPath(root + "/FILES/OLD/X.ZIP").path);
+  EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(file).path);
+  ASSERT_EQ(0, fs::MakeDirectory(root + "/FILES/AREA"));
+  // A new name takes the spelling given.
+  ASSERT_EQ(0, fs::RenamePath(root + "/FILES/OLD/X.ZIP", root + "/FILES/AREA/X.ZIP"));
+  EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(root + "/files/area/x.zip").path);
+  // An exact spelling found in the step, then removed by the program.
+  EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(root + "/Files/AREA/X.ZIP").path);
+  ASSERT_EQ(0, fs::RemoveFile(root + "/Files/AREA/X.ZIP"));
+  test::WriteFile(dir_ / "Files/AREA/x.Zip", "");
+  DistrustPathChecks();
+  EXPECT_EQ(root + "/Files/AREA/x.Zip", ToHostPath(root + "/Files/AREA/X.ZIP").path);
+
+  // Another program swaps the directory for one of another spelling while a child runs.
+  EXPECT_EQ(root + "/Files/AREA/x.Zip", ToHostPath(file).path);
+  stdfs::rename(dir_ / "Files/AREA", dir_ / "Files/gone");
+  stdfs::create_directory(dir_ / "Files/aRea");
+  test::WriteFile(dir_ / "Files/aRea/x.ZIP", "");
+  DistrustPathChecks();
+  EXPECT_EQ(root + "/Files/aRea/x.ZIP", ToHostPath(file).path);
+}
+
 }  // namespace
 }  // namespace quorv

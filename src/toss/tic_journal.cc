@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
@@ -12,6 +13,18 @@ namespace {
 
 std::string JournalPath(const std::string& quorvDir, std::string_view name) {
   return quorvDir + std::string(name);
+}
+
+// The record of the file under way, held open from its beginning to its end: a step noted is one
+// write, not an open, a write and a close of its own. The descriptor stays with the record when it
+// is renamed into place.
+struct HeldJournal {
+  std::string quorvDir;
+  fs::File file;
+};
+HeldJournal& Held() {
+  static HeldJournal held;
+  return held;
 }
 
 // The value after "KEY " when `line` begins so.
@@ -74,10 +87,9 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
 }
 
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
-  const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
-  {
-    fs::File file;
-    if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
+  HeldJournal& held = Held();
+  if (int error = held.file.Close()) FailRun(error);
+  auto writeHeader = [&](fs::File& file) {
     TextWriter writer(file);
     writer.WriteLine("TIC " + journal.ticName);
     writer.WriteLine("AREA " + journal.area);
@@ -85,27 +97,52 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
     writer.WriteLine("SIZE " + std::to_string(journal.size));
     writer.WriteLine(journal.duplicate ? "DUPLICATE" : "NEW");
     writer.Flush();
-    if (int error = file.Close()) FailRun(error);
+  };
+  const std::string path = JournalPath(quorvDir, kTicJournalName);
+  // The record is written whole without a name and then named, so that a kill never leaves half
+  // of it; where a record is left over (the name is taken), by way of a second name instead.
+  fs::File file;
+  if (fs::File::CreateUnnamed(quorvDir, &file) == 0) {
+    writeHeader(file);
+    int error = file.Publish(path);
+    if (error == 0) {
+      held.file = std::move(file);
+      held.quorvDir = quorvDir;
+      return;
+    }
+    if (error != kDosFileExists) FailRun(error);
+    file.Close();
   }
-  if (int error = fs::ReplacePath(newPath, JournalPath(quorvDir, kTicJournalName))) {
+  const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
+  if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
+  writeHeader(file);
+  held.file = std::move(file);
+  held.quorvDir = quorvDir;
+  if (int error = fs::ReplacePath(newPath, path)) {
+    held.file.Close();
     FailRun(error);
   }
 }
 
 void NoteTicJournal(const std::string& quorvDir, std::string_view step) {
-  fs::File file;
-  if (int error =
-          fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend, &file)) {
-    FailRun(error);
+  HeldJournal& held = Held();
+  if (!held.file.isOpen() || held.quorvDir != quorvDir) {
+    // A record left by an earlier run, whose work this one finishes.
+    if (int error = held.file.Close()) FailRun(error);
+    if (int error = fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend,
+                                   &held.file)) {
+      FailRun(error);
+    }
+    held.quorvDir = quorvDir;
   }
   // One write of the whole line: a kill leaves the step noted or not, never half a line.
   std::string line(step);
   line += "\r\n";
-  if (int error = file.Write(line.data(), line.size())) FailRun(error);
-  if (int error = file.Close()) FailRun(error);
+  if (int error = held.file.Write(line.data(), line.size())) FailRun(error);
 }
 
 void EndTicJournal(const std::string& quorvDir) {
+  Held().file.Close();
   fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 

@@ -15,6 +15,7 @@
 #include "log/log_file.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "platform/stop.h"
 #include "run/error_levels.h"
 #include "support/archiver_window.h"
@@ -479,9 +480,12 @@ void RunTossLoop(RunContext& ctx) {
     }
   }
   for (const fs::DirEntry& tic : tics) {
+    // The directories that one file's work uses are checked once for it, not at every path.
+    BeginPathStep();
     TossTic(ctx, tic, resuming ? &pending : nullptr);
     resuming = false;
   }
+  EndPathSteps();
 
   fs::ChangeDirectory(settings.quorvDir);
 }
