@@ -24,6 +24,8 @@ echo "== fuzz targets"
 fuzzStart=$SECONDS
 # From the committed seeds alone, as on a fresh machine.
 rm -rf "$root/build-ci-fuzz/corpus"
-QUORV_FUZZ_BUILD="$root/build-ci-fuzz" "$root/scripts/fuzz.sh" 30 || status=1
+# One target a core: each is one process.
+QUORV_FUZZ_JOBS="${QUORV_FUZZ_JOBS:-$jobs}" QUORV_FUZZ_BUILD="$root/build-ci-fuzz" \
+  "$root/scripts/fuzz.sh" 30 || status=1
 echo "== $SECONDS s in all, $((SECONDS - fuzzStart)) s of them for the fuzz build and runs"
 exit $status
