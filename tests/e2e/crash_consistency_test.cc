@@ -160,13 +160,7 @@ class CrashConsistencyTest : public ::testing::Test {
       const std::string name = entry.path().filename().string();
       if (name.starts_with(".")) continue;  // unnamed work in progress, never read by a mailer
       ASSERT_TRUE(std::regex_match(name, std::regex(R"(\d+\.msg)"))) << name;
-      StoredMessage m = ReadStoredMessage(entry.path());
-      EXPECT_TRUE(m.ended) << name;
-      ASSERT_FALSE(m.lines.empty()) << name;
-      EXPECT_TRUE(m.lines.back() == "\x01PID Quorvex For TriBBS v1.11" || m.lines.back() ==
-                                                                              "\x01"
-                                                                              "FLAGS KFS")
-          << name;
+      ExpectWholeMessage(entry.path());
     }
     for (const auto& entry : fsys::directory_iterator(root / "outb")) {
       const std::string name = entry.path().filename().string();

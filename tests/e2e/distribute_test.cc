@@ -112,14 +112,13 @@ TEST_F(DistributeTest, ThreeDownlinksGetATicAndTwoAttachesEach) {
     SCOPED_TRACE(d.address);
     std::vector<std::string> lines = TicLines(d.tic);
     ASSERT_EQ(17u, lines.size()) << ::testing::PrintToString(lines);
-    EXPECT_EQ(
-        (std::vector<std::string>{
-            "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet", std::string("To ") + d.address,
-            "File foo.zip", "Desc A useful tool",
-            // The long description as the file list shapes it: filled to 42 columns.
-            "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
-            "Created by the hub", "Date 802009800", "Path 1:1/1 802000000 x"}),
-        std::vector<std::string>(lines.begin(), lines.begin() + 11));
+    EXPECT_EQ((std::vector<std::string>{
+                  "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet",
+                  std::string("To ") + d.address, "File foo.zip", "Desc A useful tool",
+                  // The long description as the file list shapes it: filled to 42 columns.
+                  "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
+                  "Created by the hub", "Date 802009800", "Path 1:1/1 802000000 x"}),
+              std::vector<std::string>(lines.begin(), lines.begin() + 11));
     EXPECT_TRUE(std::regex_match(lines[11], ownPath)) << lines[11];
     EXPECT_EQ((std::vector<std::string>{"Seenby 1:1/1", "Seenby 1:234/57", "Seenby 1:234/58",
                                         "Seenby 2:250/101.7", d.pw}),
@@ -235,13 +234,7 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
     int messages = 0;
     for (const std::string& name : Names(dir_ / "mail")) {
       ASSERT_TRUE(std::regex_match(name, std::regex(R"(\d+\.msg)"))) << name;
-      StoredMessage m = ReadStoredMessage(dir_ / "mail" / name);
-      EXPECT_TRUE(m.ended) << name;
-      ASSERT_FALSE(m.lines.empty()) << name;
-      EXPECT_TRUE(m.lines.back() == "\x01PID Quorvex For TriBBS v1.11" || m.lines.back() ==
-                                                                              "\x01"
-                                                                              "FLAGS KFS")
-          << name;
+      ExpectWholeMessage(dir_ / "mail" / name);
       ++messages;
     }
     int tics = 0;
