@@ -1,10 +1,6 @@
 #include "distribute/flow_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <unordered_map>
 #include <utility>
 
@@ -13,6 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/process.h"
 #include "platform/stop.h"
 #include "run/run_context.h"
 #include "support/file_utils.h"
@@ -35,17 +32,6 @@ std::string Hex(uint32_t value, size_t digits) {
   if (text.size() < digits) text.insert(0, digits - text.size(), '0');
   return text;
 }
-
-// This process and this host, as a busy flag names them, and whether a process still exists: the
-// only services of the host's processes that the flags need. A process that exists, or one we
-// may not signal, may still hold its flag.
-int64_t OwnProcessId() { return getpid(); }
-std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
-bool ProcessGone(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 // The process id in the busy flag `busy` when it is a flag this program made on this host for a
 // process that no longer exists: a run killed while it held the flag left it, and no mailer
