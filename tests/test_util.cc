@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -225,17 +224,6 @@ StoredMessage ReadStoredMessage(const fsys::path& path) {
     start = cr + 1;
   }
   return m;
-}
-
-void ExpectWholeMessage(const fsys::path& path) {
-  const std::string name = path.filename().string();
-  StoredMessage m = ReadStoredMessage(path);
-  EXPECT_TRUE(m.ended) << name;
-  ASSERT_FALSE(m.lines.empty()) << name;
-  EXPECT_TRUE(m.lines.back() == "\x01PID Quorvex For TriBBS v1.11" || m.lines.back() ==
-                                                                          "\x01"
-                                                                          "FLAGS KFS")
-      << name;
 }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,

@@ -47,10 +47,6 @@ struct StoredMessage {
 };
 StoredMessage ReadStoredMessage(const std::filesystem::path& path);
 
-// Expects the message at `path` to be whole, as a mailer would send it: ended by its final NUL,
-// its last kludge the PID line of a file's attach or the FLAGS KFS line of a TIC's.
-void ExpectWholeMessage(const std::filesystem::path& path);
-
 // Changes the current directory for the life of the object.
 class ScopedCurrentDir {
  public:

@@ -1,5 +1,7 @@
 #include "e2e/e2e_util.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -108,6 +110,17 @@ std::vector<std::string> FlowLines(const std::filesystem::path& path) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
+}
+
+void ExpectWholeMessage(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  StoredMessage m = ReadStoredMessage(path);
+  EXPECT_TRUE(m.ended) << name;
+  ASSERT_FALSE(m.lines.empty()) << name;
+  EXPECT_TRUE(m.lines.back() == "\x01PID Quorvex For TriBBS v1.11" || m.lines.back() ==
+                                                                          "\x01"
+                                                                          "FLAGS KFS")
+      << name;
 }
 
 }  // namespace quorv::test

@@ -71,4 +71,8 @@ inline const std::vector<std::string> kUsageFrame = {
     "└──────────────────────┘",
 };
 
+// Expects the message at `path` to be whole, as a mailer would send it: ended by its final NUL,
+// its last kludge the PID line of a file's attach or the FLAGS KFS line of a TIC's.
+void ExpectWholeMessage(const std::filesystem::path& path);
+
 }  // namespace quorv::test
