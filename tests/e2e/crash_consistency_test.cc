@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -306,13 +307,19 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   ScopedEnv busyWait("QUORV_BUSY_WAIT", "0");
 
   // How long an undisturbed toss takes: the kills fall anywhere from its start to past its end.
+  // The shortest of three, so that a moment of load from the tests beside it does not stretch
+  // every trial.
   const fsys::path run = dir_ / "run";
-  MakeTree(run);
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(0, Wait(StartToss(run)));
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
-  ExpectAllDoneOnce(run, -1);
+  auto whole = std::chrono::microseconds::max();
+  for (int k = 0; k < 3; ++k) {
+    fsys::remove_all(run);
+    MakeTree(run);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, Wait(StartToss(run)));
+    whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - start));
+    ExpectAllDoneOnce(run, -1);
+  }
   std::uniform_int_distribution<int64_t> moment(0, whole.count() * 11 / 10);
 
   int killed = 0;
