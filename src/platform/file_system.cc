@@ -39,10 +39,16 @@ int Fault(IoOp op, const std::string& hostPath) {
 
 // What every service does before it touches the host: notice a break, map the path, and give an
 // injected fault its chance.
-int Prepare(std::string_view path, IoOp op, std::string* hostPath) {
+// `found`, when given, receives what the lookup already knows of the entry (HostPath's absent and
+// kind).
+int Prepare(std::string_view path, IoOp op, std::string* hostPath, HostPath* found = nullptr) {
   CheckBreak();
   HostPath mapped = ToHostPath(path);
   if (mapped.error != 0) return mapped.error;
+  if (found != nullptr) {
+    found->absent = mapped.absent;
+    found->kind = mapped.kind;
+  }
   *hostPath = std::move(mapped.path);
   return Fault(op, *hostPath);
 }
@@ -75,15 +81,37 @@ bool ParentOf(const std::string& hostPath, struct stat* parent) {
   std::string dir;
   std::string name;
   SplitHostPath(hostPath, &dir, &name);
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  if (KnownDirectoryIdentity(dir, &device, &inode)) {
+    parent->st_dev = static_cast<dev_t>(device);
+    parent->st_ino = static_cast<ino_t>(inode);
+    return true;
+  }
   return stat(dir.c_str(), parent) == 0;
+}
+
+// The type bits of the entry at `hostPath`, its link not followed: `known` when the lookup has
+// already found them (HostPath::kind), else from an lstat; false when there is no such entry.
+bool EntryMode(const std::string& hostPath, unsigned known, mode_t* mode) {
+  if (known != 0) {
+    *mode = known;
+    return true;
+  }
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) != 0) return false;
+  *mode = info.st_mode;
+  return true;
 }
 
 // DOS renames a directory only within its own directory: moving one elsewhere is refused with
 // access denied. A received TIC may name a directory of the inbound as its file, and that must
 // never carry a whole directory off.
-bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hostTo) {
-  struct stat source;
-  if (lstat(hostFrom.c_str(), &source) != 0 || !S_ISDIR(source.st_mode)) return false;
+// `kind` is what the lookup of the source already knows of it (HostPath::kind).
+bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hostTo,
+                             unsigned kind) {
+  mode_t source = 0;
+  if (!EntryMode(hostFrom, kind, &source) || !S_ISDIR(source)) return false;
   struct stat fromParent;
   struct stat toParent;
   if (!ParentOf(hostFrom, &fromParent) || !ParentOf(hostTo, &toParent)) return true;
@@ -161,7 +189,14 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
 
 bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {
   std::string host;
-  if (Prepare(path, IoOp::kOther, &host) != 0) return false;
+  HostPath found;
+  if (Prepare(path, IoOp::kOther, &host, &found) != 0 || found.absent) return false;
+  // A plain file or a directory that the lookup has just seen is one for stat too; a link is
+  // followed, and the size is always taken afresh.
+  if (size == nullptr && (found.kind == S_IFREG || found.kind == S_IFDIR)) {
+    if (isDirectory != nullptr) *isDirectory = found.kind == S_IFDIR;
+    return true;
+  }
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return false;
   if (isDirectory != nullptr) *isDirectory = S_ISDIR(info.st_mode);
@@ -183,12 +218,13 @@ int GetStamp(std::string_view path, LocalTime* stamp) {
 
 EntryKind GetEntryKind(std::string_view path) {
   std::string host;
-  if (Prepare(path, IoOp::kOther, &host) != 0) return EntryKind::kNone;
-  struct stat info;
-  if (lstat(host.c_str(), &info) != 0) return EntryKind::kNone;
-  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
-  if (S_ISDIR(info.st_mode)) return EntryKind::kDirectory;
-  if (S_ISLNK(info.st_mode)) return EntryKind::kSymbolicLink;
+  HostPath found;
+  if (Prepare(path, IoOp::kOther, &host, &found) != 0 || found.absent) return EntryKind::kNone;
+  mode_t mode = 0;
+  if (!EntryMode(host, found.kind, &mode)) return EntryKind::kNone;
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(mode)) return EntryKind::kSymbolicLink;
   return EntryKind::kOther;
 }
 
@@ -225,10 +261,11 @@ bool SameEntry(std::string_view a, std::string_view b) {
 
 int RenamePath(std::string_view from, std::string_view to) {
   std::string hostFrom;
-  if (int error = Prepare(from, IoOp::kRename, &hostFrom)) return error;
+  HostPath source;
+  if (int error = Prepare(from, IoOp::kRename, &hostFrom, &source)) return error;
   HostPath hostTo = ToHostPath(to);
   if (hostTo.error != 0) return hostTo.error;
-  if (MovesDirectoryElsewhere(hostFrom, hostTo.path)) return kDosAccessDenied;
+  if (MovesDirectoryElsewhere(hostFrom, hostTo.path, source.kind)) return kDosAccessDenied;
   DirectoryChange leaving(hostFrom);
   DirectoryChange arriving(hostTo.path);
   if (renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.path.c_str(), RENAME_NOREPLACE) != 0) {
@@ -341,6 +378,9 @@ int ChangeDirectory(std::string_view path) {
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       openedSize_(std::exchange(other.openedSize_, -1)),
+      readSize_(std::exchange(other.readSize_, -1)),
+      readSoFar_(std::exchange(other.readSoFar_, 0)),
+      readToEnd_(std::exchange(other.readToEnd_, false)),
       hostPath_(std::move(other.hostPath_)),
       unnamed_(std::exchange(other.unnamed_, false)),
       hiddenPath_(std::move(other.hiddenPath_)) {}
@@ -350,6 +390,9 @@ File& File::operator=(File&& other) noexcept {
     Discard();
     fd_ = std::exchange(other.fd_, -1);
     openedSize_ = std::exchange(other.openedSize_, -1);
+    readSize_ = std::exchange(other.readSize_, -1);
+    readSoFar_ = std::exchange(other.readSoFar_, 0);
+    readToEnd_ = std::exchange(other.readToEnd_, false);
     hostPath_ = std::move(other.hostPath_);
     unnamed_ = std::exchange(other.unnamed_, false);
     hiddenPath_ = std::move(other.hiddenPath_);
@@ -363,6 +406,7 @@ File::~File() { Discard(); }
 void File::Discard() {
   if (fd_ >= 0) close(std::exchange(fd_, -1));
   openedSize_ = -1;
+  ForgetReadEnd();
   if (unnamed_ && !hiddenPath_.empty()) unlink(hiddenPath_.c_str());
   unnamed_ = false;
   hiddenPath_.clear();
@@ -394,6 +438,12 @@ int File::Open(std::string_view path, Mode mode, File* file) {
     case Mode::kUpdate:
       flags |= O_RDWR;
       break;
+    case Mode::kReadAppend:
+      flags |= O_RDWR | O_APPEND;
+      break;
+    case Mode::kReadIfPlainFile:
+      flags |= O_RDONLY | O_NONBLOCK;
+      break;
     case Mode::kReadPlainFile:
       // O_NONBLOCK: a pipe of that name must not hold the open up.
       flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
@@ -416,14 +466,16 @@ int File::Open(std::string_view path, Mode mode, File* file) {
       return kDosAccessDenied;
     }
     if (known) file->openedSize_ = static_cast<int64_t>(info.st_size);
-  } else if (mode == Mode::kReadPlainFile) {
+    if (known && S_ISREG(info.st_mode)) file->readSize_ = file->openedSize_;
+  } else if (mode == Mode::kReadPlainFile || mode == Mode::kReadIfPlainFile) {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
       return kDosAccessDenied;
     }
     file->openedSize_ = static_cast<int64_t>(info.st_size);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file->readSize_ = file->openedSize_;
+    if (mode == Mode::kReadPlainFile) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (change) change->Added();
   file->fd_ = fd;
@@ -521,8 +573,35 @@ int File::Read(void* buffer, size_t n, size_t* got) {
   CheckBreak();
   if (int error = Fault(IoOp::kRead, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
+  // A plain file's read that comes short of what was asked found its end at that moment; at the
+  // size the open found, nothing was added since either. A last read to find nothing more would
+  // only cost a call: a file still growing is read as it was then, as it would be if it grew just
+  // after that last read.
+  if (readToEnd_) return 0;
   for (;;) {
     ssize_t count = read(fd_, buffer, n);
+    if (count >= 0) {
+      *got = static_cast<size_t>(count);
+      if (readSize_ >= 0) {
+        readSoFar_ += count;
+        readToEnd_ = *got < n && readSoFar_ == readSize_;
+      }
+      return 0;
+    }
+    int err = errno;
+    if (err != EINTR) return DosErrorFromErrno(err, IoOp::kRead, hostPath_);
+    CheckBreak();
+  }
+}
+
+int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
+  *got = 0;
+  openedSize_ = -1;
+  CheckBreak();
+  if (int error = Fault(IoOp::kRead, hostPath_)) return error;
+  if (fd_ < 0) return kDosInvalidHandle;
+  for (;;) {
+    ssize_t count = pread(fd_, buffer, n, static_cast<off_t>(position));
     if (count >= 0) {
       *got = static_cast<size_t>(count);
       return 0;
@@ -533,8 +612,15 @@ int File::Read(void* buffer, size_t n, size_t* got) {
   }
 }
 
+void File::ForgetReadEnd() {
+  readSize_ = -1;
+  readSoFar_ = 0;
+  readToEnd_ = false;
+}
+
 int File::Write(const void* buffer, size_t n) {
   openedSize_ = -1;
+  ForgetReadEnd();
   CheckBreak();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true);
@@ -542,12 +628,14 @@ int File::Write(const void* buffer, size_t n) {
 
 int File::WriteQuietly(const void* buffer, size_t n) {
   openedSize_ = -1;
+  ForgetReadEnd();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, false);
 }
 
 int File::Seek(int64_t position) {
   openedSize_ = -1;
+  ForgetReadEnd();
   CheckBreak();
   if (int error = Fault(IoOp::kOther, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
@@ -560,6 +648,7 @@ int File::Seek(int64_t position) {
 
 int File::Truncate(int64_t size) {
   openedSize_ = -1;
+  ForgetReadEnd();
   CheckBreak();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
@@ -611,6 +700,7 @@ int File::Close() {
   }
   if (fd_ < 0) return 0;
   openedSize_ = -1;
+  ForgetReadEnd();
   int result = close(std::exchange(fd_, -1));
   int err = errno;
   // Linux releases the descriptor even when close is interrupted, so EINTR is not a failure.

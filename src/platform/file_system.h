@@ -90,6 +90,13 @@ class File {
     // Writing at its end, created when missing: every write lands whole at the end of the file
     // (O_APPEND), even while another program appends to it too.
     kAppendOrCreate,
+    // Existing file, read with ReadAt and written at its end (O_APPEND), kept as it is: for a
+    // list whose tail is looked at before an entry is appended.
+    kReadAppend,
+    // Existing regular file, reading, reached as kRead reaches it (a link is followed); anything
+    // else of that name (a directory, a device, a pipe) gives 5, and a pipe does not hold the
+    // open up (O_NONBLOCK, which reads of a plain file do not heed).
+    kReadIfPlainFile,
   };
 
   File() = default;
@@ -116,8 +123,13 @@ class File {
   bool isOpen() const { return fd_ >= 0; }
   const std::string& hostPath() const { return hostPath_; }
 
-  // Reads up to `n` bytes; `*got` is 0 at the end of the file.
+  // Reads up to `n` bytes; `*got` is 0 at the end of the file. A plain file opened for reading
+  // and read in order from its start is known to be at its end, without asking the host again,
+  // once a read has come short of what was asked exactly at the size the open found.
   int Read(void* buffer, size_t n, size_t* got);
+  // Reads up to `n` bytes from `position` on, without moving the position of Read and Write;
+  // `*got` is 0 at the end of the file.
+  int ReadAt(int64_t position, void* buffer, size_t n, size_t* got);
   int Write(const void* buffer, size_t n);  // all or an error
   // Write without the break check, for a flush from a destructor, where no stop may be raised.
   int WriteQuietly(const void* buffer, size_t n);
@@ -132,11 +144,18 @@ class File {
 
  private:
   void Discard();
+  void ForgetReadEnd();
 
   int fd_ = -1;
   // The size that the open's own fstat found, until the file is first read, written or moved in:
   // the size asked for right after opening costs no second fstat. -1 when not known.
   int64_t openedSize_ = -1;
+  // The plain file read in order since it was opened for reading: the size the open found (-1
+  // when unknown, or once the file was moved in or written), how much has been read so far, and
+  // whether a short read ended exactly there, so that the next read needs no call to find the end.
+  int64_t readSize_ = -1;
+  int64_t readSoFar_ = 0;
+  bool readToEnd_ = false;
   std::string hostPath_;  // for an unnamed file: its directory
   bool unnamed_ = false;
   std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one
@@ -157,7 +176,7 @@ int LockForRun(std::string_view path, int waitSeconds, const std::function<void(
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, GetEntryKind, GetStamp, ModificationAge, SameEntry, Seek and Stamp kOther. Close
-// and Size are not hooked.
+// and Size are not hooked; ReadAt is hooked as Read.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);
 

@@ -139,7 +139,27 @@ TEST_F(FileSystemTest, OpenModes) {
   EXPECT_EQ("new", std::string(buffer, got));
   ASSERT_EQ(0, file.Read(buffer, sizeof buffer, &got));
   EXPECT_EQ(0u, got);
+  // The end found is no end for good: read again from the start, the file is all there.
+  ASSERT_EQ(0, file.Seek(0));
+  ASSERT_EQ(0, file.Read(buffer, 2, &got));
+  EXPECT_EQ("ne", std::string(buffer, got));
+  ASSERT_EQ(0, file.Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ("w", std::string(buffer, got));
   EXPECT_EQ(dir_.str() + "/old.txt", file.hostPath());
+
+  // Read anywhere, without moving the position of reading, and written at the end.
+  ASSERT_EQ(0, fs::File::Open(Path("OLD.TXT"), fs::File::Mode::kReadAppend, &file));
+  ASSERT_EQ(0, file.ReadAt(1, buffer, sizeof buffer, &got));
+  EXPECT_EQ("ew", std::string(buffer, got));
+  ASSERT_EQ(0, file.Read(buffer, 1, &got));
+  EXPECT_EQ("n", std::string(buffer, got));
+  ASSERT_EQ(0, file.Write("+", 1));
+  ASSERT_EQ(0, file.ReadAt(3, buffer, sizeof buffer, &got));
+  EXPECT_EQ("+", std::string(buffer, got));
+  ASSERT_EQ(0, file.ReadAt(4, buffer, sizeof buffer, &got));
+  EXPECT_EQ(0u, got);
+  ASSERT_EQ(0, file.Close());
+  EXPECT_EQ("new+", test::ReadFile(dir_ / "old.txt"));
 }
 
 TEST_F(FileSystemTest, OpenFailuresGiveDosCodes) {
@@ -154,10 +174,12 @@ TEST_F(FileSystemTest, OpenFailuresGiveDosCodes) {
       {Path("missing.txt"), fs::File::Mode::kRead, kDosFileNotFound},
       {Path("missing.txt"), fs::File::Mode::kAppend, kDosFileNotFound},
       {Path("missing.txt"), fs::File::Mode::kUpdate, kDosFileNotFound},
+      {Path("missing.txt"), fs::File::Mode::kReadAppend, kDosFileNotFound},
       {Path("nodir/missing.txt"), fs::File::Mode::kRead, kDosPathNotFound},
       {Path("nodir/new.txt"), fs::File::Mode::kCreate, kDosPathNotFound},
       {Path("dir"), fs::File::Mode::kRead, kDosAccessDenied},
       {Path("dir"), fs::File::Mode::kCreate, kDosAccessDenied},
+      {Path("dir"), fs::File::Mode::kReadAppend, kDosAccessDenied},
       {"X:\\FILE.TXT", fs::File::Mode::kRead, kDosPathNotFound},
   };
   for (const Case& c : kCases) {
@@ -387,6 +409,7 @@ TEST_F(FileSystemTest, EveryServiceNoticesABreak) {
   const std::function<void()> kServices[] = {
       [&] { fs::File::Open(Path("a.zip"), fs::File::Mode::kRead, &file); },
       [&] { file.Read(buffer, sizeof buffer, &got); },
+      [&] { file.ReadAt(0, buffer, sizeof buffer, &got); },
       [&] { fs::FindFiles(Path("*.*")); },
       [&] { fs::RemoveFile(Path("a.zip")); },
       [&] { fs::MakeDirectory(Path("WORK")); },

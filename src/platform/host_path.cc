@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,12 +38,16 @@ struct DirStamp {
   bool operator==(const DirStamp&) const = default;
 };
 
-std::optional<DirStamp> StampOf(const std::string& directory) {
-  struct stat info;
-  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+DirStamp StampFrom(const struct stat& info) {
   return DirStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
                   static_cast<int64_t>(info.st_mtim.tv_sec),
                   static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
+std::optional<DirStamp> StampOf(const std::string& directory) {
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return StampFrom(info);
 }
 
 int64_t NowNanoseconds() {
@@ -57,7 +64,7 @@ class NameTable {
   void Clear() {
     text_.clear();
     slots_.clear();
-    live_ = used_ = 0;
+    live_ = used_ = dead_ = 0;
   }
 
   void Add(std::string_view real) {
@@ -77,6 +84,7 @@ class NameTable {
       if (slots_[i] != kRemoved && NameAt(slots_[i]) == real) {
         slots_[i] = kRemoved;
         --live_;
+        ++dead_;
         return;
       }
     }
@@ -84,18 +92,18 @@ class NameTable {
 
   // The exact spelling when `preferExact` and it is there, else the first in byte order of the
   // names that equal `name` without regard to case.
-  std::optional<std::string> Spelling(std::string_view name, bool preferExact) const {
+  // The view is valid until the table next changes.
+  std::optional<std::string_view> Spelling(std::string_view name, bool preferExact) const {
     std::optional<std::string_view> best;
     if (slots_.empty()) return std::nullopt;
     for (size_t i = FirstSlot(name); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
       if (slots_[i] == kRemoved) continue;
       std::string_view real = NameAt(slots_[i]);
       if (!SameFolded(real, name)) continue;
-      if (preferExact && real == name) return std::string(real);
+      if (preferExact && real == name) return real;
       if (!best || real < *best) best = real;
     }
-    if (!best) return std::nullopt;
-    return std::string(*best);
+    return best;
   }
 
  private:
@@ -133,13 +141,23 @@ class NameTable {
     while (slots_[i] != kEmpty) i = (i + 1) & (slots_.size() - 1);
     slots_[i] = place;
   }
-  // A table of `wanted` slots or more (a power of two) with the live names only.
+  // A table of `wanted` slots or more (a power of two) with the live names only. The names' text
+  // is copied without the removed ones only once they are as many as the live ones: a table that
+  // only grows keeps its text where it is, and never holds two copies of it.
   void Rebuild(size_t wanted) {
     size_t size = 16;
     while (size < wanted) size *= 2;
-    std::string text;
     std::vector<uint32_t> old = std::move(slots_);
     slots_.assign(size, kEmpty);
+    used_ = live_;
+    if (dead_ < live_) {
+      for (uint32_t place : old) {
+        if (place != kEmpty && place != kRemoved) Insert(place, FoldedHash(NameAt(place)));
+      }
+      return;
+    }
+    dead_ = 0;
+    std::string text;
     for (uint32_t place : old) {
       if (place == kEmpty || place == kRemoved) continue;
       std::string_view real = NameAt(place);
@@ -149,13 +167,13 @@ class NameTable {
       Insert(moved, FoldedHash(real));
     }
     text_ = std::move(text);
-    used_ = live_;
   }
 
   std::string text_;             // the names, each ended by a NUL
   std::vector<uint32_t> slots_;  // 1 + the place of a name in text_, or kEmpty or kRemoved
   size_t live_ = 0;              // names in the table
   size_t used_ = 0;              // slots not empty: names and removed ones
+  size_t dead_ = 0;              // removed names whose text is still in text_
 };
 
 // Steps of work: within one, what a lookup checked is trusted by the later lookups of the same step
@@ -172,6 +190,10 @@ PathSteps& Steps() {
 bool CheckedThisStep(uint64_t checkedIn) { return checkedIn != 0 && checkedIn == Steps().current; }
 
 struct Listing {
+  // For a listing kept current from the kernel's reports of the directory's changes (inotify):
+  // the watch; -1 for one checked against the directory's time instead. Only the device and inode
+  // of `stamp` count for a watched listing.
+  int watch = -1;
   DirStamp stamp;
   // The stamp that the last change of our own gave the directory: a listing read at that stamp is
   // not racy, whatever its age, since the change that made it was ours.
@@ -195,7 +217,142 @@ TextMap<Listing>& Listings() {
   return listings;
 }
 
+// True when the kernel hears of every change of `directory`: its file system is local. A network
+// file system reports only the changes made through this machine, and a mailer on another one may
+// write to it.
+bool ReportsEveryChange(const std::string& directory) {
+  struct statfs info;
+  if (statfs(directory.c_str(), &info) != 0) return false;
+  switch (static_cast<uint64_t>(info.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+    case 0x4D44:      // FAT
+    case 0x2011BAB0:  // exFAT
+    case 0x7366746E:  // ntfs3
+    case 0x794C7630:  // overlayfs, as in a container
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kernel's reports of changes to the remembered directories. A listing that is watched learns
+// every change, this program's and any other's, from them, in the order they were made: it needs
+// no stat of the directory before or after a change of its own, and no second reading when the
+// directory changed within a tick of the file system's clock. Where watches cannot be had (the
+// user's limit is spent), listings fall back to the directory's time.
+class Watcher {
+ public:
+  // Starts watching `directory` for its listing; -1 when it cannot be watched. The watch is made
+  // before the directory is read, so that no change made meanwhile goes unreported.
+  int Watch(const std::string& directory) {
+    if (fd_ < 0 && !failed_) {
+      fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      failed_ = fd_ < 0;
+    }
+    if (fd_ < 0 || !ReportsEveryChange(directory)) return -1;
+    int watch = inotify_add_watch(fd_, directory.c_str(),
+                                  IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                      IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    if (watch < 0) return -1;
+    // One directory reached by two paths has one watch: only the first listing of it uses it.
+    if (!watched_.emplace(watch, directory).second) return -1;
+    return watch;
+  }
+
+  void Unwatch(int watch) {
+    if (watch < 0 || watched_.erase(watch) == 0) return;
+    inotify_rm_watch(fd_, watch);
+  }
+
+  // Applies the changes reported since the last call to the listings. Within a step it is done
+  // once: the step trusts what it has seen, as it trusts a directory's stamp.
+  void CatchUp();
+
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    watched_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  uint64_t caughtUpIn_ = 0;                    // the step of the last CatchUp
+  std::unordered_map<int, std::string> watched_;  // watch -> the directory of its listing
+};
+
+Watcher& Watches() {
+  static Watcher watcher;
+  return watcher;
+}
+
+void DropListing(TextMap<Listing>::iterator it) {
+  Watches().Unwatch(it->second.watch);
+  Listings().erase(it);
+}
+
+void DropAllListings() {
+  Listings().clear();
+  Watches().Reset();
+}
+
+// True when `listing` still describes the directory that a stat has just shown at `seen`.
+bool Current(const Listing& listing, const DirStamp& seen) {
+  if (listing.watch >= 0) {
+    return listing.stamp.device == seen.device && listing.stamp.inode == seen.inode;
+  }
+  return listing.stamp == seen;
+}
+
+void Watcher::CatchUp() {
+  if (fd_ < 0) return;
+  const uint64_t step = Steps().current;
+  if (step != 0 && caughtUpIn_ == step) return;
+  caughtUpIn_ = step;
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;  // EAGAIN: nothing more reported
+    // A read that left room for the longest report took every report there was.
+    const bool all = static_cast<size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 <=
+                     sizeof buffer;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        // Reports were lost: no listing can be trusted.
+        DropAllListings();
+        return;
+      }
+      auto owner = watched_.find(event->wd);
+      if (owner == watched_.end()) continue;
+      auto& listings = Listings();
+      auto it = listings.find(owner->second);
+      if (it == listings.end() || it->second.watch != event->wd) continue;
+      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+        DropListing(it);
+        continue;
+      }
+      std::string_view name(event->len > 0 ? event->name : "");  // NUL-padded
+      if (name.empty()) continue;
+      if (event->mask & (IN_CREATE | IN_MOVED_TO)) it->second.names.Add(name);
+      if (event->mask & (IN_DELETE | IN_MOVED_FROM)) it->second.names.Remove(name);
+    }
+    if (all) return;
+  }
+}
+
 bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {
+  Watches().Unwatch(listing->watch);
+  listing->watch = Watches().Watch(directory);
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return false;
   listing->names.Clear();
@@ -208,7 +365,8 @@ bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* l
   listing->stamp = stamp;
   listing->checkedIn = Steps().current;
   int64_t changed = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
-  listing->racy = NowNanoseconds() - changed < kRacyNanoseconds && !(stamp == listing->ownStamp);
+  listing->racy = listing->watch < 0 && NowNanoseconds() - changed < kRacyNanoseconds &&
+                  !(stamp == listing->ownStamp);
   return true;
 }
 
@@ -218,46 +376,50 @@ std::optional<std::string> FindOtherSpelling(const std::string& directory, std::
                                              std::optional<DirStamp> known = std::nullopt) {
   std::optional<DirStamp> stamp = known ? known : StampOf(directory);
   if (!stamp) return std::nullopt;
+  Watches().CatchUp();
   auto& listings = Listings();
   auto it = listings.find(directory);
   bool fresh = false;
-  if (it == listings.end() || !(it->second.stamp == *stamp)) {
+  if (it == listings.end() || !Current(it->second, *stamp)) {
     if (it == listings.end()) {
-      if (listings.size() >= kMaxListings) listings.clear();
+      if (listings.size() >= kMaxListings) DropAllListings();
       it = listings.emplace(directory, Listing{}).first;
     }
     if (!ReadListing(directory, *stamp, &it->second)) {
-      listings.erase(it);
+      DropListing(it);
       return std::nullopt;
     }
     fresh = true;
   }
-  std::optional<std::string> found = it->second.names.Spelling(name, false);
+  std::optional<std::string_view> found = it->second.names.Spelling(name, false);
   if (!found && it->second.racy && !fresh) {
     if (!ReadListing(directory, *stamp, &it->second)) {
-      listings.erase(it);
+      DropListing(it);
       return std::nullopt;
     }
     found = it->second.names.Spelling(name, false);
   }
-  return found;
+  if (!found) return std::nullopt;
+  return std::string(*found);
 }
 
 // What a listing still current at `stamp` says of `name`: known is false when there is no such
 // listing, or when it finds nothing but may be missing a change made in the same clock tick.
 struct ListedName {
   bool known = false;
-  std::optional<std::string> spelling;  // the exact one when it exists, else the first other
+  // The exact one when it exists, else the first other; valid until the listing changes.
+  std::optional<std::string_view> spelling;
 };
 
 ListedName LookUpListed(const std::string& directory, const DirStamp& stamp,
                         std::string_view name) {
+  Watches().CatchUp();
   auto& listings = Listings();
   auto it = listings.find(directory);
-  if (it == listings.end() || !(it->second.stamp == stamp)) return {};
-  std::optional<std::string> found = it->second.names.Spelling(name, true);
+  if (it == listings.end() || !Current(it->second, stamp)) return {};
+  std::optional<std::string_view> found = it->second.names.Spelling(name, true);
   if (!found && it->second.racy) return {};
-  return {true, std::move(found)};
+  return {true, found};
 }
 
 void Append(std::string* path, std::string_view component) {
@@ -306,7 +468,7 @@ std::optional<DirStamp> TrustedStamp(const std::string& directory) {
 void SeenAt(const std::string& directory, const DirStamp& stamp) {
   auto& listings = Listings();
   auto it = listings.find(directory);
-  if (it != listings.end() && it->second.stamp == stamp) it->second.checkedIn = Steps().current;
+  if (it != listings.end() && Current(it->second, stamp)) it->second.checkedIn = Steps().current;
 }
 
 // The directory of the last name that ToHostPath looked up, with the stamp it found it at. A file
@@ -323,9 +485,14 @@ std::optional<LastStamp>& JustStamped() {
 }
 
 // Absolute paths spelled as they exist, as an lstat of the step under way found them: the path as
-// written -> the step. A file's work asks about its inbound file and its TIC several times over.
-TextMap<uint64_t>& ExistingThisStep() {
-  static TextMap<uint64_t> existing;
+// written -> the step and the kind of entry found. A file's work asks about its inbound file and
+// its TIC several times over.
+struct ExistingEntry {
+  uint64_t step = 0;
+  unsigned kind = 0;  // the S_IFMT bits of the lstat
+};
+TextMap<ExistingEntry>& ExistingThisStep() {
+  static TextMap<ExistingEntry> existing;
   return existing;
 }
 
@@ -339,6 +506,48 @@ void ForgetResolvedBelow(const std::string& hostPath) {
   };
   std::erase_if(ResolvedDirectories(), [&](const auto& entry) { return below(entry.second.host); });
   std::erase_if(ExistingThisStep(), [&](const auto& entry) { return below(entry.first); });
+  // The listing of a directory the program has renamed or removed: a directory made later under
+  // the same path is another one.
+  auto& listings = Listings();
+  for (auto it = listings.begin(); it != listings.end();) {
+    auto next = std::next(it);
+    if (below(it->first)) DropListing(it);
+    it = next;
+  }
+}
+
+// The directory that an empty resolved path stands for.
+const std::string& DirectoryOf(const std::string& resolved) {
+  static const std::string kCurrent = ".";
+  return resolved.empty() ? kCurrent : resolved;
+}
+
+// One step of the walk that the remembered listing could not answer with a spelling: `known` when
+// it did answer, that there is no such name. `asWrittenMissing` is the whole path as written when
+// an lstat of it has just failed. `lost` is set (and stays so) once a name matched nothing.
+void WalkOn(std::string_view component, bool known, const std::string* asWrittenMissing,
+            const std::optional<DirStamp>& directoryStamp, std::string* resolved, bool* lost,
+            bool* absent) {
+  std::string candidate = *resolved;
+  Append(&candidate, component);
+  if (known) {
+    *resolved = std::move(candidate);
+    *lost = true;
+    *absent = true;
+  } else if (*lost || component == "." || component == ".." ||
+             (!(asWrittenMissing != nullptr && candidate == *asWrittenMissing) &&
+              HostEntryExists(candidate))) {
+    *resolved = std::move(candidate);
+  } else {
+    std::optional<std::string> other =
+        FindOtherSpelling(DirectoryOf(*resolved), component, directoryStamp);
+    if (other) {
+      Append(resolved, *other);
+    } else {
+      *resolved = std::move(candidate);
+      *lost = true;
+    }
+  }
 }
 
 }  // namespace
@@ -393,7 +602,9 @@ HostPath ToHostPath(std::string_view programPath) {
     base = "/";
   }
 
-  std::vector<std::string_view> components;
+  // Scratch kept from call to call: a lookup makes as few allocations as it can.
+  static std::vector<std::string_view> components;
+  components.clear();
   for (size_t k = start; k < programPath.size();) {
     size_t end = k;
     while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
@@ -402,14 +613,19 @@ HostPath ToHostPath(std::string_view programPath) {
   }
   bool trailing = EndsWithSeparator(programPath.substr(start));
 
+  bool absent = false;  // a listing current for this lookup holds no entry of a name on the way
+  unsigned kind = 0;    // what an lstat of this step found at the path as written
   auto finish = [&](std::string path) {
     if (trailing && !path.empty() && path.back() != '/') path.push_back('/');
-    return HostPath{std::move(path), 0};
+    return HostPath{std::move(path), 0, absent, kind};
   };
   JustStamped().reset();
   // The names joined to the base as written; prefix(k) is the part of it up to the k-th name.
-  std::string asWritten = base;
-  std::vector<size_t> ends(components.size() + 1);
+  std::string asWritten;
+  asWritten.reserve(base.size() + programPath.size() + 1);
+  asWritten = base;
+  static std::vector<size_t> ends;
+  ends.assign(components.size() + 1, 0);
   ends[0] = base.size();
   for (size_t k = 0; k < components.size(); ++k) {
     Append(&asWritten, components[k]);
@@ -461,12 +677,24 @@ HostPath ToHostPath(std::string_view programPath) {
     // The usual case: every name is spelled as it exists, or only the last one is new.
     if (remember && Steps().current != 0) {
       auto& existing = ExistingThisStep();
-      if (auto it = existing.find(asWritten); it != existing.end() && CheckedThisStep(it->second)) {
+      if (auto it = existing.find(asWritten);
+          it != existing.end() && CheckedThisStep(it->second.step)) {
+        kind = it->second.kind;
         return finish(asWritten);
       }
     }
-    if (HostEntryExists(asWritten)) {
-      if (remember && Steps().current != 0) ExistingThisStep()[asWritten] = Steps().current;
+    if (struct stat info; lstat(asWritten.c_str(), &info) == 0) {
+      if (remember && Steps().current != 0) {
+        kind = info.st_mode & S_IFMT;
+        ExistingThisStep()[asWritten] = {Steps().current, kind};
+        if (S_ISDIR(info.st_mode)) {
+          // A directory itself, such as the one an unnamed file is made in: the lookups of the
+          // names in it need no stat of their own in this step.
+          const DirStamp stamp = StampFrom(info);
+          RememberDirectory(asWritten, asWritten, stamp);
+          SeenAt(asWritten, stamp);
+        }
+      }
       return finish(asWritten);
     }
     asWrittenMissing = true;
@@ -485,40 +713,26 @@ HostPath ToHostPath(std::string_view programPath) {
   }
 
   bool lost = false;  // below a name that matched nothing, nothing can match
+  resolved.reserve(asWritten.size() + 1);
   for (size_t k = resolvedCount; k < components.size(); ++k) {
     std::string_view component = components[k];
-    std::string candidate = resolved;
-    Append(&candidate, component);
+    const std::string& directory = DirectoryOf(resolved);
     std::optional<DirStamp> directoryStamp = std::exchange(resolvedStamp, std::nullopt);
     // A listing kept in step with the directory answers without a lookup in it, which costs a
     // search of the directory's entries for every new name in a directory of thousands.
     ListedName listed;
     if (!lost && directoryStamp && component != "." && component != "..") {
-      listed = LookUpListed(resolved.empty() ? "." : resolved, *directoryStamp, component);
+      listed = LookUpListed(directory, *directoryStamp, component);
     }
     if (directoryStamp && resolvedFresh && k + 1 == components.size()) {
-      JustStamped() = LastStamp{resolved.empty() ? "." : resolved, *directoryStamp};
+      JustStamped() = LastStamp{directory, *directoryStamp};
     }
     resolvedFresh = true;
-    if (listed.known) {
-      if (listed.spelling) {
-        Append(&resolved, *listed.spelling);
-      } else {
-        resolved = std::move(candidate);
-        lost = true;
-      }
-    } else if (lost || component == "." || component == ".." ||
-               (!(asWrittenMissing && candidate == asWritten) && HostEntryExists(candidate))) {
-      resolved = std::move(candidate);
+    if (listed.known && listed.spelling) {
+      Append(&resolved, *listed.spelling);
     } else {
-      std::optional<std::string> other =
-          FindOtherSpelling(resolved.empty() ? "." : resolved, component, directoryStamp);
-      if (other) {
-        Append(&resolved, *other);
-      } else {
-        resolved = std::move(candidate);
-        lost = true;
-      }
+      WalkOn(component, listed.known, asWrittenMissing ? &asWritten : nullptr, directoryStamp,
+             &resolved, &lost, &absent);
     }
     if (remember && !lost && k + 1 < components.size()) {
       resolvedStamp = StampOf(resolved);
@@ -530,17 +744,26 @@ HostPath ToHostPath(std::string_view programPath) {
 
 DirectoryChange::DirectoryChange(const std::string& hostPath) {
   SplitHostPath(hostPath, &directory_, &name_);
+  std::optional<LastStamp> last = std::exchange(JustStamped(), std::nullopt);
+  Watches().CatchUp();
   auto& listings = Listings();
   auto it = listings.find(directory_);
-  std::optional<LastStamp> last = std::exchange(JustStamped(), std::nullopt);
   if (it == listings.end()) return;
+  // A watched listing learns of any change made before ours from the reports; one that a stat of
+  // this step has shown is still the directory's. A relative one may name another directory since
+  // (the current directory changes): it is always checked.
+  if (it->second.watch >= 0 && CheckedThisStep(it->second.checkedIn) &&
+      directory_.front() == '/') {
+    tracked_ = true;
+    return;
+  }
   std::optional<DirStamp> stamp =
       last && last->directory == directory_ ? last->stamp : StampOf(directory_);
-  if (stamp && it->second.stamp == *stamp) {
+  if (stamp && Current(it->second, *stamp)) {
     tracked_ = true;
     it->second.checkedIn = Steps().current;
   } else {
-    listings.erase(it);
+    DropListing(it);
   }
 }
 
@@ -565,19 +788,26 @@ void DirectoryChange::Apply(bool added) {
   auto& listings = Listings();
   auto it = listings.find(directory_);
   if (it == listings.end()) return;
-  std::optional<DirStamp> stamp = StampOf(directory_);
-  if (!stamp) {
-    listings.erase(it);
-    return;
-  }
   Listing& listing = it->second;
+  // A watched listing's report of this change comes too, and changes nothing then; the step's
+  // later lookups need the name now. Any other takes the stamp our change gave the directory.
+  std::optional<DirStamp> stamp;
+  if (listing.watch < 0) {
+    stamp = StampOf(directory_);
+    if (!stamp) {
+      DropListing(it);
+      return;
+    }
+  }
   if (added) {
     listing.names.Add(name_);
   } else {
     listing.names.Remove(name_);
   }
-  listing.stamp = *stamp;
-  listing.ownStamp = *stamp;
+  if (stamp) {
+    listing.stamp = *stamp;
+    listing.ownStamp = *stamp;
+  }
   listing.checkedIn = Steps().current;
 }
 
@@ -595,8 +825,19 @@ void DistrustPathChecks() {
   if (Steps().current != 0) BeginPathStep();
 }
 
+bool KnownDirectoryIdentity(const std::string& hostDirectory, uint64_t* device, uint64_t* inode) {
+  // A relative path names what the current directory makes of it now.
+  if (hostDirectory.empty() || hostDirectory.front() != '/') return false;
+  auto& listings = Listings();
+  auto it = listings.find(hostDirectory);
+  if (it == listings.end() || !CheckedThisStep(it->second.checkedIn)) return false;
+  *device = it->second.stamp.device;
+  *inode = it->second.stamp.inode;
+  return true;
+}
+
 void ForgetDirectoryListings() {
-  Listings().clear();
+  DropAllListings();
   ResolvedDirectories().clear();
 }
 

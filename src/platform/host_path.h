@@ -9,6 +9,7 @@
 //     the first case-insensitive match in byte order; no match keeps the spelling as written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,16 +30,25 @@ bool EndsWithSeparator(std::string_view programPath);
 struct HostPath {
   std::string path;  // the host path; empty when error is set
   int error = 0;     // 0, or the DOS code (3 for a drive that is not mapped)
+  // The lookup found that no entry of the path exists: the remembered listing of a directory on
+  // the way, current for the lookup, holds no name of any spelling for the next component. A
+  // service that only asks whether the entry exists needs no call of its own then.
+  bool absent = false;
+  // The kind of entry (the S_IFMT bits of st_mode) that an lstat of the step under way found at the
+  // path, spelled as it exists; 0 when not known. The step trusts it as it trusts the spelling.
+  unsigned kind = 0;
 };
 
 // Maps a program path to the host path that names the same file. "." and ".." are kept as they
 // are; repeated separators count as one; a trailing separator is kept.
 //
 // An exact spelling costs one lstat. To find another spelling, the directory's names are read once
-// and remembered, checked against the directory's identity and modification time at every use, so
-// a directory of thousands of files is not read again for every new name. A listing read within
-// two seconds of the directory's last change is read again before it answers "no such name", since
-// a change in the same tick of the file system's clock would not show in the time.
+// and remembered, so that a directory of thousands of files is not read again for every new name.
+// On a local file system the kernel reports every change of the directory (inotify), and the
+// listing follows the reports. Elsewhere (a network file system, or no watch to be had) it is
+// checked against the directory's identity and modification time at every use, and a listing read
+// within two seconds of the directory's last change is read again before it answers "no such
+// name", since a change in the same tick of the file system's clock would not show in the time.
 HostPath ToHostPath(std::string_view programPath);
 
 // ToHostPath made absolute: a relative result is joined to the current directory, for a path that
@@ -55,8 +65,9 @@ void SplitHostPath(const std::string& hostPath, std::string* directory, std::str
 // The file services keep the remembered listings in step with the changes they make themselves, so
 // that creating thousands of files in one directory does not read it again each time. Construct it
 // before the change (it notes whether the listing of the parent directory is still current), and
-// call Added or Removed after the change succeeded. A change by another program in the same tick of
-// the file system's clock as one of ours can go unseen; the next change of the directory shows it.
+// call Added or Removed after the change succeeded. For a listing checked against the directory's
+// time, a change by another program in the same tick of the file system's clock as one of ours can
+// go unseen; the next change of the directory shows it.
 class DirectoryChange {
  public:
   explicit DirectoryChange(const std::string& hostPath);
@@ -82,6 +93,10 @@ class DirectoryChange {
 void BeginPathStep();
 void EndPathSteps();
 void DistrustPathChecks();
+
+// The device and inode of the directory `hostDirectory` when a stat of the step under way has shown
+// them to its remembered listing, which the step trusts; false otherwise.
+bool KnownDirectoryIdentity(const std::string& hostDirectory, uint64_t* device, uint64_t* inode);
 
 // Drops every remembered listing.
 void ForgetDirectoryListings();

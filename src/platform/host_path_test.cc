@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -155,6 +156,52 @@ TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {
   EXPECT_EQ(mail + "LATE.MSG", ToHostPath(mail + "LATE.MSG").path);
   test::WriteFile(dir_ / "Mail/late.msg", "");
   EXPECT_EQ(mail + "late.msg", ToHostPath(mail + "LATE.MSG").path);
+}
+
+// Another program's changes made faster than they are looked at, more than the kernel keeps reports
+// of, and changes within one tick of the file system's clock: none may go unseen.
+TEST_F(HostPathTest, ListingsSeeEveryChangeOfAnotherProgram) {
+  const std::string mail = dir_.str() + "/Mail/";
+  EXPECT_EQ(mail + "LATE.MSG", ToHostPath(mail + "LATE.MSG").path);  // the listing is read
+  int reports = 16384;
+  if (std::ifstream limit("/proc/sys/fs/inotify/max_queued_events"); limit) limit >> reports;
+  for (int k = 0; k <= reports; ++k) test::WriteFile(dir_ / "Mail" / (std::to_string(k) + ".x"), "");
+  test::WriteFile(dir_ / "Mail/late.msg", "");
+  EXPECT_EQ(mail + "late.msg", ToHostPath(mail + "LATE.MSG").path);
+  EXPECT_EQ(mail + "17.x", ToHostPath(mail + "17.X").path);
+  for (int k = 0; k < 50; ++k) {
+    const std::string name = "t" + std::to_string(k) + ".msg";
+    test::WriteFile(dir_ / "Mail" / name, "");
+    EXPECT_EQ(mail + name, ToHostPath(mail + "T" + std::to_string(k) + ".MSG").path);
+    stdfs::remove(dir_ / "Mail" / name);
+    EXPECT_EQ(mail + "T" + std::to_string(k) + ".MSG",
+              ToHostPath(mail + "T" + std::to_string(k) + ".MSG").path);
+  }
+}
+
+// Relative paths name what the current directory makes of them: a change noted in one current
+// directory never lands in the listing of another, within a step too.
+TEST_F(HostPathTest, RelativeListingsFollowTheCurrentDirectory) {
+  struct Back {
+    std::filesystem::path was = stdfs::current_path();
+    ~Back() {
+      EndPathSteps();
+      stdfs::current_path(was);
+    }
+  } back;
+  stdfs::create_directories(dir_ / "one");
+  stdfs::create_directories(dir_ / "two");
+  BeginPathStep();
+  stdfs::current_path(dir_ / "one");
+  EXPECT_EQ("X", ToHostPath("X").path);  // the listing of "." is read
+  ASSERT_EQ(0, fs::ChangeDirectory(dir_.str() + "/two"));
+  {
+    DirectoryChange change("X");
+    test::WriteFile(dir_ / "two/X", "");
+    change.Added();
+  }
+  ASSERT_EQ(0, fs::ChangeDirectory(dir_.str() + "/one"));
+  EXPECT_EQ("x", ToHostPath("x").path);
 }
 
 // A listing of thousands of names, most added and many removed again by the program itself, still

@@ -27,23 +27,31 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size) {
 
 uint32_t FileCrc32(std::string_view path, Clock& clock) {
   fs::File file;
-  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  if (OpenForCrc(path, clock, &file) != 0) return 0;
+  const uint32_t crc = FileCrc32(file);
+  file.Close();
+  return crc;
+}
+
+int OpenForCrc(std::string_view path, Clock& clock, fs::File* file) {
+  // A pipe or a device of that name is no file to take a CRC of, and its open could wait forever.
+  int error = fs::File::Open(path, fs::File::Mode::kReadIfPlainFile, file);
   for (int retry = 0; error == kDosHardwareFailure && retry < kOpenRetries; ++retry) {
     clock.Delay(kRetryDelayMilliseconds);
-    error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+    error = fs::File::Open(path, fs::File::Mode::kReadIfPlainFile, file);
   }
-  if (error != 0) return 0;
+  return error;
+}
 
+uint32_t FileCrc32(fs::File& file) {
   auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   uint32_t crc = 0;
   for (;;) {
     size_t got = 0;
-    error = file.Read(buffer.get(), kBufferSize, &got);
-    if (error != 0) FailRun(error);
+    if (int error = file.Read(buffer.get(), kBufferSize, &got)) FailRun(error);
     if (got == 0) break;
     crc = Crc32Update(crc, buffer.get(), got);
   }
-  file.Close();
   return crc;
 }
 

@@ -9,6 +9,9 @@
 namespace quorv {
 
 class Clock;
+namespace fs {
+class File;
+}
 
 // The CRC-32 of `size` bytes, continuing from `crc` (0 to start).
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t size);
@@ -17,5 +20,13 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t size);
 // retried up to 10 more times, 10 ms apart. A file that cannot be opened gives 0; a read error
 // while it is open is a run-time failure.
 uint32_t FileCrc32(std::string_view path, Clock& clock);
+
+// Opens `path` for reading as FileCrc32 does, retrying the transient hardware error; 0 or the DOS
+// code.
+int OpenForCrc(std::string_view path, Clock& clock, fs::File* file);
+
+// The CRC-32 of what is left to read of the open file `file`: the whole file when nothing has
+// been read from it yet. A read error is a run-time failure.
+uint32_t FileCrc32(fs::File& file);
 
 }  // namespace quorv

@@ -26,6 +26,10 @@ void RemoveQuietly(const std::string& path) {
 
 int MoveFile(std::string_view source, std::string_view destination) {
   if (FileExists(destination)) return kMoveDestinationExists;
+  return MoveToMissing(source, destination);
+}
+
+int MoveToMissing(std::string_view source, std::string_view destination) {
   // A missing source is left to the rename or the copy, which tell a missing file from a missing
   // directory.
   if (CheckMoveSource(source) == kDosAccessDenied) return kDosAccessDenied;

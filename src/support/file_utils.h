@@ -20,6 +20,9 @@ inline constexpr std::string_view kCopyTemporarySuffix = ".QVPART";
 // destination existing gives 100 and touches nothing. Only a plain file is moved: a source that is
 // a symbolic link, a directory or a device gives 5.
 int MoveFile(std::string_view source, std::string_view destination);
+// MoveFile for a destination that the caller has just found missing, with nothing changed since:
+// the same without a second look for it (the rename itself still never replaces).
+int MoveToMissing(std::string_view source, std::string_view destination);
 // 0 when MoveFile would take `source`, an existing plain file; else 2 when nothing has that name
 // and 5 for a symbolic link, a directory or a device.
 int CheckMoveSource(std::string_view source);
