@@ -77,11 +77,19 @@ class WindowOutput {
 int DetectArchiveType(std::string_view path) {
   fs::File file;
   if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return kArchiveUnreadable;
-  if (file.Size() < 5) return kArchiveUnreadable;
+  return DetectArchiveType(file);
+}
+
+int DetectArchiveType(fs::File& file) {
+  if (!file.isOpen()) return kArchiveUnreadable;
+  // A file shorter than five bytes ends before they are read: no size is asked for, since a file
+  // already read for its CRC would need a call for it.
   unsigned char b[5];
   for (size_t have = 0; have < sizeof b;) {
     size_t got = 0;
-    if (file.Read(b + have, sizeof b - have, &got) != 0 || got == 0) return kArchiveUnreadable;
+    if (file.ReadAt(static_cast<int64_t>(have), b + have, sizeof b - have, &got) != 0 || got == 0) {
+      return kArchiveUnreadable;
+    }
     have += got;
   }
   if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
@@ -173,7 +181,14 @@ int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& t
 
 int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
                        TicRecord& tic, const ChildLimits& limits) {
-  const int type = DetectArchiveType(archivePath);
+  fs::File archive;
+  fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
+  return ExtractDescription(console, settings, archivePath, archive, tic, limits);
+}
+
+int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
+                       fs::File& archiveFile, TicRecord& tic, const ChildLimits& limits) {
+  const int type = DetectArchiveType(archiveFile);
   std::optional<ArchiverKeyword> keyword = KeywordOf(type);
   if (!keyword) return kFoundNothing;
   std::string arguments = settings.Archiver(*keyword);
@@ -184,6 +199,9 @@ int ExtractDescription(Console& console, const Settings& settings, std::string_v
   HostPath archive = ToHostPath(archivePath);
   SubstituteArchiveName(words, archive.error == 0 ? archive.path : std::string(archivePath));
   const std::string workDir = WorkDirOf(settings);
+  // What the archiver does to the archive is its own affair: it may even write it anew under its
+  // name, and the open file would then no longer be the one that name gives.
+  archiveFile = fs::File();
   RunArchiver(console, workDir, program, words, archivePath, limits);
   return ReadDescriptionFile(console, workDir, tic);
 }

@@ -20,6 +20,7 @@
 #include "config/settings.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "toss/tic_record.h"
 
 namespace quorv {
@@ -47,8 +48,15 @@ inline constexpr int kFoundNothing = 2;
 // written. A recognised kind without a configured command stops the run with level 10.
 int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
                        TicRecord& tic, const ChildLimits& limits = {});
+// The same for an archive that the caller holds open as `archiveFile` (closed when it could not
+// be opened), which tells the kind without an open of its own. `archiveFile` is closed before an
+// archiver runs, since the archiver may write the archive anew.
+int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
+                       fs::File& archiveFile, TicRecord& tic, const ChildLimits& limits = {});
 
 int DetectArchiveType(std::string_view path);
+// The kind of the open file `file`, from its first five bytes, read without moving its position.
+int DetectArchiveType(fs::File& file);
 
 // The command argument text split into words at blanks, before the archive's path is put in.
 std::vector<std::string> ArgumentWords(std::string_view arguments);

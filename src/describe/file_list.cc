@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
@@ -39,42 +40,45 @@ void WriteLines(TextWriter& writer, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) writer.WriteLine(line);
 }
 
-// Drops a Ctrl-Z end mark (and what follows it) found in the last bytes of the list, so that the
-// new entry follows the text before the mark. Returns whether that text ends inside a line (its
-// last byte is no line end, as an editor may leave a list), which the entry must not continue.
-bool CutEndMark(const std::string& list) {
-  fs::File file;
-  Check(fs::File::Open(list, fs::File::Mode::kUpdate, &file));
-  int64_t size = file.Size();
-  if (size < 0) FailRun(kDosReadError);
-  const int64_t searched = size > kEndMarkSearch ? size - kEndMarkSearch : 0;
+// Drops a Ctrl-Z end mark (and what follows it) found in the last bytes of the list, `*size`
+// bytes long, so that the new entry follows the text before the mark; `*size` becomes the length
+// kept. Returns whether that text ends inside a line (its last byte is no line end, as an editor
+// may leave a list), which the entry must not continue.
+bool CutEndMark(fs::File& file, int64_t* size) {
+  const int64_t searched = *size > kEndMarkSearch ? *size - kEndMarkSearch : 0;
   // The byte before the searched tail is read too: it is the last one kept when the mark opens
   // the tail.
   const int64_t start = searched > 0 ? searched - 1 : 0;
-  Check(file.Seek(start));
   char tail[kEndMarkSearch + 1];
   size_t held = 0;
-  while (held < static_cast<size_t>(size - start)) {
+  while (held < static_cast<size_t>(*size - start)) {
     size_t got = 0;
-    Check(file.Read(tail + held, static_cast<size_t>(size - start) - held, &got));
+    Check(file.ReadAt(start + static_cast<int64_t>(held), tail + held,
+                      static_cast<size_t>(*size - start) - held, &got));
     if (got == 0) break;
     held += got;
   }
   std::string_view bytes(tail, held);
   size_t mark = bytes.find(kCtrlZ, static_cast<size_t>(searched - start));
   if (mark != std::string_view::npos) {
-    Check(file.Truncate(start + static_cast<int64_t>(mark)));
+    *size = start + static_cast<int64_t>(mark);
+    Check(file.Truncate(*size));
     bytes = bytes.substr(0, mark);
   }
-  Check(file.Close());
   return !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
 }
 
-void Append(const std::string& list, bool exists, const std::vector<std::string>& lines) {
-  const bool lineOpen = exists && CutEndMark(list);
+// One open does it all: the tail is read and cut where it ends in a mark, and the entry is written
+// at the end.
+void Append(const std::string& list, const std::vector<std::string>& lines) {
   fs::File file;
-  Check(fs::File::Open(list, exists ? fs::File::Mode::kAppend : fs::File::Mode::kCreate, &file));
-  const int64_t before = file.Size();
+  int opened = fs::File::Open(list, fs::File::Mode::kReadAppend, &file);
+  const bool created = opened == kDosFileNotFound;
+  if (created) opened = fs::File::Open(list, fs::File::Mode::kCreate, &file);
+  Check(opened);
+  int64_t before = created ? 0 : file.Size();
+  if (before < 0) FailRun(kDosReadError);
+  const bool lineOpen = before > 0 && CutEndMark(file, &before);
   std::string text = lineOpen ? "\r\n" : "";
   for (const std::string& line : lines) {
     text += line;
@@ -82,7 +86,7 @@ void Append(const std::string& list, bool exists, const std::vector<std::string>
   }
   // A write cut short (a full disk) is taken back, so that the BBS never lists half an entry.
   if (int error = file.Write(text.data(), text.size())) {
-    if (before >= 0) file.Truncate(before);
+    file.Truncate(before);
     FailRun(error);
   }
   Check(file.Close());
@@ -157,12 +161,11 @@ std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tri
 void AddFileListEntry(std::string_view areaDir, bool tribbs5, const FileListEntry& entry) {
   const std::string dir = UpperCase(areaDir);
   const std::string list = dir + "FILES.LST";
-  const bool exists = FileExists(list);
   const std::vector<std::string> lines = FileListEntryLines(entry, tribbs5);
-  if (exists && !entry.replaces.empty()) {
+  if (!entry.replaces.empty() && FileExists(list)) {
     Replace(list, dir + "FILES~.LST", entry.replaces, lines);
   } else {
-    Append(list, exists, lines);
+    Append(list, lines);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "log/log_file.h"
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -150,7 +151,10 @@ bool SendAttaches(RunContext& ctx, const std::string& filePath) {
 // over for the next one.
 void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
   fs::File file;
   for (;;) {
     std::string path = AllocateTicPath(ctx, ctx.job.destination);
@@ -353,10 +357,9 @@ std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
 }
 
 int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index) {
-  const std::string key = UpperCase(keyword);
   while (index < lines.count()) {
     ++index;
-    if (UpperCase(LeftChars(lines.Line(index), key.size())) == key) return index;
+    if (StartsWithFolded(lines.Line(index), keyword)) return index;
   }
   return 0;
 }

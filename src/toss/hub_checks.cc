@@ -125,7 +125,7 @@ bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
   return true;
 }
 
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName) {
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received) {
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
   console.SetTextColour(kWhite);
@@ -143,11 +143,19 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName) {
     badSize = true;
     difference = "size " + std::to_string(tic.size) + ", TIC says " + announced.sizeText;
   } else if (!announced.crcText.empty()) {
-    tic.crc = FileCrc32(ctx.settings.ticDir + tic.file, ctx.clock);
+    fs::File own;
+    fs::File& file = received != nullptr && received->isOpen() ? *received : own;
+    const bool opened =
+        file.isOpen() || OpenForCrc(ctx.settings.ticDir + tic.file, ctx.clock, &file) == 0;
+    tic.crc = opened ? FileCrc32(file) : 0;
     if (announced.crc != tic.crc) {
       difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
+    } else if (received != nullptr && own.isOpen()) {
+      *received = std::move(own);
     }
   }
+  // A file that differs is not the one to work on, even when it is taken under a mailer's name.
+  if (!difference.empty() && received != nullptr) *received = fs::File();
   if (difference.empty()) {
     console.WriteLine(announced.crcText.empty() ? "No CRC in the TIC." : "Success!");
     return true;

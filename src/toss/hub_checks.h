@@ -43,8 +43,10 @@ bool TakeRenamedFile(RunContext& ctx, std::string_view ticName);
 // a name a mailer gives it (TakeRenamedFile), since the file under the TIC's name may be another
 // one of the same name; when none is found the file is bad and logged so, naming the TIC, the
 // file and both values. The CRC, once computed, stays in ctx.tic for the outbound TICs. True when
-// the file may be placed.
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName);
+// the file may be placed. With `received` given, the CRC is read from it when it is open (as it
+// was opened, at its start), else the file opened for the CRC stays open in it (read to its end),
+// so that what follows need not open it again; it is closed when the file taken is another one.
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received = nullptr);
 
 // A bad file and its TIC: moved into BADDIR (under free names when their own are taken there)
 // when it is set, else left in the inbound; shown and logged either way.

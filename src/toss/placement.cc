@@ -73,14 +73,15 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
     return 0;
   };
 
+  const bool exists = FileExists(target);
   // The area's directory is the inbound itself: the file already lies where it belongs. Taken for
-  // a duplicate of itself it would be deleted (OVERWRITE on, or no BADDIR) or set aside.
-  if (fs::SameEntry(source, target)) {
+  // a duplicate of itself it would be deleted (OVERWRITE on, or no BADDIR) or set aside. (A target
+  // that is not there is no received file either: the move below refuses it as this would.)
+  if (exists && fs::SameEntry(source, target)) {
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
     return placed();
   }
 
-  bool exists = FileExists(target);
   if (exists && settings.overwrite) {
     // The copy in place is given up only for a new file that can take its place. What stands in
     // the inbound under the name may be a directory or a link, which is never moved, and the TIC
@@ -93,7 +94,8 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   }
 
   if (!exists || settings.overwrite) {
-    int r = MoveFile(source, target);
+    // Nothing has changed in the area since the look above unless the duplicate was deleted.
+    int r = exists ? MoveFile(source, target) : MoveToMissing(source, target);
     if (r != 0) return moveFailed(r);
     // MoveFile has already removed the source. Deleting it once more by name would find, through
     // the lookup without regard to case, another received file whose name differs only in case

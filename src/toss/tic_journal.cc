@@ -1,6 +1,7 @@
 #include "toss/tic_journal.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -17,10 +18,13 @@ std::string JournalPath(const std::string& quorvDir, std::string_view name) {
 
 // The record of the file under way, held open from its beginning to its end: a step noted is one
 // write, not an open, a write and a close of its own. The descriptor stays with the record when it
-// is renamed into place.
+// is renamed into place. At the end of a file's work the record is emptied, not removed, and the
+// next file's record is written into it: an empty record is none, and a run's many files cost no
+// file made and removed for each.
 struct HeldJournal {
   std::string quorvDir;
   fs::File file;
+  bool emptied = false;  // the held record is empty, and written from its start
 };
 HeldJournal& Held() {
   static HeldJournal held;
@@ -88,15 +92,22 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
 
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   HeldJournal& held = Held();
+  const std::string header = "TIC " + journal.ticName + "\r\nAREA " + journal.area + "\r\nFILE " +
+                             journal.file + "\r\nSIZE " + std::to_string(journal.size) + "\r\n" +
+                             (journal.duplicate ? "DUPLICATE" : "NEW") + "\r\n";
+  if (held.emptied && held.file.isOpen() && held.quorvDir == quorvDir) {
+    held.emptied = false;
+    // One write into the empty record: a kill leaves it empty or whole.
+    if (int error = held.file.Write(header.data(), header.size())) {
+      held.file.Truncate(0);
+      FailRun(error);
+    }
+    return;
+  }
+  held.emptied = false;
   if (int error = held.file.Close()) FailRun(error);
   auto writeHeader = [&](fs::File& file) {
-    TextWriter writer(file);
-    writer.WriteLine("TIC " + journal.ticName);
-    writer.WriteLine("AREA " + journal.area);
-    writer.WriteLine("FILE " + journal.file);
-    writer.WriteLine("SIZE " + std::to_string(journal.size));
-    writer.WriteLine(journal.duplicate ? "DUPLICATE" : "NEW");
-    writer.Flush();
+    if (int error = file.Write(header.data(), header.size())) FailRun(error);
   };
   const std::string path = JournalPath(quorvDir, kTicJournalName);
   // The record is written whole without a name and then named, so that a kill never leaves half
@@ -142,8 +153,25 @@ void NoteTicJournal(const std::string& quorvDir, std::string_view step) {
 }
 
 void EndTicJournal(const std::string& quorvDir) {
-  Held().file.Close();
+  HeldJournal& held = Held();
+  if (held.file.isOpen() && held.quorvDir == quorvDir) {
+    if (held.emptied) return;
+    if (held.file.Truncate(0) == 0 && held.file.Seek(0) == 0) {
+      held.emptied = true;
+      return;
+    }
+  }
+  held.emptied = false;
+  held.file.Close();
   fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
+}
+
+void CloseTicJournal(const std::string& quorvDir) {
+  HeldJournal& held = Held();
+  if (!held.file.isOpen() || held.quorvDir != quorvDir) return;
+  const bool emptied = std::exchange(held.emptied, false);
+  held.file.Close();
+  if (emptied) fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 
 }  // namespace quorv

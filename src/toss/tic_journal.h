@@ -1,7 +1,8 @@
 // QUORV.JNL in the program directory: the record of the one received file whose work is under
 // way. A file's work has several steps (placed in its area, entered in FILES.LST, sent to each
 // downlink, its TIC deleted) that a kill of the process can split. The record is begun before the
-// file is moved and each step is noted as it is done; it is removed once the TIC is gone. The next
+// file is moved and each step is noted as it is done; it is emptied once the TIC is gone (an empty
+// record names no file), and removed at the end of the run. The next
 // run, meeting that TIC without its file, finishes the steps not noted instead of taking the TIC
 // for an orphan, and names in the log what it cannot know to be done.
 //
@@ -54,7 +55,11 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal);
 // Appends one step ("PLACED", "SENT 1:2/3", ...) to the record. Failures are run-time failures.
 void NoteTicJournal(const std::string& quorvDir, std::string_view step);
 
-// Removes the record; a record that cannot be removed is harmless (it names a TIC gone).
+// Ends the record: it is emptied, and the next BeginTicJournal writes into it, or removed. A record
+// that can be neither is harmless (it names a TIC gone).
 void EndTicJournal(const std::string& quorvDir);
+
+// At the end of the run: removes the emptied record (an empty one is no record either way).
+void CloseTicJournal(const std::string& quorvDir);
 
 }  // namespace quorv

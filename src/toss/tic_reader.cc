@@ -97,7 +97,8 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
   return TicReadStatus::kRead;
 }
 
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName) {
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName,
+                      fs::File* received) {
   TicRecord& tic = ctx.tic;
   // A TIC found in the inbound is read from there, whatever its name: the host allows a name such
   // as "C:X.TIC", which as the name of a TIC would be read from the root of drive C.
@@ -119,9 +120,21 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_vie
   // One look at the entry that the name resolves to gives both answers, so the size is the one of
   // the file that will be moved (of FOO.ZIP and foo.zip, the one the TIC names exactly), as it is
   // now, not as an earlier listing saw it.
+  const std::string path = ctx.settings.ticDir + tic.file;
+  if (received != nullptr) {
+    // The open that the work on a plain file begins with gives both answers as well, and a name
+    // that the open finds nothing under would show a look nothing either. Whatever else stands
+    // there (a directory, a pipe, a file that cannot be read) is looked at.
+    const int error = fs::File::Open(path, fs::File::Mode::kReadIfPlainFile, received);
+    if (error == 0 || error == kDosFileNotFound || error == kDosPathNotFound) {
+      tic.orphan = error != 0;
+      if (!tic.orphan) tic.size = received->Size();
+      return TicReadStatus::kRead;
+    }
+  }
   bool isDirectory = false;
   int64_t size = 0;
-  tic.orphan = !fs::GetAttributes(ctx.settings.ticDir + tic.file, &isDirectory, &size);
+  tic.orphan = !fs::GetAttributes(path, &isDirectory, &size);
   if (!tic.orphan) tic.size = isDirectory ? 0 : size;
   return TicReadStatus::kRead;
 }

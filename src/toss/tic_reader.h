@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "run/run_context.h"
 #include "toss/tic_record.h"
 
@@ -32,12 +33,15 @@ enum class TicReadStatus {
 // a parse failure keeps the fields filled before it, except that an unsafe File value is not kept
 // (`file` stays empty, so that nothing downstream can use it). After a successful parse `orphan`
 // says whether TICDIR + `file` is missing, and `size` is the size of the very entry that the
-// lookup without regard to case resolves that name to, taken at that moment (one stat), so that
+// lookup without regard to case resolves that name to, taken at that moment (one look), so that
 // the size logged is the size of the file that is moved. `storedName` is the TIC's spelling in the
 // inbound directory when it differs from `ticName` (which the console and the log show, upper-cased
 // as a directory search gives it): the file is opened by that spelling, always in TICDIR, so that
 // two TICs whose names differ only in case are each read once and a name with a colon is no drive.
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName = {});
+// With `received` given, a plain file under that name is opened into it, and the open tells
+// whether it is there and its size, so that what follows need not open it again.
+TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName = {},
+                      fs::File* received = nullptr);
 
 // Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives
 // kRead, kUnableToOpen, kTooManyLines or kTooLarge (a file of more than kMaxTicBytes, which is

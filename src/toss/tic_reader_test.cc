@@ -1,6 +1,7 @@
 #include "toss/tic_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -226,6 +227,41 @@ TEST_F(TicReaderTest, TheSizeIsThatOfTheResolvedFileAsItIsNow) {
   ctx_.tic.Clear();
   ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "BAR.TIC"));
   EXPECT_EQ(3LL << 30, ctx_.tic.size);
+}
+
+// Opened for the work that follows, the file answers as a look at it would: whatever stands under
+// its name, it is there or not with the same size, and only a plain file is held open (a pipe
+// without a writer does not hold the read up).
+TEST_F(TicReaderTest, TheFileOpenedForItsWorkIsThereAsALookFindsIt) {
+  WriteInbound("plain.zip", std::string(7, 'p'));
+  std::filesystem::create_directory(dir_ / "in" / "dir.zip");
+  std::filesystem::create_symlink(dir_ / "in" / "plain.zip", dir_ / "in" / "link.zip");
+  std::filesystem::create_symlink(dir_ / "in" / "gone.zip", dir_ / "in" / "dangling.zip");
+  ASSERT_EQ(0, mkfifo((dir_ / "in" / "pipe.zip").c_str(), 0644));
+  struct Case {
+    const char* file;
+    bool orphan;
+    int64_t size;
+    bool open;
+  };
+  const Case kCases[] = {
+      {"PLAIN.ZIP", false, 7, true},    {"link.zip", false, 7, true},
+      {"dir.zip", false, 0, false},     {"pipe.zip", false, 0, false},
+      {"dangling.zip", true, 0, false}, {"missing.zip", true, 0, false},
+  };
+  for (const Case& c : kCases) {
+    WriteInbound("A.TIC",
+                 test::CrLf({"Area UTIL", "Desc x", std::string("File ") + c.file, "From 1:1/1"}));
+    for (bool opening : {false, true}) {
+      fs::File received;
+      ctx_.tic.Clear();
+      ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "A.TIC", {}, opening ? &received : nullptr))
+          << c.file;
+      EXPECT_EQ(c.orphan, ctx_.tic.orphan) << c.file << opening;
+      EXPECT_EQ(c.size, ctx_.tic.size) << c.file << opening;
+      EXPECT_EQ(c.open && opening, received.isOpen()) << c.file << opening;
+    }
+  }
 }
 
 TEST_F(TicReaderTest, AFileLargerThanTheTicBlockIsNotRead) {

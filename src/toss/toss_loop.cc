@@ -37,11 +37,12 @@ namespace {
 
 // Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
 // archiver window) into ctx.tic, from `archive`: the file in the inbound directory, or in its area
-// when an interrupted run had already placed it.
-int ExtractArchiveDescription(RunContext& ctx, const std::string& archive) {
+// when an interrupted run had already placed it. `open` is that file held open (closed when it
+// could not be opened).
+int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.settings, archive, ctx.tic);
+  int found = ExtractDescription(ctx.console, ctx.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -70,17 +71,20 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
 }
 
 // Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32
-// (read once per file: the one CHECKCRC computed, else now), area password, descriptions, origin
-// address and the area's downlinks. Once per file, before its downlinks are served.
-void PrepareDistribution(RunContext& ctx, const AreaRecord& area) {
+// (read once per file: the one CHECKCRC computed, else now, from `placed` when it is open: the
+// file held open since its kind was told, which its move into place has left the same file),
+// area password, descriptions, origin address and the area's downlinks. Once per file, before
+// its downlinks are served.
+void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& placed) {
   const TicRecord& tic = ctx.tic;
   DistributionJob& job = ctx.job;
   job.Clear();
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
-  job.crcText =
-      HexLong(tic.crc ? *tic.crc : FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
+  job.crcText = HexLong(tic.crc           ? *tic.crc
+                        : placed.isOpen() ? FileCrc32(placed)
+                                          : FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
   job.areaPassword = area.password;
   job.description = LeftChars(tic.desc, 70);
   job.longDescription = tic.descLines;
@@ -128,13 +132,14 @@ void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& 
   console.WriteLine();
 }
 
-void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal& journal) {
+void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal& journal,
+                       fs::File& placed) {
   std::string sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = ctx.console;
   console.Write("Sending to:");
   if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
-  PrepareDistribution(ctx, area);
+  PrepareDistribution(ctx, area, placed);
   std::optional<SeenSystems> seen;
   if (ctx.settings.skipSeen) seen.emplace(ctx.ticLines, ZoneOf(ctx.settings.address));
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
@@ -168,9 +173,9 @@ int64_t SizeOf(const std::string& path) {
 
 // What follows the placement of a file: the file it replaces deleted, its description shaped and
 // listed, the file sent to the area's downlinks and counted. `journal` holds the steps that a
-// stopped run had done already (none for a new file).
-void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code,
-                      const TicJournal& journal) {
+// stopped run had done already (none for a new file); `placed` is the file held open, if it is.
+void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const TicJournal& journal,
+                      fs::File& placed) {
   const TicRecord& tic = ctx.tic;
   const std::string& quorvDir = ctx.settings.quorvDir;
   if (area.path != kPassThroughPath) {
@@ -184,7 +189,7 @@ void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code,
     }
   }
   if (FilePlaced(code)) {
-    ForwardPlacedFile(ctx, area, journal);
+    ForwardPlacedFile(ctx, area, journal, placed);
     AddWrapping(ctx.log.stats.totalFiles, 1);
     ctx.log.stats.totalBytes += tic.size;
   }
@@ -232,8 +237,12 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
     }
     NoteTicJournal(ctx.settings.quorvDir, "PLACED");
   }
-  if (area.path != kPassThroughPath) ExtractArchiveDescription(ctx, directory + tic.file);
-  FinishPlacedFile(ctx, area, 0, pending);
+  fs::File placed;
+  if (area.path != kPassThroughPath) {
+    fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
+    ExtractArchiveDescription(ctx, directory + tic.file, placed);
+  }
+  FinishPlacedFile(ctx, area, 0, pending, placed);
 }
 
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
@@ -241,9 +250,11 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
 // From placement on, `ticWork` holds breaks off until the TIC's work is done: a file placed is also
 // listed, forwarded, counted and its TIC deleted, or the next run would take the TIC for an orphan
 // of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
-// before the file moves.
+// before the file moves. `received` is the file, held open since its TIC was read, when it could
+// be opened so.
 bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry,
-                const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork) {
+                const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork,
+                fs::File& received) {
   const AreaRecord area = *ctx.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
@@ -255,7 +266,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
     return false;
   }
   if (ctx.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
-  if (ctx.settings.checkCrc && !CheckReceivedFile(ctx, ticName)) {
+  if (ctx.settings.checkCrc && !CheckReceivedFile(ctx, ticName, &received)) {
     ticWork.emplace();
     SetAsideBadFile(ctx, ticEntry);
     return false;
@@ -264,7 +275,9 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
   const std::string source = ctx.settings.ticDir + tic.ReceivedName();
-  int found = ExtractArchiveDescription(ctx, source);
+  // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
+  if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
+  int found = ExtractArchiveDescription(ctx, source, received);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
@@ -290,7 +303,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
   if (FilePlaced(code)) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
-  FinishPlacedFile(ctx, area, code, TicJournal());
+  FinishPlacedFile(ctx, area, code, TicJournal(), received);
   return true;
 }
 
@@ -306,7 +319,10 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   TicRecord& tic = ctx.tic;
 
   tic.Clear();
-  TicReadStatus status = ReadTic(ctx, ticName, ticEntry.realName);
+  // The received file, held open from the look at it that the TIC's reading takes until its CRC
+  // is read for the downlinks: the move into place keeps the open file.
+  fs::File received;
+  TicReadStatus status = ReadTic(ctx, ticName, ticEntry.realName, &received);
   bool readFailed = status != TicReadStatus::kRead;
   int32_t areaIndex = 0;
   bool handled = false;
@@ -326,7 +342,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
         ResumeTic(ctx, area, *pending, ticWork);
         handled = true;
       } else if (!tic.orphan) {
-        handled = ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork);
+        handled = ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork, received);
       }
     }
   }
@@ -486,6 +502,7 @@ void RunTossLoop(RunContext& ctx) {
     resuming = false;
   }
   EndPathSteps();
+  CloseTicJournal(settings.quorvDir);
 
   fs::ChangeDirectory(settings.quorvDir);
 }

@@ -167,6 +167,42 @@ TEST_F(DistributeTest, APassThroughFileStaysWhileItsTicWaits) {
   EXPECT_TRUE(Exists(dir_ / "prog/TICS/pt.zip"));
 }
 
+// The CRC that the outbound TICs carry is the one of the file placed in the area, even when the
+// archiver that looked for its description wrote the archive anew under its name.
+TEST_F(DistributeTest, TheTicsCarryTheCrcOfTheFileAsPlaced) {
+  Configure("1:234/57");
+  fsys::create_directories(dir_ / "bin");
+  WriteFile(dir_ / "bin/rewrite",
+            "#!/bin/sh\nprintf 'PK written anew' > \"$1.new\" && mv \"$1.new\" \"$1\"\n");
+  fsys::permissions(dir_ / "bin/rewrite", fsys::perms::owner_all);
+  WriteFile(dir_ / "QUORV.CFG",
+            "ZIP " + root_ + "/bin/rewrite !1! !2!\r\n" + ReadFile(dir_ / "QUORV.CFG"));
+  struct Case {
+    const char* name;
+    bool archiver;    // the file is an archive that the archiver rewrites
+    const char* crc;  // of the file's bytes as placed
+  };
+  const Case kCases[] = {
+      {"a file of no archive kind", false, "CRC 684467E9"},  // "pk as received"
+      {"an archive written anew", true, "CRC 8707EE21"},     // "PK written anew"
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fsys::remove_all(dir_ / "prog/TICS");
+    fsys::create_directories(dir_ / "prog/TICS");
+    fsys::remove(dir_ / "files/foo.zip");
+    fsys::remove(dir_ / "prog/DOWNLINK.DAT");
+    Received("foo.zip");
+    // Without an archiver for its kind (no "PK" at its start) nothing is run for it.
+    WriteFile(dir_ / "in/foo.zip", c.archiver ? "PK as received" : "pk as received");
+    Toss();
+    EXPECT_EQ(c.archiver ? "PK written anew" : "pk as received", ReadFile(dir_ / "files/foo.zip"));
+    std::vector<std::string> lines = TicLines("QV057001.TIC");
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), c.crc))
+        << ::testing::PrintToString(lines);
+  }
+}
+
 TEST_F(DistributeTest, CountersRestartAfter999AndTheFileKeepsIt) {
   Configure("1:234/57");
   WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/57", 999));

@@ -2,6 +2,7 @@
 // area directories, bad/), TIC files made in code, the real binary run in the tree, and the files,
 // console lines and QUORV.LOG read back afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -747,13 +748,13 @@ namespace quorv::test {
 namespace {
 
 // What stands in the inbound under the name a TIC gives need not be a file that was received: a
-// link to something outside the tree, a directory. None of it is carried into the area, nor does
-// the area's copy of that name give way to it (OVERWRITE is on); the TIC waits with it for the
-// sysop.
+// link to something outside the tree, a directory, a pipe (whose open would wait for a writer
+// forever). None of it is carried into the area, nor does the area's copy of that name give way to
+// it (OVERWRITE is on); the TIC waits with it for the sysop.
 TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
   Configure({.overwrite = true});
   WriteFile(dir_ / "outside/secret.txt", "secret");
-  enum Kind { kLinkToFile, kLinkToDirectory, kDirectory };
+  enum Kind { kLinkToFile, kLinkToDirectory, kDirectory, kPipe };
   struct Case {
     const char* tic;
     const char* file;
@@ -765,12 +766,14 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
       {"LD.TIC", "LINKDIR", kLinkToDirectory, false},
       {"LO.TIC", "LINKOLD.ZIP", kLinkToFile, true},
       {"DO.TIC", "DIR.ZIP", kDirectory, true},
+      {"PI.TIC", "PIPE.ZIP", kPipe, false},
   };
   for (const Case& c : kCases) {
     fsys::path entry = dir_ / "in" / c.file;
     if (c.kind == kLinkToFile) fsys::create_symlink(dir_ / "outside/secret.txt", entry);
     if (c.kind == kLinkToDirectory) fsys::create_directory_symlink(dir_ / "outside", entry);
     if (c.kind == kDirectory) WriteFile(entry / "inside.txt", "inside");
+    if (c.kind == kPipe) ASSERT_EQ(0, mkfifo(entry.c_str(), 0644));
     if (c.oldInArea) WriteFile(dir_ / "util" / c.file, "old");
     Tic(c.tic, "UTIL", c.file);
   }
@@ -781,7 +784,8 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
     EXPECT_TRUE(
         Contains(console, "Error 5 moving " + root_ + "/in/" + c.file + " to " + Area("util")));
     EXPECT_TRUE(Has(std::string("in/") + c.tic));
-    EXPECT_EQ(c.kind != kDirectory, fsys::is_symlink(dir_ / "in" / c.file));
+    EXPECT_EQ(c.kind == kLinkToFile || c.kind == kLinkToDirectory,
+              fsys::is_symlink(dir_ / "in" / c.file));
     if (c.oldInArea) {
       EXPECT_EQ("old", Read(std::string("util/") + c.file));
     } else {
