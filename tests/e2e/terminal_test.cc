@@ -113,7 +113,21 @@ class TmuxPane {
 
   // The shell, at its prompt, finds the terminal as it needs it: echo and line editing on (the
   // terminal's modes) and wrapping at the right edge (the display's).
+  // Polls the screen until the shell's prompt ends it, so that what is typed next goes to the shell
+  // and is not echoed ahead of its prompt.
+  void WaitForPrompt() {
+    WaitFor(
+        [](const std::vector<std::string>& screen) {
+          for (auto row = screen.rbegin(); row != screen.rend(); ++row) {
+            if (!row->empty()) return *row == "$";
+          }
+          return false;
+        },
+        "shell prompt");
+  }
+
   void ExpectUsableTerminal() {
+    WaitForPrompt();
     Type("echo MODES-$(stty -a | tr ' ;' '\\n\\n' | grep -c -x -e echo -e icanon)");
     EXPECT_FALSE(WaitForRow("MODES-2").empty());
     EXPECT_EQ(Query("#{wrap_flag}"), "1") << "line wrapping on";
@@ -470,6 +484,7 @@ TEST_F(TerminalScreenTest, StoppedAndContinuedTheScreenComesBack) {
   pane.Press("BSpace BSpace");
   pane.Type("q");
   pane.WaitForRow("■ No more TIC files to process!");
+  pane.WaitForPrompt();
   pane.Type("echo END$((40+$?))");
   screen = pane.WaitForRow("END40");
   EXPECT_LT(RowOf(screen, "File not found!!"), 0) << TmuxPane::Joined(screen);
@@ -496,6 +511,7 @@ TEST_F(TerminalScreenTest, AFatalSignalLeavesTheTerminalUsable) {
     while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    pane.WaitForPrompt();
     pane.Type("echo END$(($?-128))");
     pane.WaitForRow("END" + std::to_string(signalNumber));  // ended by the signal itself
     pane.ExpectUsableTerminal();
