@@ -773,7 +773,9 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
     if (c.kind == kLinkToFile) fsys::create_symlink(dir_ / "outside/secret.txt", entry);
     if (c.kind == kLinkToDirectory) fsys::create_directory_symlink(dir_ / "outside", entry);
     if (c.kind == kDirectory) WriteFile(entry / "inside.txt", "inside");
-    if (c.kind == kPipe) ASSERT_EQ(0, mkfifo(entry.c_str(), 0644));
+    if (c.kind == kPipe) {
+      ASSERT_EQ(0, mkfifo(entry.c_str(), 0644));
+    }
     if (c.oldInArea) WriteFile(dir_ / "util" / c.file, "old");
     Tic(c.tic, "UTIL", c.file);
   }
