@@ -152,17 +152,6 @@ int UnlistedLines(const std::string& flowPath, const std::string& lines, std::st
   return 0;
 }
 
-// The entries of a pending file: the destination, the flow file and the two lines of each. A
-// last entry cut short (a write that failed) is not one.
-std::vector<FlowEntry> ReadPending(const std::string& pendingPath) {
-  const std::vector<std::string> lines = TextLines(ReadWholeFile(pendingPath));
-  std::vector<FlowEntry> entries;
-  for (size_t k = 0; k + 4 <= lines.size(); k += 4) {
-    entries.push_back({lines[k], lines[k + 1], lines[k + 2] + "\r\n" + lines[k + 3] + "\r\n"});
-  }
-  return entries;
-}
-
 // A zone:net/node address whose parts all fit their 16 bits.
 bool CompleteAddress(const std::string& text, FidoAddress* address) {
   const AddressParts parts = SplitAddress(text);
@@ -174,6 +163,48 @@ bool CompleteAddress(const std::string& text, FidoAddress* address) {
     *fields[i] = static_cast<uint16_t>(value);
   }
   return true;
+}
+
+// Whether four lines of a pending file are one entry as AppendPending writes it: a complete
+// address, a flow file of that address (its name and point directory as FlowBasePath makes them,
+// a flow extension), a file's line and its TIC's "^" line.
+bool IsPendingEntry(const std::string* lines) {
+  FidoAddress destination;
+  if (!CompleteAddress(lines[0], &destination)) return false;
+  // The name below the outbound, whatever the zone's directory.
+  FidoAddress inOwnZone = destination;
+  inOwnZone.zone = 0;
+  const std::string name = FlowBasePath("", 0, inOwnZone);
+  const std::string& flowPath = lines[1];
+  const bool flowFile =
+      flowPath.starts_with('/') &&
+      std::any_of(kFlowFlavours.begin(), kFlowFlavours.end(), [&](FlowFlavour flavour) {
+        return flowPath.ends_with(name + std::string(FlowExtension(flavour)));
+      });
+  return flowFile && !lines[2].empty() && !lines[2].starts_with('^') && lines[3].size() > 1 &&
+         lines[3].starts_with('^');
+}
+
+// The entries of a pending file: the destination, the flow file and the two lines of each. A
+// file torn by a crash in the middle of a write is read on from the next line that begins an
+// entry, so that no line of one entry is ever taken for another's flow file (which would append
+// to a distributed file, say); the lines that are no entry, a last entry cut short among them,
+// are left in `dropped`.
+std::vector<FlowEntry> ReadPending(const std::string& pendingPath,
+                                   std::vector<std::string>* dropped) {
+  const std::vector<std::string> lines = TextLines(ReadWholeFile(pendingPath));
+  std::vector<FlowEntry> entries;
+  dropped->clear();
+  for (size_t k = 0; k < lines.size();) {
+    if (k + 4 <= lines.size() && IsPendingEntry(&lines[k])) {
+      entries.push_back({lines[k], lines[k + 1], lines[k + 2] + "\r\n" + lines[k + 3] + "\r\n"});
+      k += 4;
+    } else {
+      dropped->push_back(lines[k]);
+      ++k;
+    }
+  }
+  return entries;
 }
 
 }  // namespace
@@ -316,7 +347,12 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
                                   int* keptPending) {
   *keptPending = 0;
   if (!FileExists(pendingPath)) return false;
-  std::vector<FlowEntry> entries = ReadPending(pendingPath);
+  std::vector<std::string> dropped;
+  std::vector<FlowEntry> entries = ReadPending(pendingPath, &dropped);
+  for (const std::string& line : dropped) {
+    log.LogEntry(kMarkFailure,
+                 "Line of " + pendingPath + " that begins no entry, dropped: " + line);
+  }
   // The entries of one flow file go together, in the order they were kept.
   std::vector<FlowEntry> groups;
   std::vector<int> sizes;  // the entries of each group
@@ -425,8 +461,7 @@ bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
     return ReadFlowFile(path, &lines) == 0 &&
            std::find(lines.begin(), lines.end(), wanted) != lines.end();
   };
-  for (FlowFlavour flavour :
-       {FlowFlavour::kNormal, FlowFlavour::kCrash, FlowFlavour::kHold, FlowFlavour::kDirect}) {
+  for (FlowFlavour flavour : kFlowFlavours) {
     if (lists(base + std::string(FlowExtension(flavour)))) return true;
   }
   return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));

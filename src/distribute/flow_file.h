@@ -14,6 +14,7 @@
 // already (the run was killed before it could take it from OUTBOUND.PND) is not appended again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ namespace quorv {
 struct RunContext;
 
 enum class FlowFlavour { kNormal, kCrash, kHold, kDirect };
+inline constexpr std::array<FlowFlavour, 4> kFlowFlavours = {
+    FlowFlavour::kNormal, FlowFlavour::kCrash, FlowFlavour::kHold, FlowFlavour::kDirect};
 
 // Where lines wait for a busy destination, in the program's directory.
 inline constexpr std::string_view kPendingFlowName = "OUTBOUND.PND";

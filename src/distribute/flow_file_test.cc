@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -180,6 +181,53 @@ TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped)
   EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b + "\r\n",
             test::ReadFile(pending_));
   EXPECT_EQ(0, bed_.clock.delayed());
+}
+
+// A crash in the middle of a write can leave part of an entry with entries written after it. No
+// line of the torn part is taken for a flow file: the distributed file after it stays as it is,
+// and the whole entries go where they belong.
+TEST_F(FlowOutboundTest, APendingFileTornByACrashAppendsOnlyWholeEntries) {
+  const std::string distributed = bed_.dir.str() + "/files/FOO.ZIP";
+  test::WriteFile(distributed, "PK");
+  const std::string b = Tic("b"), d = Tic("d");
+  const std::string whole12 =
+      "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\n" + distributed + "\r\n" + b + "\r\n";
+  const std::string whole13 =
+      "2:250/13\r\n" + outb_ + "/00fa000d.flo\r\n" + distributed + "\r\n" + d + "\r\n";
+  struct Case {
+    const char* name;
+    std::string torn;  // what the crash left of an entry, before the whole ones
+  };
+  const Case kCases[] = {
+      {"the address alone", "2:250/14\r\n"},
+      {"address and flow file", "2:250/14\r\n" + outb_ + "/00fa000e.flo\r\n"},
+      {"all but the TIC", "2:250/14\r\n" + outb_ + "/00fa000e.flo\r\n/files/BAR.ZIP\r\n"},
+      {"a line cut in the middle", "2:250/14\r\n" + outb_ + "/00fa"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove(outb_ + "/00fa000c.flo");
+    stdfs::remove(outb_ + "/00fa000d.flo");
+    test::WriteFile(pending_, c.torn + whole12 + whole13);
+    FlowOutbound flow;
+    int kept = -1;
+    EXPECT_TRUE(flow.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+    EXPECT_EQ(0, kept);
+    EXPECT_EQ("PK", test::ReadFile(distributed));
+    EXPECT_FALSE(test::Exists(outb_ + "/00fa000e.flo"));
+    EXPECT_EQ(distributed + "\r\n" + d + "\r\n", test::ReadFile(outb_ + "/00fa000d.flo"));
+    // A line cut in the middle joins the address of the entry after it: that entry is lost with
+    // the torn one, and the log names its lines.
+    if (c.torn.ends_with("\n")) {
+      EXPECT_EQ(distributed + "\r\n" + b + "\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+    }
+    EXPECT_FALSE(test::Exists(pending_));
+    const std::vector<std::string> log = bed_.LogLines();
+    EXPECT_EQ(&c - kCases + 1, std::count(log.begin(), log.end(),
+                                          "! 09:05:03  Line of " + pending_ +
+                                              " that begins no entry, dropped: 2:250/14"))
+        << testing::PrintToString(log);
+  }
 }
 
 TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten) {
