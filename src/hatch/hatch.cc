@@ -9,6 +9,7 @@
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
+#include "platform/stop.h"
 #include "support/archiver_window.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
@@ -38,9 +39,10 @@ std::string ShownTag(RunContext& ctx, int32_t position) {
 bool AskFile(RunContext& ctx, HatchAnswers& answers) {
   Console& console = ctx.console;
   std::string path;
+  const char* problem = nullptr;  // with the last answer
   for (;;) {
     console.SetTextColour(kRed);
-    if (!path.empty()) console.WriteLine("File not found!!");
+    if (problem != nullptr) console.WriteLine(problem);
     console.WriteLine();
     console.WriteLine("Please specify the full path and extension of the file to be hatched.");
     console.WriteLine("Enter Q to quit: ");
@@ -53,7 +55,14 @@ bool AskFile(RunContext& ctx, HatchAnswers& answers) {
     }
     // A directory is no file to send: it is asked for again like a name that exists nowhere.
     bool isDirectory = false;
-    if (fs::GetAttributes(path, &isDirectory) && !isDirectory) break;
+    problem = path.empty() ? nullptr : "File not found!!";
+    if (fs::GetAttributes(path, &isDirectory) && !isDirectory) {
+      // Nor is a file that cannot be read (a pipe, a file of no access): its TICs would carry
+      // the CRC of nothing.
+      fs::File file;
+      if (OpenForCrc(path, ctx.clock, &file) == 0) break;
+      problem = "File cannot be read!!";
+    }
   }
   answers.path = path;
   return true;
@@ -193,7 +202,12 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
   job.originAddress = BeforeAt(ctx.settings.address);
-  job.crcText = HexLong(FileCrc32(answers.path, ctx.clock));
+  {
+    // Read when asked for; one that can no longer be read is a failure, not a CRC of nothing.
+    fs::File file;
+    if (int error = OpenForCrc(answers.path, ctx.clock, &file)) FailRun(error);
+    job.crcText = HexLong(FileCrc32(file));
+  }
   job.description = answers.desc;
   job.fileName = answers.path;
   job.areaPassword = areas.CurrentAreaPassword();

@@ -82,9 +82,19 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
-  job.crcText = HexLong(tic.crc           ? *tic.crc
-                        : placed.isOpen() ? FileCrc32(placed)
-                                          : FileCrc32(job.fileDirectory + job.fileName, ctx.clock));
+  if (tic.crc) {
+    job.crcText = HexLong(*tic.crc);
+  } else if (placed.isOpen()) {
+    job.crcText = HexLong(FileCrc32(placed));
+  } else {
+    // The file just placed, which must be read for its CRC: one that cannot be is a failure (the
+    // next run goes on from the record of the file), not a TIC with the CRC of nothing.
+    fs::File file;
+    if (int error = OpenForCrc(job.fileDirectory + job.fileName, ctx.clock, &file)) {
+      FailRun(error);
+    }
+    job.crcText = HexLong(FileCrc32(file));
+  }
   job.areaPassword = area.password;
   job.description = LeftChars(tic.desc, 70);
   job.longDescription = tic.descLines;

@@ -1,6 +1,7 @@
 // The hatch dialogue scripted through standard input, as a sysop would run it from a script: the
 // prompts and their repeats, the area list, the line editing of the answers, and the quits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -78,6 +79,9 @@ TEST_F(HatchDialogueTest, TheWholeDialogueWithItsRepeatsAndEditing) {
   input += "\n";              // an empty answer: the question again, with no complaint
   input += "/NO/SUCH.ZIP\n";  // no such file
   input += dir_.str() + "\n";  // a directory is no file to send
+  // Nor is a file that cannot be read: a pipe, whose open would also wait for a writer.
+  ASSERT_EQ(0, mkfifo((dir_ / "PIPE.ZIP").c_str(), 0644));
+  input += (dir_ / "PIPE.ZIP").string() + "\n";
   // No blank nor asterisk in a path; DEL takes back the X; CR LF is one Enter.
   input += ToolPath().substr(0, ToolPath().size() - 8) + "TO* OX\x7FL.ZIP\r\n";
   input += "utilx\n";     // no such area
@@ -103,6 +107,11 @@ TEST_F(HatchDialogueTest, TheWholeDialogueWithItsRepeatsAndEditing) {
       "Enter Q to quit: ",
       ShownDirectory(),
       "File not found!!",
+      "",
+      "Please specify the full path and extension of the file to be hatched.",
+      "Enter Q to quit: ",
+      Shown((dir_ / "PIPE.ZIP").string()),
+      "File cannot be read!!",
       "",
       "Please specify the full path and extension of the file to be hatched.",
       "Enter Q to quit: ",
