@@ -76,8 +76,8 @@ const std::vector<std::string> kAreaList = {
 
 TEST_F(HatchDialogueTest, TheWholeDialogueWithItsRepeatsAndEditing) {
   std::string input;
-  input += "\n";              // an empty answer: the question again, with no complaint
-  input += "/NO/SUCH.ZIP\n";  // no such file
+  input += "\n";               // an empty answer: the question again, with no complaint
+  input += "/NO/SUCH.ZIP\n";   // no such file
   input += dir_.str() + "\n";  // a directory is no file to send
   // Nor is a file that cannot be read: a pipe, whose open would also wait for a writer.
   ASSERT_EQ(0, mkfifo((dir_ / "PIPE.ZIP").c_str(), 0644));
