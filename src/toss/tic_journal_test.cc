@@ -1,0 +1,45 @@
+#include "toss/tic_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace quorv {
+namespace {
+
+// The record as the next run reads it: every step noted, a path of any length whole, and a last
+// step whose write a crash of the machine cut short taken as not done.
+TEST(TicJournalTest, ReadsEveryWholeStepAndNoLineCutShort) {
+  test::ScopedTempDir dir;
+  const std::string quorvDir = dir.str() + "/";
+  // A program directory deep enough that the outbound TIC's path passes 255 characters.
+  const std::string tic = dir.str() + "/" + std::string(240, 'q') + "/TICS/QV003001.TIC";
+  const std::string record =
+      "TIC F0000001.TIC\r\nAREA UTILS\r\nFILE FOO.ZIP\r\nSIZE 4096\r\n"
+      "NEW\r\nPLACED\r\nLISTED\r\nSENDING 1:2/3\r\nWROTE 1:2/3 " +
+      tic + "\r\nSENT 1:2/3\r\nSENDING 1:2/4\r\nWROTE 1:2/4 /q/TI";
+  test::WriteFile(dir / std::string(kTicJournalName), record);
+  TicJournal journal;
+  ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
+  EXPECT_EQ("F0000001.TIC", journal.ticName);
+  EXPECT_EQ("UTILS", journal.area);
+  EXPECT_EQ("FOO.ZIP", journal.file);
+  EXPECT_EQ(4096, journal.size);
+  EXPECT_FALSE(journal.duplicate);
+  EXPECT_TRUE(journal.placed);
+  EXPECT_TRUE(journal.listed);
+  EXPECT_TRUE(journal.Sent("1:2/3"));
+  EXPECT_EQ(tic, journal.WrittenTic("1:2/3"));
+  EXPECT_TRUE(journal.Interrupted("1:2/4"));
+  EXPECT_EQ("", journal.WrittenTic("1:2/4"));
+
+  // A record whose header was cut short names no file.
+  test::WriteFile(dir / std::string(kTicJournalName), "TIC F0000001.TIC\r\nFILE FO");
+  EXPECT_FALSE(ReadTicJournal(quorvDir, &journal));
+}
+
+}  // namespace
+}  // namespace quorv
