@@ -73,8 +73,14 @@ bool CutEndMark(fs::File& file, int64_t* size) {
 void Append(const std::string& list, const std::vector<std::string>& lines) {
   fs::File file;
   int opened = fs::File::Open(list, fs::File::Mode::kReadAppend, &file);
-  const bool created = opened == kDosFileNotFound;
-  if (created) opened = fs::File::Open(list, fs::File::Mode::kCreate, &file);
+  bool created = false;
+  if (opened == kDosFileNotFound) {
+    // Made only where no list stands: one that another program (the BBS) made a moment ago is
+    // added to, never emptied.
+    opened = fs::File::Open(list, fs::File::Mode::kCreateNew, &file);
+    created = opened == 0;
+    if (opened == kDosFileExists) opened = fs::File::Open(list, fs::File::Mode::kReadAppend, &file);
+  }
   Check(opened);
   int64_t before = created ? 0 : file.Size();
   if (before < 0) FailRun(kDosReadError);

@@ -121,6 +121,22 @@ TEST_F(FileListTest, NoListIsCreatedWithTheEntryAlone) {
   EXPECT_FALSE(test::Exists(dir_ / "area" / "FILES~.LST"));
 }
 
+// The BBS may make the list between the look for it and its creation here: its entry stays.
+TEST_F(FileListTest, AListMadeByAnotherProgramMeanwhileIsAddedToNotEmptied) {
+  std::filesystem::create_directories(dir_ / "area");
+  int opens = 0;
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kOpen && hostPath.ends_with("FILES.LST") && ++opens == 2) {
+      test::WriteFile(dir_ / "area" / "FILES.LST", First("BBS.ZIP", "uploaded") + "\r\n");
+    }
+    return 0;
+  });
+  AddFileListEntry(AreaDir(), false, Entry("NEW.ZIP", 100, {"new"}));
+  fs::SetFaultHook(nullptr);
+  EXPECT_EQ((std::vector<std::string>{First("BBS.ZIP", "uploaded"), First("NEW.ZIP", "new")}),
+            ReadList());
+}
+
 TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMarkOnLinesOfItsOwn) {
   struct Case {
     const char* name;

@@ -1,5 +1,7 @@
 #include "log/log_file.h"
 
+#include "platform/dos_error.h"
+#include "platform/file_system.h"
 #include "platform/stop.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -13,11 +15,16 @@ constexpr std::string_view kLogName = "QUORV.LOG";
 
 void LogFile::OpenLog() {
   stats = RunStats{};
-  if (FileExists(kLogName)) {
-    if (int error = fs::File::Open(kLogName, fs::File::Mode::kAppend, &file_)) FailRun(error);
+  // Made only where no log stands: one that another program made a moment ago is appended to,
+  // never emptied.
+  int error = fs::File::Open(kLogName, fs::File::Mode::kCreateNew, &file_);
+  if (error == kDosFileExists) {
+    if (int appendError = fs::File::Open(kLogName, fs::File::Mode::kAppend, &file_)) {
+      FailRun(appendError);
+    }
     Put("");
-  } else {
-    if (int error = fs::File::Open(kLogName, fs::File::Mode::kCreate, &file_)) FailRun(error);
+  } else if (error != 0) {
+    FailRun(error);
   }
 }
 
