@@ -92,20 +92,6 @@ void AppendPending(const std::string& pendingPath, const FlowEntry& entry) {
   if (int error = AppendWhole(pendingPath, PendingText(entry))) FailRun(error);
 }
 
-// The lines of a text that end in LF (a CR before it dropped); a last line without its LF was
-// cut short and is not one.
-std::vector<std::string> TextLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = bytes.find('\n'); end != std::string::npos; end = bytes.find('\n', start)) {
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The lines of the flow file `path`, an unended last one too; none when there is no such file.
 // 0 or the DOS code of a failure.
 int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
@@ -121,7 +107,7 @@ int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
     bytes.append(buffer, got);
   }
   if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
-  *lines = TextLines(bytes);
+  *lines = EndedLines(bytes);
   return 0;
 }
 
@@ -135,7 +121,7 @@ int UnlistedLines(const std::string& flowPath, const std::string& lines, std::st
   std::vector<std::string> listed;
   if (int error = ReadFlowFile(flowPath, &listed)) return error;
   std::unordered_set<std::string> seen(listed.begin(), listed.end());
-  const std::vector<std::string> pairs = TextLines(lines);
+  const std::vector<std::string> pairs = EndedLines(lines);
   unlisted->clear();
   *skipped = 0;
   for (size_t k = 0; k + 2 <= pairs.size(); k += 2) {
@@ -192,7 +178,7 @@ bool IsPendingEntry(const std::string* lines) {
 // are left in `dropped`.
 std::vector<FlowEntry> ReadPending(const std::string& pendingPath,
                                    std::vector<std::string>* dropped) {
-  const std::vector<std::string> lines = TextLines(ReadWholeFile(pendingPath));
+  const std::vector<std::string> lines = EndedLines(ReadWholeFile(pendingPath));
   std::vector<FlowEntry> entries;
   dropped->clear();
   for (size_t k = 0; k < lines.size();) {

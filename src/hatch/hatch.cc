@@ -9,7 +9,6 @@
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
-#include "platform/stop.h"
 #include "support/archiver_window.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
@@ -202,12 +201,7 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
   job.originAddress = BeforeAt(ctx.settings.address);
-  {
-    // Read when asked for; one that can no longer be read is a failure, not a CRC of nothing.
-    fs::File file;
-    if (int error = OpenForCrc(answers.path, ctx.clock, &file)) FailRun(error);
-    job.crcText = HexLong(FileCrc32(file));
-  }
+  job.crcText = HexLong(SentFileCrc32(answers.path, ctx.clock));
   job.description = answers.desc;
   job.fileName = answers.path;
   job.areaPassword = areas.CurrentAreaPassword();

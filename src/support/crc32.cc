@@ -33,6 +33,12 @@ uint32_t FileCrc32(std::string_view path, Clock& clock) {
   return crc;
 }
 
+uint32_t SentFileCrc32(std::string_view path, Clock& clock) {
+  fs::File file;
+  if (int error = OpenForCrc(path, clock, &file)) FailRun(error);
+  return FileCrc32(file);
+}
+
 int OpenForCrc(std::string_view path, Clock& clock, fs::File* file) {
   // A pipe or a device of that name is no file to take a CRC of, and its open could wait forever.
   int error = fs::File::Open(path, fs::File::Mode::kReadIfPlainFile, file);

@@ -25,6 +25,10 @@ uint32_t FileCrc32(std::string_view path, Clock& clock);
 // code.
 int OpenForCrc(std::string_view path, Clock& clock, fs::File* file);
 
+// FileCrc32 of a file that is to be sent on, which must be read: one that cannot be opened is a
+// run-time failure with its DOS code, not the CRC of nothing.
+uint32_t SentFileCrc32(std::string_view path, Clock& clock);
+
 // The CRC-32 of what is left to read of the open file `file`: the whole file when nothing has
 // been read from it yet. A read error is a run-time failure.
 uint32_t FileCrc32(fs::File& file);

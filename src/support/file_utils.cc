@@ -154,19 +154,22 @@ void MakeDirectory(std::string_view path) { fs::MakeDirectory(path); }
 
 std::string ReadWholeFile(const std::string& path) {
   fs::File file;
-  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
-  if (error != 0) FailRun(error);
+  if (int error = fs::File::Open(path, fs::File::Mode::kRead, &file)) FailRun(error);
+  std::string bytes = ReadRest(file);
+  file.Close();
+  return bytes;
+}
+
+std::string ReadRest(fs::File& file) {
   std::string bytes;
   constexpr size_t kChunk = 64 * 1024;
   auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
   for (;;) {
     size_t got = 0;
-    error = file.Read(buffer.get(), kChunk, &got);
-    if (error != 0) FailRun(error);
+    if (int error = file.Read(buffer.get(), kChunk, &got)) FailRun(error);
     if (got == 0) break;
     bytes.append(buffer.get(), got);
   }
-  file.Close();
   return bytes;
 }
 

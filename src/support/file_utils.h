@@ -9,6 +9,10 @@
 
 namespace quorv {
 
+namespace fs {
+class File;
+}
+
 inline constexpr int kMoveDestinationExists = 100;
 // A copy given up for an operator break: the stop follows once the step it belongs to is done.
 inline constexpr int kCopyBroken = 255;
@@ -43,6 +47,8 @@ void MakeDirectory(std::string_view path);    // failures are ignored
 
 // The whole file; a file that cannot be read ends the run with its DOS code.
 std::string ReadWholeFile(const std::string& path);
+// What is left to read of the open file `file`; a read error ends the run with its DOS code.
+std::string ReadRest(fs::File& file);
 // Writes `bytes` under `path` so that a crash or a full disk leaves either the old file or the new
 // one: the new contents go to `newPath` beside it, which is then renamed over it. A failure ends
 // the run with its DOS code.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ascii_case.h"
 
@@ -64,5 +65,10 @@ std::string MonthAbbrev(int n);    // 1 "Jan" ... 12 "Dec", else "???"
 // Whole decimal numbers as the configuration and the TIC files write them: optional blanks are not
 // allowed, an optional sign is. False for anything else (an empty text included).
 bool ParseWholeNumber(std::string_view text, int64_t* value);
+
+// The lines of a text that end in LF (a CR before it dropped), of any length; a last line without
+// its LF was cut short and is not one. For the program's own records, written a whole line at a
+// time.
+std::vector<std::string> EndedLines(std::string_view bytes);
 
 }  // namespace quorv

@@ -6,6 +6,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "support/file_utils.h"
 #include "support/text.h"
 
 namespace quorv {
@@ -59,22 +60,11 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
   if (fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kRead, &file) != 0) {
     return false;
   }
-  // Read whole, not as DOS text: a step's line holds a path, which may be longer than the 255
-  // characters of a text line.
-  std::string bytes;
-  char buffer[4096];
-  for (size_t got = 1; got != 0;) {
-    if (int error = file.Read(buffer, sizeof buffer, &got)) FailRun(error);
-    bytes.append(buffer, got);
-  }
-  std::string line;
+  // Not read as DOS text: a step's line holds a path, which may be longer than the 255 characters
+  // of a text line. Every step is written whole with its CR LF: a last line without its end was
+  // cut short (a crash of the machine in the middle of the write) and notes nothing.
   std::string value;
-  // Every step is written whole with its CR LF: a last line without its end was cut short (a
-  // crash of the machine in the middle of the write) and notes nothing.
-  for (size_t start = 0, end = bytes.find('\n'); end != std::string::npos;
-       start = end + 1, end = bytes.find('\n', start)) {
-    line.assign(bytes, start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : EndedLines(ReadRest(file))) {
     if (Value(line, "TIC", &value)) {
       journal->ticName = value;
     } else if (Value(line, "AREA", &value)) {

@@ -82,19 +82,11 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
-  if (tic.crc) {
-    job.crcText = HexLong(*tic.crc);
-  } else if (placed.isOpen()) {
-    job.crcText = HexLong(FileCrc32(placed));
-  } else {
-    // The file just placed, which must be read for its CRC: one that cannot be is a failure (the
-    // next run goes on from the record of the file), not a TIC with the CRC of nothing.
-    fs::File file;
-    if (int error = OpenForCrc(job.fileDirectory + job.fileName, ctx.clock, &file)) {
-      FailRun(error);
-    }
-    job.crcText = HexLong(FileCrc32(file));
-  }
+  // A placed file that cannot be read ends the run; the next one goes on from its record.
+  job.crcText =
+      HexLong(tic.crc           ? *tic.crc
+              : placed.isOpen() ? FileCrc32(placed)
+                                : SentFileCrc32(job.fileDirectory + job.fileName, ctx.clock));
   job.areaPassword = area.password;
   job.description = LeftChars(tic.desc, 70);
   job.longDescription = tic.descLines;
