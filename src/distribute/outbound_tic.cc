@@ -123,6 +123,11 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
       ctx.log.LogLine("            Path too long for a file attach (" +
                       std::to_string(kMaxAttachSubject) + " characters at most): " + attach);
     }
+    if (status == kNetmailNoNumber) {
+      ctx.log.LogLine("            No message number from " + std::to_string(kLowestMessageNumber) +
+                      " to " + std::to_string(kHighestMessageNumber) + " is free in " +
+                      ctx.settings.mailDir);
+    }
   }
   netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
   netmail.AppendNetmailLine("\x01TOPT " + DestinationPoint(job.destination));
