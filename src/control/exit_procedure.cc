@@ -70,6 +70,21 @@ void WriteLevelLines(RunContext& ctx, int level) {
   }
 }
 
+// A run that stops early may have named outbound TICs already, and the mailer may send and delete
+// them before the next run: their numbers stay used, or the next run would give a downlink a second
+// TIC of the same name. A failure to write them is only logged: the run is ending with its own
+// level.
+void SaveCountersOfStoppedRun(RunContext& ctx) {
+  try {
+    SaveDownlinks(ctx);
+  } catch (const RunTimeFailure& failure) {
+    ctx.log.LogEntry(kMarkFailure, "Unable to rewrite DOWNLINK.DAT! (Error " +
+                                       std::to_string(failure.code()) + ")");
+  } catch (const ErrorLevelStop&) {
+    // No break is checked for in the exit procedure; nothing else stops it.
+  }
+}
+
 }  // namespace
 
 void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
@@ -100,6 +115,8 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
     console.SetColours(kRed, kBlack);
     console.WriteLine("\xFE No more TIC files to process!");
   }
+
+  if (ending.level != 0 && !ctx.flags.usageShown) SaveCountersOfStoppedRun(ctx);
 
   if (!ctx.flags.usageShown) {
     ctx.areas.Done();

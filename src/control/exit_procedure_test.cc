@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "context_test_bed.h"
 #include "platform/breaks.h"
+#include "platform/file_system.h"
 #include "platform/stop.h"
 #include "run/error_levels.h"
 #include "support/archiver_window.h"
+#include "test_util.h"
 
 namespace quorv {
 namespace {
@@ -97,6 +101,58 @@ TEST(ExitProcedureTest, AStopInsideTheArchiverWindowRestoresTheScreenFirst) {
             (std::vector<std::string>{
                 "", "", "", "last line", "", "", "Quorvex halted with an errorlevel of 10.", "",
                 "Error with compression commands in the configuration file."}));
+}
+
+// Every ending keeps the TIC numbers the run used; one that cannot write them says so in the log
+// and still ends with its own level.
+TEST(ExitProcedureTest, AStoppedRunKeepsItsTicNumbers) {
+  struct Case {
+    const char* name;
+    RunEnding ending;
+    bool writeFails;
+  };
+  const Case kCases[] = {
+      {"a stop with a level", {kLevelNoTicName, false}, false},
+      {"a break", {kBreakLevel, false}, false},
+      {"a run-time failure", {101, true}, false},
+      {"a stop whose save fails", {kLevelNoTicName, false}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::ContextTestBed bed;
+    bed.ctx.settings.quorvDir = bed.MakeDir("prog") + "/";
+    bed.ctx.downlinks.CounterFor("1:234/57");
+    bed.ctx.downlinks.SetCurrentCounter(6);
+    if (c.writeFails) {
+      fs::SetFaultHook([](IoOp op, const std::string& path) {
+        return op == IoOp::kWrite && path.ends_with("/DOWNLNK~.DAT") ? 101 : 0;
+      });
+    }
+    ExitProcedure(bed.ctx, c.ending);
+    fs::SetFaultHook(nullptr);
+    SetBreakChecks(true);
+
+    const std::filesystem::path data = bed.dir / "prog/DOWNLINK.DAT";
+    const std::vector<std::string> log = bed.LogLines();
+    const bool logged =
+        std::find(log.begin(), log.end(),
+                  "! 09:05:03  Unable to rewrite DOWNLINK.DAT! (Error 101)") != log.end();
+    EXPECT_EQ(c.writeFails, logged) << ::testing::PrintToString(log);
+    if (c.writeFails) {
+      EXPECT_FALSE(test::Exists(data));
+      EXPECT_FALSE(test::Exists(bed.dir / "prog/DOWNLNK~.DAT"));
+    } else {
+      const std::string bytes = test::ReadFile(data);
+      ASSERT_EQ(258u, bytes.size());
+      EXPECT_EQ(std::string("\x08"
+                            "1:234/57"),
+                bytes.substr(0, 9));
+      EXPECT_EQ(std::string("\x06\x00", 2), bytes.substr(256));
+    }
+    // The closing lines of a normal end are not written.
+    EXPECT_EQ(std::find(log.begin(), log.end(), "\xFE Rewriting DOWNLINK.DAT...Success!"),
+              log.end());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // DOWNLINK.DAT in the program directory: the last outbound TIC number of every downlink, read once
-// at the start of a run and written back at its normal end. Records of 258 bytes, no header: a
+// at the start of a run and written back at its end, whatever level the run ends with. Records of 258 bytes, no header: a
 // length byte, 255 bytes of address text, a little-endian 16-bit counter. Entry i of the table
 // belongs to record i - 1 of the file.
 #pragma once

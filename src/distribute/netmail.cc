@@ -1,6 +1,7 @@
 #include "distribute/netmail.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/host_path.h"
 #include "platform/stop.h"
@@ -27,7 +28,7 @@ bool MessageNumberOf(std::string_view name, int32_t* number) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value > 0xFFFF) return false;
+  if (value > kHighestMessageNumber) return false;
   *number = value;
   return true;
 }
@@ -76,6 +77,18 @@ int32_t NextMessageNumber(std::string_view directory) {
   return highest;
 }
 
+int32_t LowestFreeMessageNumber(const std::string& directory) {
+  std::vector<bool> taken(static_cast<size_t>(kHighestMessageNumber) + 1, false);
+  for (const fs::DirEntry& entry : fs::FindFiles(directory + "*.MSG")) {
+    int32_t number = 0;
+    if (MessageNumberOf(entry.name, &number)) taken[static_cast<size_t>(number)] = true;
+  }
+  for (int32_t n = kLowestMessageNumber; n <= kHighestMessageNumber; ++n) {
+    if (!taken[static_cast<size_t>(n)]) return n;
+  }
+  return 0;
+}
+
 std::string NetmailWriter::MessagePath(int32_t number) const {
   // Tossers of this host open only the lower-case spelling; a DOS mailer sees no difference.
   const bool posix = IsPosixStyle(directory_);
@@ -98,6 +111,10 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
   }
   directory_ = d;
   number_ = highest + 1;
+  if (number_ > kHighestMessageNumber) {
+    number_ = LowestFreeMessageNumber(d);
+    if (number_ == 0) return kNetmailNoNumber;
+  }
   fileName_ = MessagePath(number_);
 
   AddressParts to = SplitAddress(toAddress);
@@ -155,10 +172,15 @@ void NetmailWriter::CloseNetmail() {
   // Another program may have taken the number since the directory was scanned: the message takes
   // the next free one instead, never another message's place.
   int error = 0;
-  while ((error = file_.Publish(MessagePath(number_))) == kDosFileExists) ++number_;
+  while ((error = file_.Publish(MessagePath(number_))) == kDosFileExists) {
+    if (++number_ > kHighestMessageNumber) {
+      number_ = LowestFreeMessageNumber(directory_);
+      if (number_ == 0) FailRun(kDosFileExists);
+    }
+  }
   if (error != 0) FailRun(error);
   fileName_ = MessagePath(number_);
-  knownHighest_ = std::max(knownHighest_, number_);
+  knownHighest_ = number_;
   if (int closeError = file_.Close()) FailRun(closeError);
 }
 

@@ -27,6 +27,14 @@ inline constexpr int kNetmailStillOpen = 256;
 inline constexpr int kNetmailBadAddress = 257;
 // The subject does not fit its field: a file attach would name a path cut short.
 inline constexpr int kNetmailSubjectTooLong = 258;
+// Every message number from 2 to 65535 is taken in the directory.
+inline constexpr int kNetmailNoNumber = 259;
+
+// Message numbers fit the 16-bit words of the header that refer to messages (reply links), which
+// is what readers and tossers of the directory expect; 1 is left to the programs that keep a
+// high-water mark in 1.MSG.
+inline constexpr int32_t kLowestMessageNumber = 2;
+inline constexpr int32_t kHighestMessageNumber = 0xFFFF;
 
 // Attribute bits of the header (FTS-0001 meanings; 0x4000 marks the message that carries a TIC).
 inline constexpr uint16_t kAttrPrivate = 0x0001;
@@ -67,6 +75,11 @@ std::string MessageDateText(const LocalTime& time);
 // skipped.
 int32_t NextMessageNumber(std::string_view directory);
 
+// The lowest number from 2 up that no message of `directory` (ending with its separator) has; 0
+// when every one up to 65535 is taken. Where the numbers have reached 65535 the next message takes
+// the first gap that the mailer left when it sent and removed messages.
+int32_t LowestFreeMessageNumber(const std::string& directory);
+
 // One open message at a time. An I/O failure after the file was made ends the run (FailRun).
 class NetmailWriter {
  public:
@@ -80,8 +93,8 @@ class NetmailWriter {
   // Appends the text and a CR to the body; nothing when no message is open.
   void AppendNetmailLine(std::string_view text);
   // Ends the body with a NUL and gives the message its name: the number chosen when it was
-  // created, or the next free one when another program took that meanwhile. Nothing when no
-  // message is open.
+  // created, or the next free one when another program took that meanwhile (past 65535, the lowest
+  // free one). Nothing when no message is open.
   void CloseNetmail();
 
   bool isOpen() const { return open_; }
@@ -99,7 +112,8 @@ class NetmailWriter {
   int32_t number_ = 0;
   std::string fileName_;
   std::string body_;  // at most 1024 bytes waiting to be written
-  // The highest number known in knownDirectory_, after one scan and the messages written since.
+  // The number the next message of knownDirectory_ follows: the highest after one scan, then the
+  // number of the last message written.
   std::string knownDirectory_;
   int32_t knownHighest_ = 0;
 };

@@ -187,6 +187,56 @@ TEST_F(NetmailTest, NumbersCountOnWithoutRescanningAndNeverOverAnotherMessage) {
   EXPECT_EQ("theirs too", test::ReadFile(dir_ / "mail/3.MSG"));
 }
 
+// Numbers stay within the header's 16 bits: past 65535 a message takes the lowest free number
+// from 2 up, and the numbering goes on from there.
+TEST_F(NetmailTest, NumbersPast65535TakeTheLowestFreeNumber) {
+  struct Case {
+    std::vector<std::string> present;
+    std::vector<std::string> next;  // the names of the next two messages
+  };
+  const Case kCases[] = {
+      {{"2.msg", "3.MSG", "65535.msg"}, {"4.msg", "5.msg"}},
+      {{"65534.msg"}, {"65535.msg", "2.msg"}},
+      // Names beyond the range are no message numbers of this directory.
+      {{"65536.msg", "99999.MSG"}, {"2.msg", "3.msg"}},
+  };
+  for (const Case& c : kCases) {
+    stdfs::remove_all(dir_ / "mail");
+    stdfs::create_directory(dir_ / "mail");
+    NetmailWriter writer(clock_);
+    for (const std::string& name : c.present) test::WriteFile(dir_ / "mail" / name, "theirs");
+    for (const std::string& name : c.next) {
+      ASSERT_EQ(kNetmailCreated,
+                writer.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+      writer.CloseNetmail();
+      EXPECT_EQ(Mail() + "/" + name, writer.currentFileName());
+    }
+    for (const std::string& name : c.present) {
+      EXPECT_EQ("theirs", test::ReadFile(dir_ / "mail" / name)) << name;
+    }
+  }
+
+  // Taken by another program while the message was written: the lowest free number instead.
+  stdfs::remove_all(dir_ / "mail");
+  stdfs::create_directory(dir_ / "mail");
+  test::WriteFile(dir_ / "mail/65534.msg", "theirs");
+  NetmailWriter writer(clock_);
+  ASSERT_EQ(kNetmailCreated,
+            writer.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+  test::WriteFile(dir_ / "mail/65535.msg", "theirs");
+  writer.CloseNetmail();
+  EXPECT_EQ(Mail() + "/2.msg", writer.currentFileName());
+
+  // No number left: no message, and none overwritten.
+  for (int n = 3; n <= 65533; ++n)
+    test::WriteFile(dir_ / "mail" / (std::to_string(n) + ".msg"), "");
+  NetmailWriter later(clock_);
+  EXPECT_EQ(kNetmailNoNumber,
+            later.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+  EXPECT_FALSE(later.isOpen());
+  EXPECT_EQ("theirs", test::ReadFile(dir_ / "mail/65535.msg"));
+}
+
 TEST_F(NetmailTest, AMailDirectoryInDosStyleGetsUpperCaseNames) {
   test::ScopedEnv drive("QUORV_DRIVE_M", dir_.str());
   ASSERT_EQ(kNetmailCreated, Send("1:234/57", "C:\\FILES\\FOO.ZIP", "M:\\MAIL"));

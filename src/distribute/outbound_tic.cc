@@ -82,10 +82,16 @@ int FirstFreeAbove(const TicNameRange& range, int start) {
 
 // What a file attach names: for a path in POSIX style the host's path with the spelling each
 // part really has, which a mailer of this host can open; a DOS path as built, which a DOS mailer
-// resolves itself.
+// resolves itself. Always a whole path: the mailer works in a directory of its own, so a relative
+// path is completed from the current directory, on its drive for a DOS path that one holds.
 std::string AttachPath(const std::string& programPath) {
-  if (!IsPosixStyle(programPath)) return programPath;
-  HostPath host = ToHostPath(programPath);
+  if (!IsPosixStyle(programPath)) {
+    if (!IsRelativePath(programPath)) return programPath;
+    if (std::string directory = CurrentDirectoryOnDrive(); !directory.empty()) {
+      return directory + programPath;
+    }
+  }
+  HostPath host = ToAbsoluteHostPath(programPath);
   return host.error == 0 ? host.path : programPath;
 }
 
@@ -116,6 +122,11 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
     if (status == kNetmailSubjectTooLong) {
       ctx.log.LogLine("            Path too long for a file attach (" +
                       std::to_string(kMaxAttachSubject) + " characters at most): " + attach);
+    }
+    if (status == kNetmailNoNumber) {
+      ctx.log.LogLine("            No message number from " + std::to_string(kLowestMessageNumber) +
+                      " to " + std::to_string(kHighestMessageNumber) + " is free in " +
+                      ctx.settings.mailDir);
     }
   }
   netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
@@ -166,7 +177,8 @@ void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
     if (error == 0) {
       ctx.job.ticPath = path;
       // The name just taken is spelled on the host as Publish found it.
-      ctx.job.ticAttach = {path, IsPosixStyle(path) ? file.hostPath() : path};
+      const bool whole = IsPosixStyle(path) && file.hostPath().starts_with('/');
+      ctx.job.ticAttach = {path, whole ? file.hostPath() : AttachPath(path)};
       break;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -463,7 +475,10 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   lines.push_back("Origin " + job.originAddress);
   lines.push_back("From " + ctx.settings.address);
   lines.push_back("To " + job.destination);
-  lines.push_back("File " + FileNamePart(job.fileName));
+  // The name as the file is spelled on disk, which is the name the mailer sends it under: a
+  // downlink on a host that tells case apart must find the file its TIC names.
+  const HostPath onDisk = ToHostPath(job.fileName);
+  lines.push_back("File " + FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName));
   lines.push_back("Desc " + job.description);
   AddLongDescription(job, lines);
   lines.push_back("CRC " + job.crcText);

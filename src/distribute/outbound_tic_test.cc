@@ -333,7 +333,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "Origin 1:234/56",
                 "From 1:234/56@fidonet",
                 "To 1:234/57",
-                "File FOO.ZIP",
+                "File Foo.Zip",  // as it is spelled on disk, not as it was typed
                 "Desc A useful tool",
                 "LDesc A useful tool",
                 "LDesc for everyone",
@@ -361,6 +361,48 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
   EXPECT_EQ("Pw", lines.back());
   EXPECT_EQ("Source 1:234/56@fidonet", lines[9]);  // no Author line
+}
+
+// A mailer works in a directory of its own: a relative path of the file or of TICS reaches it
+// whole, in the style the path was given in.
+TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
+  test::ScopedCurrentDir inWork(bed_.dir / "prog/WORK");
+  struct Case {
+    const char* drive;  // QUORV_DRIVE_C, or none
+    const char* quorvDir;
+    const char* fileDirectory;
+    std::string file;
+    std::string tic;
+  };
+  const std::string root = bed_.dir.str();
+  const Case kCases[] = {
+      {nullptr, "../", "../../files/", root + "/prog/WORK/../../files/Foo.Zip",
+       root + "/prog/WORK/../TICS/QV101001.TIC"},
+      // Relative DOS paths: on the drive that holds the current directory, as built.
+      {"", "..\\", "..\\..\\FILES\\", "C:\\prog\\WORK\\..\\..\\FILES\\FOO.ZIP",
+       "C:\\prog\\WORK\\..\\TICS\\QV101002.TIC"},
+      // ...and where no drive holds it, the host's whole path.
+      {nullptr, "..\\", "..\\..\\FILES\\", root + "/prog/WORK/../../files/Foo.Zip",
+       root + "/prog/WORK/../TICS/QV101003.TIC"},
+  };
+  int message = 2;
+  for (const Case& c : kCases) {
+    if (c.drive != nullptr) {
+      setenv("QUORV_DRIVE_C", root.c_str(), 1);
+    } else {
+      unsetenv("QUORV_DRIVE_C");
+    }
+    ctx_.settings.quorvDir = c.quorvDir;
+    ctx_.job.fileDirectory = c.fileDirectory;
+    ctx_.job.fileAttach = {};
+    ForwardTic(ctx_);
+    const stdfs::path mail = bed_.dir / "mail";
+    EXPECT_EQ(c.file, test::ReadStoredMessage(mail / (std::to_string(message) + ".msg")).subject);
+    EXPECT_EQ(c.tic,
+              test::ReadStoredMessage(mail / (std::to_string(message + 1) + ".msg")).subject);
+    message += 2;
+  }
+  unsetenv("QUORV_DRIVE_C");
 }
 
 TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {

@@ -1,14 +1,19 @@
 #include "hatch/hatch.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "config/area_list.h"
 #include "describe/extraction.h"
+#include "distribute/address.h"
 #include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "support/archiver_window.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
@@ -35,7 +40,9 @@ std::string ShownTag(RunContext& ctx, int32_t position) {
   return tag;
 }
 
-bool AskFile(RunContext& ctx, HatchAnswers& answers) {
+// `startDirectory` is the directory the program was started in (a host path ending with "/"), from
+// which a relative answer is taken, as a shell would take it; empty when it could not be told.
+bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& answers) {
   Console& console = ctx.console;
   std::string path;
   const char* problem = nullptr;  // with the last answer
@@ -52,6 +59,7 @@ bool AskFile(RunContext& ctx, HatchAnswers& answers) {
       console.WriteLine();
       return false;
     }
+    if (IsRelativePath(path) && !startDirectory.empty()) path = startDirectory + path;
     // A directory is no file to send: it is asked for again like a name that exists nowhere.
     bool isDirectory = false;
     problem = path.empty() ? nullptr : "File not found!!";
@@ -212,8 +220,25 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
   std::string list =
       job.sendTo + " " + ctx.uplinks.UplinkAt(static_cast<int16_t>(answers.position));
   const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
+  // Each system is sent the file once, however often and however spelt it stands in the list (an
+  // uplink that also stands in SENDTO).
+  const uint16_t ownZone = ZoneOf(ctx.settings.address);
+  std::vector<FidoAddress> served;
+  std::vector<std::string> servedTexts;  // words that are no address, as written
   for (;;) {
     const std::string address = TrimTrailingBlanks(BeforeAt(TakeWord(list)));
+    if (!address.empty()) {
+      const std::optional<FidoAddress> system = SystemOf(address, ownZone);
+      const bool again =
+          system ? std::find(served.begin(), served.end(), *system) != served.end()
+                 : std::find(servedTexts.begin(), servedTexts.end(), address) != servedTexts.end();
+      if (again) continue;
+      if (system) {
+        served.push_back(*system);
+      } else {
+        servedTexts.push_back(address);
+      }
+    }
     console.SetTextColour(kLightGrey);
     console.Write(" " + address);
     job.destination = address;
@@ -239,13 +264,15 @@ int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
 void RunHatch(RunContext& ctx) {
   Console& console = ctx.console;
   console.WriteLine("\xFE Running in 'hatch' mode.");
+  // Taken before the run changes into WORK: a relative answer names a file from here.
+  const HostPath start = ToAbsoluteHostPath(".");
   EnterWorkDirectory(ctx);
   if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
   // The counters of earlier runs must be known before the first outbound TIC is named.
   LoadDownlinks(ctx);
 
   HatchAnswers answers;
-  if (!AskFile(ctx, answers)) return;
+  if (!AskFile(ctx, start.error == 0 ? start.path : std::string(), answers)) return;
   if (!AskArea(ctx, answers)) return;
   if (!AskDescription(ctx, answers)) return;
   AskAuthorAndComments(ctx, answers);

@@ -433,7 +433,8 @@ int File::Open(std::string_view path, Mode mode, File* file) {
       flags |= O_WRONLY | O_APPEND;
       break;
     case Mode::kAppendOrCreate:
-      flags |= O_WRONLY | O_APPEND | O_CREAT;
+      // O_NOFOLLOW: a link of that name must not carry the lines into the file it points to.
+      flags |= O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW;
       break;
     case Mode::kUpdate:
       flags |= O_RDWR;

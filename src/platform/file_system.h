@@ -88,7 +88,8 @@ class File {
     // of that name gives 3 (as too many links would), a directory, a device or a pipe 5.
     kReadPlainFile,
     // Writing at its end, created when missing: every write lands whole at the end of the file
-    // (O_APPEND), even while another program appends to it too.
+    // (O_APPEND), even while another program appends to it too. A symbolic link of that name is
+    // not followed: it gives 3, as kReadPlainFile does.
     kAppendOrCreate,
     // Existing file, read with ReadAt and written at its end (O_APPEND), kept as it is: for a
     // list whose tail is looked at before an entry is appended.

@@ -584,6 +584,11 @@ bool EndsWithSeparator(std::string_view programPath) {
   return !programPath.empty() && IsPathSeparator(programPath.back());
 }
 
+bool IsRelativePath(std::string_view programPath) {
+  if (programPath.empty() || IsPathSeparator(programPath.front())) return false;
+  return !(programPath.size() >= 2 && programPath[1] == ':');
+}
+
 HostPath ToHostPath(std::string_view programPath) {
   std::string base;  // "" for a relative path
   size_t start = 0;
@@ -839,6 +844,32 @@ bool KnownDirectoryIdentity(const std::string& hostDirectory, uint64_t* device, 
 void ForgetDirectoryListings() {
   DropAllListings();
   ResolvedDirectories().clear();
+}
+
+std::string CurrentDirectoryOnDrive() {
+  char* current = getcwd(nullptr, 0);
+  if (current == nullptr) return {};
+  const std::string here = current;
+  free(current);
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    const std::string variable = std::string("QUORV_DRIVE_") + drive;
+    const char* root = getenv(variable.c_str());
+    if (root == nullptr || *root == '\0') continue;
+    // The drive's directory as the current directory is spelled: without links or "..".
+    char* resolved = realpath(root, nullptr);
+    if (resolved == nullptr) continue;
+    std::string base = resolved;
+    free(resolved);
+    if (base != "/") base += '/';
+    if (here + '/' != base && !here.starts_with(base)) continue;
+    std::string path = std::string(1, drive) + ":\\";
+    for (size_t k = std::min(base.size(), here.size()); k < here.size(); ++k) {
+      path += here[k] == '/' ? '\\' : here[k];
+    }
+    if (path.back() != '\\') path += '\\';
+    return path;
+  }
+  return {};
 }
 
 HostPath ToAbsoluteHostPath(std::string_view programPath) {

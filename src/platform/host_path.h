@@ -27,6 +27,9 @@ char SeparatorFor(std::string_view programPath);
 // True when the path ends with either separator.
 bool EndsWithSeparator(std::string_view programPath);
 
+// True for a path that the current directory completes: not empty, no drive, no leading separator.
+bool IsRelativePath(std::string_view programPath);
+
 struct HostPath {
   std::string path;  // the host path; empty when error is set
   int error = 0;     // 0, or the DOS code (3 for a drive that is not mapped)
@@ -54,6 +57,12 @@ HostPath ToHostPath(std::string_view programPath);
 // ToHostPath made absolute: a relative result is joined to the current directory, for a path that
 // another program, working in its own directory, is to open (a mailer's flow file lists such).
 HostPath ToAbsoluteHostPath(std::string_view programPath);
+
+// The current directory in DOS style, as the first mapped drive (A to Z) that holds it names it,
+// ending with a backslash ("C:\FD\WORK\" for C:\FD\WORK); empty when no drive holds it. A
+// relative DOS-style path joined to it names its file for a DOS program that works in a directory
+// of its own.
+std::string CurrentDirectoryOnDrive();
 
 // True when `hostPath` names an entry, whatever its kind (a link is not followed).
 bool HostEntryExists(const std::string& hostPath);

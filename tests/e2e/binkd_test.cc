@@ -2,7 +2,8 @@
 // binkd for the hub serves two downlinks (a point of the hub, and a node sent crash by its node
 // definition) that each poll it with a binkd of their own, and the pass-through clean-up of the
 // next runs deletes a shared file once both have it. Without binkd, the flow files alone: a busy
-// flag held keeps a destination's lines pending until a later run.
+// flag held keeps a destination's lines pending until a later run, and so does a flow file that is
+// a link.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +221,25 @@ TEST_F(OutboundHubTest, AHeldBusyFlagKeepsTheLinesPendingForTheNextRun) {
   QuorvRun later = Toss(fast);
   EXPECT_FALSE(Contains(later.console, "■ Appending pending flow file lines...Success!"));
   EXPECT_EQ(expected, FlowLines(CrashFlow()));
+}
+
+// A flow file that is a symbolic link is not written through: the file it points to stays as it
+// was, and the lines wait in the pending file, logged, as for a flow file that cannot be written.
+TEST_F(OutboundHubTest, AFlowFileThatIsALinkIsNotWrittenThrough) {
+  const std::string victim = root_ + "/victim";
+  WriteFile(victim, "not a flow file\r\n");
+  fsys::create_symlink(victim, CrashFlow());
+  Received("A.TIC", "UTILS", "UTIL.ZIP", "utils");
+  QuorvRun run = Toss();
+  EXPECT_EQ("not a flow file\r\n", ReadFile(victim));
+  EXPECT_TRUE(fsys::is_symlink(CrashFlow()));
+  EXPECT_TRUE(ContainsRun(WithoutTimes(LastRun(run.log)),
+                          {"! hh:mm:ss  Unable to write flow file for 1:234/58!!",
+                           "            " + CrashFlow() + " (Error 3), lines kept pending"}))
+      << ::testing::PrintToString(run.log);
+  const std::string pending = ReadFile(dir_ / "hub/prog/OUTBOUND.PND");
+  EXPECT_NE(std::string::npos, pending.find(Hub("files/utils/UTIL.ZIP") + "\r\n^"));
+  EXPECT_EQ(2u, FlowLines(PointFlow()).size());  // the other destination is served
 }
 
 }  // namespace

@@ -213,17 +213,29 @@ TEST_F(DistributeTest, CountersRestartAfter999AndTheFileKeepsIt) {
   EXPECT_EQ(Record("1:234/57", 999), ReadFile(dir_ / "prog/DOWNLINK.DAT"));
 }
 
-TEST_F(DistributeTest, NoFreeTicNameEndsTheRunWithLevel7AndDownlinkDatUnchanged) {
+// A run that stops with a level after it has named a TIC keeps that name used: the mailer sends
+// and deletes the TIC, and the next run must not give the downlink a second TIC of that name.
+TEST_F(DistributeTest, NoFreeTicNameEndsTheRunWithLevel7AndTheNamesUsedStayUsed) {
   Configure("1:234/57 1:234/56");
-  const std::string data = Record("1:234/57", 5) + Record("1:234/56", 500);
-  WriteFile(dir_ / "prog/DOWNLINK.DAT", data);
+  WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/57", 5) + Record("1:234/56", 500));
   for (int n = 501; n <= 999; ++n) WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
   Received("foo.zip");
   Toss(7);
-  // The first downlink's TIC was written, but the run's numbers are not kept.
+  // The first downlink's TIC was written, and its number is kept.
   EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057006.TIC"));
-  EXPECT_EQ(data, ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+  EXPECT_EQ(Record("1:234/57", 6) + Record("1:234/56", 500), ReadFile(dir_ / "prog/DOWNLINK.DAT"));
   EXPECT_TRUE(Exists(dir_ / "in/IN.TIC"));
+
+  // The mailer sends every waiting TIC and deletes it; another file arrives.
+  for (const auto& entry : fsys::directory_iterator(dir_ / "prog/TICS")) fsys::remove(entry);
+  Received("bar.zip", "IN2.TIC");
+  Toss();
+  EXPECT_FALSE(Exists(dir_ / "prog/TICS/QV057006.TIC"));
+  for (const auto& entry : fsys::directory_iterator(dir_ / "prog/TICS")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("QV057")) EXPECT_GT(name, "QV057006.TIC");
+  }
+  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057007.TIC"));
 }
 
 TEST_F(DistributeTest, AnAttachPathTooLongForTheSubjectIsLoggedNotCut) {

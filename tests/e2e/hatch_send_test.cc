@@ -101,7 +101,7 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
                                          "Origin 1:234/1",
                                          "From 1:234/1@fidonet",
                                          "To 1:234/57",
-                                         "File TOOL.ZIP",
+                                         "File tool.zip",
                                          "Desc A useful tool",
                                          "LDesc Tool 1.0 - a useful tool",
                                          "LDesc for everyone",
@@ -138,6 +138,50 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
   ASSERT_EQ(6u, subjects.size());
   EXPECT_EQ(3, std::count(subjects.begin(), subjects.end(), root_ + "/new/tool.zip"))
       << ::testing::PrintToString(subjects);
+}
+
+// The answer is taken as the shell that started the program takes it: relative to the directory
+// it was started in, not to WORK (where a file of that name lies too); the TIC names the file as
+// it is spelled on disk, the attaches name it whole, and a system that stands in SENDTO and as the
+// uplink is sent the file once.
+TEST_F(HatchSendTest, ARelativeAnswerIsTakenFromTheStartDirectoryAndSentOnceToEachSystem) {
+  Configure(
+      "AREA NEW\nUPLINK 1:1/1\nSENDTO 1:234/57 1:1/1@fidonet 1:234/57.0\nPASSTHRU\n"
+      "PASSWORD hatchpw\n");
+  WriteFile(dir_ / "new" / "lower-tool.zip", "the file to hatch");
+  fsys::create_directories(dir_ / "prog" / "WORK" / "new");
+  WriteFile(dir_ / "prog" / "WORK" / "new" / "lower-tool.zip", "a file of WORK");
+  const std::string input = "new/lower-tool.zip\nNEW\nyA tool\n\n\n";
+  QuorvRun run = RunQuorv(dir_.path(), {"HATCH"}, input, {"TZ=UTC"});
+  ASSERT_EQ(0, run.status) << ::testing::PrintToString(run.console);
+  EXPECT_TRUE(Contains(run.console, "Sending to: 1:234/57 1:1/1 "))
+      << ::testing::PrintToString(run.console);
+
+  std::vector<std::string> tics;
+  for (const auto& entry : fsys::directory_iterator(dir_ / "prog" / "TICS")) {
+    tics.push_back(entry.path().filename().string());
+  }
+  std::sort(tics.begin(), tics.end());
+  EXPECT_EQ((std::vector<std::string>{"QV001001.TIC", "QV057001.TIC"}), tics);
+  for (const char* name : {"QV001001.TIC", "QV057001.TIC"}) {
+    EXPECT_EQ("File lower-tool.zip", Tic(name)[4]) << name;
+  }
+
+  std::vector<std::string> subjects;
+  for (const auto& entry : fsys::directory_iterator(dir_ / "mail")) {
+    subjects.push_back(ReadStoredMessage(entry.path()).subject);
+  }
+  std::sort(subjects.begin(), subjects.end());
+  const std::string ticDir = root_ + "/prog/TICS/";
+  EXPECT_EQ((std::vector<std::string>{root_ + "/new/lower-tool.zip", root_ + "/new/lower-tool.zip",
+                                      ticDir + "QV001001.TIC", ticDir + "QV057001.TIC"}),
+            subjects);
+  const std::vector<std::string> log = LastRun(run.log);
+  EXPECT_EQ(2, std::count_if(log.begin(), log.end(),
+                             [](const std::string& line) {
+                               return line.find("Hatched ") != std::string::npos;
+                             }))
+      << ::testing::PrintToString(log);
 }
 
 TEST_F(HatchSendTest, AnAreaWithNeitherDownlinksNorUplinkSendsNothing) {
