@@ -70,7 +70,8 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
   AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
 }
 
-// Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32
+// Fills what every outbound TIC of the placed file carries: area tag, name, directory, the file
+// it replaces, CRC-32
 // (read once per file: the one CHECKCRC computed, else now, from `placed` when it is open: the
 // file held open since its kind was told, which its move into place has left the same file),
 // area password, descriptions, origin address and the area's downlinks. Once per file, before
@@ -82,6 +83,7 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
+  job.replaces = tic.replaces;
   // A placed file that cannot be read ends the run; the next one goes on from its record.
   job.crcText =
       HexLong(tic.crc           ? *tic.crc
