@@ -54,10 +54,11 @@ int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index)
 std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index);
 
 // Sends the file of ctx.job to ctx.job.destination, with the lines of the inbound TIC
-// (ctx.ticLines) and its Replaces value (ctx.job.replaces). With SKIPSEEN the own address is added to the Seenby lines unless one of them
+// (ctx.ticLines). With SKIPSEEN the own address is added to the Seenby lines unless one of them
 // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
 // on the TIC or on the distributed file ends the run. `ticWritten`, when given, is called with the
-// outbound TIC's path once it stands under its name, before its messages are made.
+// outbound TIC's path once it stands under its name, before its messages are made. The Replaces
+// line carries ctx.job.replaces, the value the reader checked.
 void ForwardTic(RunContext& ctx,
                 const std::function<void(const std::string&)>& ticWritten = nullptr);
 

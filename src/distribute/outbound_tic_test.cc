@@ -375,7 +375,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 // colours, meant for the BBS's list, go on.
 TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   InboundTic({"Area UTILS", "File FOO.ZIP", std::string("Log a\0b", 7)});
-  ctx_.job.description = std::string("\x01Tool\0 v1\x1A", 12);
+  ctx_.job.description = std::string("\x01Tool\0 v1\x1A", 10);
   ctx_.job.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
   ctx_.job.longDescription[1] = std::string("\0\x1A\x01", 3);
   ForwardTic(ctx_);

@@ -19,7 +19,7 @@ TEST(TicNameCheckTest, FileAndReplacesValuesMustBePlainSafeNames) {
       {"nodelist_2026_357.txt", true, true},  // a Linux inbound has long names
       {"release.tar.gz", true, true},
       {"A-B_C~D!#$%&'()@^`{}.ZIP", true, true},  // what a DOS name can hold
-      {"BL ANK.ZIP", false, false},  // a mailer would send BL and ANK.ZIP
+      {"BL ANK.ZIP", false, false},              // a mailer would send BL and ANK.ZIP
       {" LEAD.ZIP", false, false},
       {"README", true, true},
       {"../../etc/x", false, false},

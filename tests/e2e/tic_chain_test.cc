@@ -24,19 +24,21 @@ std::string TrimmedRight(std::string text) {
 class TicChainTest : public ::testing::Test {
  protected:
   TicChainTest() : root_(dir_.str()) {
-    for (const char* sub : {"hub/in", "hub/prog", "hub/mail", "hub/files", "down/in",
-                            "down/prog", "down/mail", "down/files", "src"}) {
+    for (const char* sub : {"hub/in", "hub/prog", "hub/mail", "hub/files", "down/in", "down/prog",
+                            "down/mail", "down/files", "src"}) {
       fsys::create_directories(dir_ / sub);
     }
-    WriteFile(dir_ / "hub/QUORV.CFG",
-              CrLf({"ADDRESS 1:234/1", "TICDIR " + root_ + "/hub/in",
-                    "QUORV " + root_ + "/hub/prog", "MAILDIR " + root_ + "/hub/mail",
-                    "ZIP /usr/bin/unzip -o -j -C !1! !2!", "AREA UTILS", "SENDTO 1:234/57",
-                    "PATH " + root_ + "/hub/files", "PASSWORD utilpw", "NODE 1:234/57 HOLD downpw"}));
-    WriteFile(dir_ / "down/QUORV.CFG",
-              CrLf({"ADDRESS 1:234/57", "TICDIR " + root_ + "/down/in",
-                    "QUORV " + root_ + "/down/prog", "MAILDIR " + root_ + "/down/mail",
-                    "ZIP /usr/bin/unzip -o -j -C !1! !2!", "AREA UTILS", "PATH " + root_ + "/down/files", "PASSWORD downpw"}));
+    WriteFile(
+        dir_ / "hub/QUORV.CFG",
+        CrLf({"ADDRESS 1:234/1", "TICDIR " + root_ + "/hub/in", "QUORV " + root_ + "/hub/prog",
+              "MAILDIR " + root_ + "/hub/mail", "ZIP /usr/bin/unzip -o -j -C !1! !2!", "AREA UTILS",
+              "SENDTO 1:234/57", "PATH " + root_ + "/hub/files", "PASSWORD utilpw",
+              "NODE 1:234/57 HOLD downpw"}));
+    WriteFile(
+        dir_ / "down/QUORV.CFG",
+        CrLf({"ADDRESS 1:234/57", "TICDIR " + root_ + "/down/in", "QUORV " + root_ + "/down/prog",
+              "MAILDIR " + root_ + "/down/mail", "ZIP /usr/bin/unzip -o -j -C !1! !2!",
+              "AREA UTILS", "PATH " + root_ + "/down/files", "PASSWORD downpw"}));
     // What both systems' areas held before: the file a description names, and the one that the
     // new file really replaces.
     for (const char* system : {"hub", "down"}) {
@@ -51,9 +53,9 @@ class TicChainTest : public ::testing::Test {
   // A real ZIP archive in the hub's inbound carrying a FILE_ID.DIZ of `diz`.
   void Archive(const std::string& name, const std::vector<std::string>& diz) {
     WriteFile(dir_ / "src/FILE_ID.DIZ", CrLf(diz));
-    RunResult zip = test::Run("/usr/bin/zip",
-                        {"-X", "-j", "-q", root_ + "/hub/in/" + name, root_ + "/src/FILE_ID.DIZ"},
-                        dir_ / "src");
+    RunResult zip = test::Run(
+        "/usr/bin/zip", {"-X", "-j", "-q", root_ + "/hub/in/" + name, root_ + "/src/FILE_ID.DIZ"},
+        dir_ / "src");
     ASSERT_EQ(0, zip.status) << zip.output;
   }
 

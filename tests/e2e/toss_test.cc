@@ -437,8 +437,8 @@ TEST_F(TossTest, ATicThatCannotBeReadStaysWithItsFile) {
        "keyword missing!", "! hh:mm:ss  Keyword missing in ticfile NOFROM.TIC"},
       {"ANON.TIC", CrLf({"Area MYSTERY", "File ANON.ZIP", "Desc x"}), "ANON.ZIP",
        "keyword missing!", "! hh:mm:ss  Keyword missing in ticfile ANON.TIC"},
-      {"BLANK.TIC", CrLf({"Area MYSTERY", "File BL ANK.ZIP", "Desc x", "From 1:2/9"}),
-       "BL ANK.ZIP", "unsafe file name!", "! hh:mm:ss  Unsafe file name in ticfile BLANK.TIC"},
+      {"BLANK.TIC", CrLf({"Area MYSTERY", "File BL ANK.ZIP", "Desc x", "From 1:2/9"}), "BL ANK.ZIP",
+       "unsafe file name!", "! hh:mm:ss  Unsafe file name in ticfile BLANK.TIC"},
   };
   for (const Case& c : kCases) {
     WriteFile(dir_ / "in" / c.tic, c.bytes);
@@ -447,8 +447,8 @@ TEST_F(TossTest, ATicThatCannotBeReadStaysWithItsFile) {
   QuorvRun run = Toss();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tic);
-    EXPECT_TRUE(Contains(run.console, std::string("Error reading TIC file ") + c.tic + " - " +
-                                          c.error));
+    EXPECT_TRUE(
+        Contains(run.console, std::string("Error reading TIC file ") + c.tic + " - " + c.error));
     EXPECT_TRUE(Logged(c.logged));
     EXPECT_TRUE(Has(std::string("in/") + c.tic));
     EXPECT_TRUE(Has(std::string("in/") + c.file));
@@ -760,10 +760,8 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
     bool oldInArea;  // the area holds a copy of that name
   };
   const Case kCases[] = {
-      {"LF.TIC", "LINK.ZIP", kLinkToFile, false},
-      {"LD.TIC", "LINKDIR", kLinkToDirectory, false},
-      {"LO.TIC", "LINKOLD.ZIP", kLinkToFile, true},
-      {"DO.TIC", "DIR.ZIP", kDirectory, true},
+      {"LF.TIC", "LINK.ZIP", kLinkToFile, false},   {"LD.TIC", "LINKDIR", kLinkToDirectory, false},
+      {"LO.TIC", "LINKOLD.ZIP", kLinkToFile, true}, {"DO.TIC", "DIR.ZIP", kDirectory, true},
       {"PI.TIC", "PIPE.ZIP", kPipe, false},
   };
   for (const Case& c : kCases) {
