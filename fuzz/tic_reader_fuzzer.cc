@@ -1,8 +1,9 @@
 // A received TIC of any bytes, read from the inbound directory as the toss reads it: the line
 // reader, the keyword search and the name checks. A read that succeeds must leave only safe names
-// and the limits of the line table, every line must be a piece of the input, and the size taken
-// for a file that has arrived must be the size of an inbound entry of that name. The same bytes
-// stored under a name of another case and read by that stored name must read the same.
+// and no more lines than the TIC bound holds bytes, every line must be a piece of the input, and
+// the size taken for a file that has arrived must be the size of an inbound entry of that name.
+// The same bytes stored under a name of another case and read by that stored name must read the
+// same.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,7 +21,7 @@ namespace {
 constexpr char kInbound[] = "IN/";
 
 void CheckRead(const RunContext& ctx, TicReadStatus status, std::string_view input) {
-  Check(ctx.ticLines.count() <= kMaxTicLines, "more lines than the table holds");
+  Check(ctx.ticLines.count() <= kMaxTicBytes, "more lines than the TIC bound holds bytes");
   for (const std::string& line : ctx.ticLines.lines) {
     Check(line.size() <= kMaxTextLine, "a line longer than 255 characters");
     Check(input.find(line) != std::string_view::npos, "a line that is not a piece of the input");

@@ -18,6 +18,7 @@ struct DistributionJob {
   std::string areaTag;        // for the Area line
   std::string fileName;       // forwarding: as the inbound TIC gives it; hatching: the typed path
   std::string fileDirectory;  // forwarding: where the file now lies, ending with its separator
+  std::string replaces;       // forwarding: the inbound TIC's checked Replaces value, or empty
   std::string crcText;        // CRC-32 of the file, eight upper-case hexadecimal digits
   std::string description;    // the one-line description
   std::array<std::string, kMaxDescLines> longDescription;

@@ -163,7 +163,12 @@ bool SendAttaches(RunContext& ctx, const std::string& filePath) {
 void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) {
-    bytes += line;
+    // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
+    // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A
+    // begins a control line: none goes into a TIC. ANSI colours stay.
+    for (char c : line) {
+      if (c != '\0' && c != '\x01' && c != '\x1A') bytes += c;
+    }
     bytes += "\r\n";
   }
   fs::File file;
@@ -390,14 +395,25 @@ void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& 
     return NextTicValue(tic, keyword, index);
   };
 
+  std::string password = job.areaPassword;
+  if (ctx.nodes.FindNode(job.destination) != 0) {
+    std::string nodePassword = ctx.nodes.NodePassword(job.destination);
+    if (!nodePassword.empty()) password = nodePassword;
+  }
+
+  // The keyword lines come before every line of text from elsewhere (an author, a log, the
+  // descriptions), so that a reader that takes the first line containing a keyword meets the
+  // real Replaces and Pw first. Names hold no blank, so no File or Replaces line holds "Pw ".
   std::vector<std::string> lines;
   lines.push_back("Area " + job.areaTag);
-  if (std::string author = first("Author "); !author.empty()) lines.push_back("Author " + author);
   std::string origin = first("Origin ");
   lines.push_back("Origin " + (origin.empty() ? job.originAddress : origin));
   lines.push_back("From " + ctx.settings.address);
   lines.push_back("To " + job.destination);
+  if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
   lines.push_back("File " + job.fileName);
+  lines.push_back("Pw " + password);
+  if (std::string author = first("Author "); !author.empty()) lines.push_back("Author " + author);
   for (std::string_view keyword : {"Encrypted ", "Garbled "}) {
     if (std::string value = first(keyword); !value.empty()) {
       lines.push_back(std::string(keyword) + value);
@@ -425,12 +441,6 @@ void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& 
   if (ctx.settings.skipSeen) {
     AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
   }
-  std::string password = job.areaPassword;
-  if (ctx.nodes.FindNode(job.destination) != 0) {
-    std::string nodePassword = ctx.nodes.NodePassword(job.destination);
-    if (!nodePassword.empty()) password = nodePassword;
-  }
-  lines.push_back("Pw " + password);
 
   WriteOutboundTic(ctx, lines);
   if (ticWritten) ticWritten(ctx.job.ticPath);
@@ -470,6 +480,14 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   DistributionJob& job = ctx.job;
   const LocalTime now = ctx.clock.Now();
 
+  // A node definition's password stands even when empty: a hatched file's downlink gets no
+  // area password that its node definition did not give it.
+  std::string password = ctx.nodes.FindNode(job.destination) != 0
+                             ? ctx.nodes.NodePassword(job.destination)
+                             : job.areaPassword;
+
+  // The Pw line comes before the descriptions, as in a forwarded TIC; with its blank even when
+  // empty, so that a reader that looks for "Pw " finds this line and not a description's words.
   std::vector<std::string> lines;
   lines.push_back("Area " + job.areaTag);
   lines.push_back("Origin " + job.originAddress);
@@ -479,6 +497,7 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   // downlink on a host that tells case apart must find the file its TIC names.
   const HostPath onDisk = ToHostPath(job.fileName);
   lines.push_back("File " + FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName));
+  lines.push_back("Pw " + password);
   lines.push_back("Desc " + job.description);
   AddLongDescription(job, lines);
   lines.push_back("CRC " + job.crcText);
@@ -493,12 +512,6 @@ bool HatchTic(RunContext& ctx, const std::string& author,
                   std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
   lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, ctx.settings.gmt));
   AddSendToSeenbys(job, lines);
-  // A node definition's password stands even when empty: a hatched file's downlink gets no
-  // area password that its node definition did not give it.
-  std::string password = ctx.nodes.FindNode(job.destination) != 0
-                             ? ctx.nodes.NodePassword(job.destination)
-                             : job.areaPassword;
-  lines.push_back(password.empty() ? "Pw" : "Pw " + password);
 
   WriteOutboundTic(ctx, lines);
   return SendAttaches(ctx, job.fileName);

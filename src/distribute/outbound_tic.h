@@ -7,7 +7,9 @@
 // file the operator releases. Both work from ctx.job, whose destination the caller sets for each
 // downlink in turn, and keep one destination's TIC, messages and counter together: an operator
 // break waits until all of it is written. A TIC is built without a name and named only when
-// whole, so no mailer or tosser ever meets half of one.
+// whole, so no mailer or tosser ever meets half of one. Its keyword lines (Area, Origin, From, To,
+// Replaces, File, Pw) come before any text from elsewhere (Author, Log, the descriptions), and no
+// line holds a NUL, ^A or Ctrl-Z.
 #pragma once
 
 #include <array>
@@ -55,7 +57,8 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
 // (ctx.ticLines). With SKIPSEEN the own address is added to the Seenby lines unless one of them
 // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
 // on the TIC or on the distributed file ends the run. `ticWritten`, when given, is called with the
-// outbound TIC's path once it stands under its name, before its messages are made.
+// outbound TIC's path once it stands under its name, before its messages are made. The Replaces
+// line carries ctx.job.replaces, the value the reader checked.
 void ForwardTic(RunContext& ctx,
                 const std::function<void(const std::string&)>& ticWritten = nullptr);
 

@@ -133,7 +133,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
       "Origin 1:1/1 ; from the hub",
       "From 1:1/1",
       "File FOO.ZIP",
-      "Replaces FOO.ZIP",
+      "Replaces ../FOO.ZIP",
       "Author J. Random",
       "Desc The inbound description",
       "LDesc The inbound long description",
@@ -155,15 +155,20 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
       "Pw INBOUND",
       "Path 1:1/1 813710000 Sat Oct 14 22:0:0 1995 GMT",
   });
+  // The value the reader checked, not the inbound line.
+  ctx_.job.replaces = "OLD.ZIP";
   ForwardTic(ctx_);
   EXPECT_EQ(Tics() + "QV101001.TIC", ctx_.job.ticPath);
+  // The lines of this program's own or checked values come before any text from elsewhere.
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
-                "Author J. Random",
                 "Origin 1:1/1",
                 "From 1:234/56@fidonet",
                 "To 2:250/101.7",
+                "Replaces OLD.ZIP",
                 "File FOO.ZIP",
+                "Pw AREAPW",
+                "Author J. Random",
                 "Garbled no",
                 "Log one",
                 "Log two",
@@ -184,7 +189,6 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "Seenby 1:234/57",
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
-                "Pw AREAPW",
             }),
             TicLinesOf(ctx_.job.ticPath));
   EXPECT_EQ(1, ctx_.downlinks.CounterFor("2:250/101.7"));
@@ -235,10 +239,11 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
     std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
     ASSERT_GE(lines.size(), 14u) << c.destination;
     EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
-    EXPECT_EQ("Created by Quorvex, the file echo processor of the Quorvex developers", lines[9])
+    EXPECT_EQ("File FOO.ZIP", lines[4]) << c.destination;  // no Replaces line
+    EXPECT_EQ(c.pwLine, lines[5]) << c.destination;
+    EXPECT_EQ("Created by Quorvex, the file echo processor of the Quorvex developers", lines[10])
         << c.destination;
-    EXPECT_EQ("Path 1:234/56 802361100 Mon Jun 5 14:5:3 1995 GMT", lines[11]) << c.destination;
-    EXPECT_EQ(c.pwLine, lines.back()) << c.destination;
+    EXPECT_EQ("Path 1:234/56 802361100 Mon Jun 5 14:5:3 1995 GMT", lines[12]) << c.destination;
   }
 }
 
@@ -334,6 +339,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "From 1:234/56@fidonet",
                 "To 1:234/57",
                 "File Foo.Zip",  // as it is spelled on disk, not as it was typed
+                "Pw AREAPW",
                 "Desc A useful tool",
                 "LDesc A useful tool",
                 "LDesc for everyone",
@@ -349,18 +355,43 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "Seenby 1:234/57",
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
-                "Pw AREAPW",
             }),
             TicLinesOf(ctx_.job.ticPath));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip",
             test::ReadStoredMessage(bed_.dir / "mail/2.msg").subject);
 
-  // A node definition's password stands even when empty.
+  // A node definition's password stands even when empty; the line keeps its blank, so that a
+  // reader that looks for "Pw " anywhere takes no description's words for a password.
   ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
+  ctx_.job.description = "A PW manager for DOS";
   EXPECT_TRUE(HatchTic(ctx_, "", {}));
   std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
-  EXPECT_EQ("Pw", lines.back());
-  EXPECT_EQ("Source 1:234/56@fidonet", lines[9]);  // no Author line
+  EXPECT_EQ("Pw ", lines[5]);
+  EXPECT_EQ("Source 1:234/56@fidonet", lines[10]);  // no Author line
+}
+
+// A description may hold any byte; the TIC gets none that cuts a line short for a reader of C
+// strings (NUL), ends the file for a DOS reader (Ctrl-Z) or starts a control line (^A). ANSI
+// colours, meant for the BBS's list, go on.
+TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
+  InboundTic({"Area UTILS", "File FOO.ZIP", std::string("Log a\0b", 7)});
+  ctx_.job.description = std::string("\x01Tool\0 v1\x1A", 10);
+  ctx_.job.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
+  ctx_.job.longDescription[1] = std::string("\0\x1A\x01", 3);
+  ForwardTic(ctx_);
+  const std::string forwarded = test::ReadFile(ctx_.job.ticPath);
+  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  const std::string hatched = test::ReadFile(ctx_.job.ticPath);
+  for (const std::string& tic : {forwarded, hatched}) {
+    std::vector<std::string> lines = test::SplitCrLf(tic);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Desc Tool v1"));
+    EXPECT_NE(lines.end(),
+              std::find(lines.begin(), lines.end(), "LDesc \x1B[1;31mRed\x1B[0m\tand\x07"));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "LDesc "));
+    EXPECT_EQ(std::string::npos, tic.find_first_of(std::string("\0\x01\x1A", 3)));
+  }
+  EXPECT_NE(std::string::npos, forwarded.find("\r\nLog ab\r\n"));
 }
 
 // A mailer works in a directory of its own: a relative path of the file or of TICS reaches it

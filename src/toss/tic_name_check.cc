@@ -13,13 +13,18 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+bool IsCarriedFileName(std::string_view name) {
+  constexpr std::string_view kNotInDosNames = " \"*+,;<=>?[]|";
+  return IsPlainFileName(name) && name.find_first_of(kNotInDosNames) == std::string_view::npos;
+}
+
 bool NamesFileList(std::string_view name) {
   std::string upper = UpperCase(name);
   return upper == "FILES.LST" || upper == "FILES~.LST";
 }
 
 bool IsSafeTicFileValue(std::string_view name) {
-  if (!IsPlainFileName(name) || NamesFileList(name)) return false;
+  if (!IsCarriedFileName(name) || NamesFileList(name)) return false;
   return !UpperCase(name).ends_with(".TIC");
 }
 

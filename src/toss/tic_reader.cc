@@ -3,6 +3,7 @@
 #include <string>
 
 #include "log/log_file.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "support/file_utils.h"
@@ -26,16 +27,31 @@ TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
   // Reading stops where the TIC block ends: a file of gigabytes (a sparse one costs no disk) would
   // otherwise be read whole on every run, to be refused at its end.
   if (file.Size() > kMaxTicBytes) return TicReadStatus::kTooLarge;
+  // Within the byte bound any number of lines is read: a big echo's TIC has hundreds of Seenby
+  // lines, and they are carried on.
   TextReader reader(file);
   std::string line;
   while (reader.ReadLine(&line)) {
-    if (ticLines.count() == kMaxTicLines) {
+    // Every line takes a byte at least: more lines than that is a file grown past the bound since.
+    if (ticLines.count() == kMaxTicBytes) {
       ticLines.lines.clear();
-      return TicReadStatus::kTooManyLines;
+      return TicReadStatus::kTooLarge;
     }
     ticLines.lines.push_back(line);
   }
   return TicReadStatus::kRead;
+}
+
+bool IsLineBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+  while (!line.empty() && IsLineBlank(line.front())) line.remove_prefix(1);
+  return line;
+}
+
+// The value of line `n`, which FindFirstWordLine found for `keyword`.
+std::string FirstWordValue(const TicLines& lines, std::string_view keyword, int n) {
+  return KeywordValue(keyword, WithoutLeadingBlanks(lines.Line(n)));
 }
 
 }  // namespace
@@ -44,6 +60,17 @@ int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) 
   std::string upperKeyword = UpperCase(keyword);
   for (int n = after + 1; n <= lines.count(); ++n) {
     if (UpperCase(lines.Line(n)).find(upperKeyword) != std::string::npos) return n;
+  }
+  return 0;
+}
+
+int FindFirstWordLine(const TicLines& lines, std::string_view keyword) {
+  for (int n = 1; n <= lines.count(); ++n) {
+    const std::string_view line = WithoutLeadingBlanks(lines.Line(n));
+    if (StartsWithFolded(line, keyword) &&
+        (line.size() == keyword.size() || IsLineBlank(line[keyword.size()]))) {
+      return n;
+    }
   }
   return 0;
 }
@@ -80,13 +107,15 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
 
   if (FindKeywordLine(lines, "From ", 0) == 0) return TicReadStatus::kKeywordMissing;
 
-  n = FindKeywordLine(lines, "Pw ", 0);
-  if (n != 0) tic.password = UpperCase(KeywordValue("Pw", lines.Line(n)));
+  // The password and Replaces act on this system: a description that only mentions them ("A PW
+  // manager", "This release replaces VICTIM.ZIP") must neither refuse the file nor delete another.
+  n = FindFirstWordLine(lines, "Pw");
+  if (n != 0) tic.password = UpperCase(FirstWordValue(lines, "Pw", n));
 
-  // From here on the parse succeeds. "Replaces" is searched without a blank after it.
-  n = FindKeywordLine(lines, "Replaces", 0);
+  // From here on the parse succeeds.
+  n = FindFirstWordLine(lines, "Replaces");
   if (n != 0) {
-    std::string replaces = UpperCase(KeywordValue("Replaces", lines.Line(n)));
+    std::string replaces = UpperCase(FirstWordValue(lines, "Replaces", n));
     if (replaces.empty() || IsSafeReplacesValue(replaces)) {
       tic.replaces = replaces;
     } else {

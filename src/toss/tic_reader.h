@@ -1,10 +1,12 @@
 // Reading one inbound TIC file: its raw lines into ctx.ticLines (kept for forwarding) and the
-// fields the toss loop works with into ctx.tic. The reader is tolerant in its own way: keywords
-// are found anywhere in a line and without regard to case, the first line that carries a keyword
-// wins, a semicolon starts a comment, and the one area description line ("AREADESC ...") is passed
-// over by the Desc search. It is strict about the names in the file: a File value that is not a
-// plain, safe file name fails the read, and an unsafe Replaces value is dropped (tic_name_check.h).
-// Nothing is reported on the console here; the toss loop reports failures.
+// fields the toss loop works with into ctx.tic. The reader is tolerant in its own way: Area, Desc,
+// File and From are found anywhere in a line and without regard to case, the first line that
+// carries a keyword wins, a semicolon starts a comment, and the one area description line
+// ("AREADESC ...") is passed over by the Desc search. Pw and Replaces, which act on this system,
+// are taken only from a line whose first word they are, never from a description that mentions
+// them. It is strict about the names in the file: a File value that is not a plain, safe file name
+// fails the read, and an unsafe Replaces value is dropped (tic_name_check.h). Nothing is reported
+// on the console here; the toss loop reports failures.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,6 @@ namespace quorv {
 enum class TicReadStatus {
   kRead,
   kUnableToOpen,
-  kTooManyLines,    // a 251st line
   kKeywordMissing,  // no Area, Desc, File or From line
   kUnsafeFileName,  // the File value is not a plain, safe file name
   kTooLarge,        // more than kMaxTicBytes: not read at all
@@ -43,9 +44,9 @@ enum class TicReadStatus {
 TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName = {},
                       fs::File* received = nullptr);
 
-// Reads the file into ctx.ticLines: at most 250 lines, each cut after 255 characters. Gives
-// kRead, kUnableToOpen, kTooManyLines or kTooLarge (a file of more than kMaxTicBytes, which is
-// not read); after a failure the line count is 0.
+// Reads the file into ctx.ticLines, every line of it, each cut after 255 characters. Gives
+// kRead, kUnableToOpen or kTooLarge (a file of more than kMaxTicBytes, which is not read); after
+// a failure the line count is 0.
 TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName);
 
 // Fills ctx.tic from ctx.ticLines. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces
@@ -55,5 +56,9 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName);
 // The number of the first line after `after` (0 = from the start) that contains `keyword`
 // anywhere, both upper-cased; 0 when none does.
 int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after);
+
+// The number of the first line whose first word is `keyword` without regard to case: after any
+// blanks or tabs, the keyword, then a blank, a tab or the end of the line. 0 when none is.
+int FindFirstWordLine(const TicLines& lines, std::string_view keyword);
 
 }  // namespace quorv

@@ -76,9 +76,25 @@ TEST_F(TicReaderTest, ParseFindsKeywordsAnywhereAndTheFirstLineWins) {
       {"file case kept, replaces and pw upper-cased",
        with({"area util", "desc x", "Replaces old.zip", "Pw secret"}), TicReadStatus::kRead, "UTIL",
        "x", "foo.zip", "SECRET", "OLD.ZIP"},
-      {"a description mentioning replaces is the Replaces line",
-       with({"Area UTIL", "Desc This replaces nothing", "Replaces OLD.ZIP"}), TicReadStatus::kRead,
-       "UTIL", "This replaces nothing", "foo.zip", "", "NOTHING"},
+      // Pw and Replaces come only from a line they begin: a description mentioning them is text.
+      {"a description mentioning replaces",
+       with({"Area UTIL", "Desc This release replaces VICTIM.ZIP", "Replaces OLD.ZIP"}),
+       TicReadStatus::kRead, "UTIL", "This release replaces VICTIM.ZIP", "foo.zip", "", "OLD.ZIP"},
+      {"a description mentioning replaces, no Replaces line",
+       with({"Area UTIL", "LDesc It replaces VICTIM.ZIP", "Desc x", "Log replaces: none"}),
+       TicReadStatus::kRead, "UTIL", "It replaces VICTIM.ZIP", "foo.zip", "", ""},
+      {"a description mentioning a pw",
+       with({"Area UTIL", "Desc A PW manager for DOS", "LDesc pw x", "Pw secret"}),
+       TicReadStatus::kRead, "UTIL", "A PW manager for DOS", "foo.zip", "SECRET", ""},
+      {"a description mentioning a pw, no Pw line",
+       with({"Area UTIL", "Desc A PW manager for DOS", "Author Pw Smith x"}), TicReadStatus::kRead,
+       "UTIL", "A PW manager for DOS", "foo.zip", "", ""},
+      {"Pw and Replaces indented, in any case",
+       with({"Area UTIL", "Desc x", "  pW\tsecret ; note", "\tREPLACES  old.zip"}),
+       TicReadStatus::kRead, "UTIL", "x", "foo.zip", "SECRET", "OLD.ZIP"},
+      {"a longer first word is another keyword",
+       with({"Area UTIL", "Desc x", "Pwd secret", "ReplacesAll old.zip", "Pw real"}),
+       TicReadStatus::kRead, "UTIL", "x", "foo.zip", "REAL", ""},
       {"Pw without a value is not found", with({"Area UTIL", "Desc x", "Pw"}), TicReadStatus::kRead,
        "UTIL", "x", "foo.zip", "", ""},
       {"keywords indented",
@@ -134,6 +150,11 @@ TEST_F(TicReaderTest, UnsafeFileFailsTheReadAndUnsafeReplacesIsDroppedWithALogEn
   EXPECT_EQ(TicReadStatus::kUnsafeFileName,
             Parse({"Area UTIL", "Desc x", "File OTHER.TIC", "From 1:1/1"}));
   EXPECT_EQ(TicReadStatus::kUnsafeFileName, Parse({"Area UTIL", "Desc x", "File ", "From 1"}));
+  // A name no mailer, file list or DOS downlink can carry: crashmail would send BL and ANK.ZIP.
+  EXPECT_EQ(TicReadStatus::kUnsafeFileName,
+            Parse({"Area UTIL", "Desc x", "File BL ANK.ZIP", "From 1:1/1"}));
+  EXPECT_EQ(TicReadStatus::kRead,
+            Parse({"Area UTIL", "Desc x", "File nodelist_2026_357.txt", "From 1:1/1"}));
 
   EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces ..\\CONFIG.SYS"}));
@@ -142,26 +163,32 @@ TEST_F(TicReaderTest, UnsafeFileFailsTheReadAndUnsafeReplacesIsDroppedWithALogEn
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces files.lst"}));
   EXPECT_EQ("", ctx_.tic.replaces);
   EXPECT_EQ(TicReadStatus::kRead,
+            Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces OLD FILE.ZIP"}));
+  EXPECT_EQ("", ctx_.tic.replaces);
+  EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces"}));
   std::vector<std::string> log = LogLines();
-  ASSERT_EQ(2u, log.size());
+  ASSERT_EQ(3u, log.size());
   EXPECT_EQ("! 09:05:03  Ignoring unsafe Replaces value in ticfile TEST.TIC", log[0]);
   EXPECT_EQ(log[0], log[1]);
+  EXPECT_EQ(log[0], log[2]);
 }
 
-TEST_F(TicReaderTest, LoadKeepsTwoHundredFiftyLinesCutToTheirLength) {
-  std::vector<std::string> lines(kMaxTicLines, "Seenby 1:1/1");
-  lines[0] = std::string(300, 'x');
+// A big echo's TIC has hundreds of Seenby lines: within the byte bound every line is kept.
+TEST_F(TicReaderTest, LoadKeepsEveryLineCutToItsLength) {
+  std::vector<std::string> lines = {std::string(300, 'x')};
+  for (int n = 1; n <= 3000; ++n) lines.push_back("Seenby 1:1/" + std::to_string(n));
   WriteInbound("FULL.TIC", test::CrLf(lines));
   ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, "FULL.TIC"));
-  ASSERT_EQ(kMaxTicLines, ctx_.ticLines.count());
+  ASSERT_EQ(3001, ctx_.ticLines.count());
   EXPECT_EQ(std::string(255, 'x'), ctx_.ticLines.Line(1));
   EXPECT_EQ("Seenby 1:1/1", ctx_.ticLines.Line(2));
+  EXPECT_EQ("Seenby 1:1/3000", ctx_.ticLines.Line(3001));
 
-  lines.push_back("Seenby 1:1/2");
-  WriteInbound("LONG.TIC", test::CrLf(lines));
-  EXPECT_EQ(TicReadStatus::kTooManyLines, LoadTicLines(ctx_, "LONG.TIC"));
-  EXPECT_EQ(0, ctx_.ticLines.count());
+  // As many empty lines as the bound holds bytes.
+  WriteInbound("EMPTY.TIC", std::string(kMaxTicBytes, '\n'));
+  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, "EMPTY.TIC"));
+  EXPECT_EQ(kMaxTicBytes, ctx_.ticLines.count());
 
   EXPECT_EQ(TicReadStatus::kUnableToOpen, LoadTicLines(ctx_, "MISSING.TIC"));
 }
@@ -188,8 +215,8 @@ TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
   WriteInbound("foo.zip", std::string(1234, 'z'));
   WriteInbound("ONE.TIC", test::CrLf({"Area UTIL", "Desc x", "File FOO.ZIP", "From 1:1/1"}));
   WriteInbound("TWO.TIC", test::CrLf({"Area UTIL", "Desc x", "File gone.zip", "From 1:1/1"}));
-  // A name with a wildcard must not borrow the size of another file that it matches as a pattern
-  // (0OO.ZIP comes first in the directory).
+  // A name with a wildcard, which could borrow the size of another file that it matches as a
+  // pattern (0OO.ZIP comes first in the directory), is no name a TIC may give.
   WriteInbound("0oo.zip", std::string(10, 'z'));
   WriteInbound("?oo.zip", std::string(20, 'z'));
   WriteInbound("THREE.TIC", test::CrLf({"Area UTIL", "Desc x", "File ?oo.zip", "From 1:1/1"}));
@@ -206,9 +233,8 @@ TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
   EXPECT_EQ(0, ctx_.tic.size);
 
   ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "THREE.TIC"));
-  EXPECT_FALSE(ctx_.tic.orphan);
-  EXPECT_EQ(20, ctx_.tic.size);
+  EXPECT_EQ(TicReadStatus::kUnsafeFileName, ReadTic(ctx_, "THREE.TIC"));
+  EXPECT_EQ(0, ctx_.tic.size);
 }
 
 // The size is that of the entry the name resolves to, the one that is then moved, taken when the

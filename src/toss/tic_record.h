@@ -10,9 +10,8 @@
 
 namespace quorv {
 
-inline constexpr int kMaxTicLines = 250;
 inline constexpr int kMaxDescLines = 20;
-// The TIC block holds 250 lines of 255 characters and their lengths: a larger file is no TIC.
+// The bound of a TIC file: a larger file is no TIC. Within it a TIC may have any number of lines.
 inline constexpr int64_t kMaxTicBytes = 64000;
 
 struct TicRecord {
@@ -39,7 +38,8 @@ struct TicRecord {
   }
 };
 
-// The raw lines of the inbound TIC, at most 250 of at most 255 characters, numbered from 1.
+// The raw lines of the inbound TIC (at most kMaxTicBytes of them), each of at most 255
+// characters, numbered from 1.
 struct TicLines {
   std::vector<std::string> lines;  // lines[0] is line 1
   int count() const { return static_cast<int>(lines.size()); }

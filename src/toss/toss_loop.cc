@@ -70,7 +70,8 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
   AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
 }
 
-// Fills what every outbound TIC of the placed file carries: area tag, name, directory, CRC-32
+// Fills what every outbound TIC of the placed file carries: area tag, name, directory, the file
+// it replaces, CRC-32
 // (read once per file: the one CHECKCRC computed, else now, from `placed` when it is open: the
 // file held open since its kind was told, which its move into place has left the same file),
 // area password, descriptions, origin address and the area's downlinks. Once per file, before
@@ -82,6 +83,7 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
+  job.replaces = tic.replaces;
   // A placed file that cannot be read ends the run; the next one goes on from its record.
   job.crcText =
       HexLong(tic.crc           ? *tic.crc
@@ -105,12 +107,6 @@ void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& 
   console.SetTextColour(kLightGrey);
   console.WriteLine();
   switch (status) {
-    case TicReadStatus::kTooManyLines:
-      console.WriteLine("Error reading TIC file " + tic + " - too many lines!");
-      console.WriteLine("Quorv can only handle ticfiles with less than " +
-                        std::to_string(kMaxTicLines) + " lines.");
-      ctx.log.LogEntry(kMarkFailure, "Too many lines in ticfile " + tic);
-      break;
     case TicReadStatus::kUnableToOpen:
       console.WriteLine("Error reading TIC file " + tic + " - unable to open!");
       ctx.log.LogEntry(kMarkFailure, "Unable to read ticfile " + tic);
@@ -331,9 +327,9 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   bool ticGone = false;
   std::optional<BreakDeferral> ticWork;
   if (readFailed) {
+    // A TIC that cannot be read stays with its file, whatever area it may name: moved alone, it
+    // would leave its file in the inbound with no TIC for ever.
     ReportFailedRead(ctx, status, ticName);
-    // The unknown-area step below still asks for the area the reader kept.
-    areaIndex = LookupArea(ctx.areas, tic.area);
   } else {
     // A file a mailer renamed on arrival is no orphan.
     if (tic.orphan && settings.checkCrc) TakeRenamedFile(ctx, ticName);
@@ -372,7 +368,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   // The file's own work is done (or was never begun): a TIC still here is handled as ever.
   EndTicJournal(settings.quorvDir);
 
-  if (areaIndex == 0 && !deletedOrphan) {
+  if (areaIndex == 0 && !deletedOrphan && !readFailed) {
     AddWrapping(stats.unknownAreas, 1);
     ctx.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
     if (!settings.badDir.empty()) {

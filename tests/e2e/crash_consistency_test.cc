@@ -178,7 +178,11 @@ class CrashConsistencyTest : public ::testing::Test {
         if (!name.starts_with("QV")) continue;
         std::vector<std::string> lines = SplitCrLf(ReadFile(entry.path()));
         ASSERT_FALSE(lines.empty()) << name;
-        EXPECT_TRUE(lines.back().starts_with("Pw ")) << name;
+        // A whole TIC ends with the Seenby line of its area's last downlink.
+        auto area = kAreas.find(lines[0].substr(std::string("Area ").size()));
+        ASSERT_NE(kAreas.end(), area) << name;
+        ASSERT_FALSE(area->second.downlinks.empty()) << name;
+        EXPECT_EQ("Seenby " + area->second.downlinks.back(), lines.back()) << name;
       }
     }
     for (const char* dir : {"a1", "a2", "a3"}) {

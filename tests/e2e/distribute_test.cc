@@ -114,15 +114,15 @@ TEST_F(DistributeTest, ThreeDownlinksGetATicAndTwoAttachesEach) {
     ASSERT_EQ(17u, lines.size()) << ::testing::PrintToString(lines);
     EXPECT_EQ((std::vector<std::string>{
                   "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet",
-                  std::string("To ") + d.address, "File foo.zip", "Desc A useful tool",
+                  std::string("To ") + d.address, "File foo.zip", d.pw, "Desc A useful tool",
                   // The long description as the file list shapes it: filled to 42 columns.
                   "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
                   "Created by the hub", "Date 802009800", "Path 1:1/1 802000000 x"}),
-              std::vector<std::string>(lines.begin(), lines.begin() + 11));
-    EXPECT_TRUE(std::regex_match(lines[11], ownPath)) << lines[11];
+              std::vector<std::string>(lines.begin(), lines.begin() + 12));
+    EXPECT_TRUE(std::regex_match(lines[12], ownPath)) << lines[12];
     EXPECT_EQ((std::vector<std::string>{"Seenby 1:1/1", "Seenby 1:234/57", "Seenby 1:234/58",
-                                        "Seenby 2:250/101.7", d.pw}),
-              std::vector<std::string>(lines.begin() + 12, lines.end()));
+                                        "Seenby 2:250/101.7"}),
+              std::vector<std::string>(lines.begin() + 13, lines.end()));
 
     const std::vector<std::string> kludges = {std::string("\x01INTL ") + d.address + " 1:234/1",
                                               std::string("\x01TOPT ") + d.point,
@@ -233,7 +233,9 @@ TEST_F(DistributeTest, NoFreeTicNameEndsTheRunWithLevel7AndTheNamesUsedStayUsed)
   EXPECT_FALSE(Exists(dir_ / "prog/TICS/QV057006.TIC"));
   for (const auto& entry : fsys::directory_iterator(dir_ / "prog/TICS")) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("QV057")) EXPECT_GT(name, "QV057006.TIC");
+    if (name.starts_with("QV057")) {
+      EXPECT_GT(name, "QV057006.TIC");
+    }
   }
   EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057007.TIC"));
 }
@@ -291,7 +293,8 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
       ASSERT_TRUE(std::regex_match(name, std::regex(R"(QV05[789]\d{3}\.TIC)"))) << name;
       std::vector<std::string> lines = TicLines(name);
       ASSERT_FALSE(lines.empty()) << name;
-      EXPECT_EQ(name.starts_with("QV057") ? "Pw NODEPW" : "Pw AREAPW", lines.back()) << name;
+      EXPECT_EQ(name.starts_with("QV057") ? "Pw NODEPW" : "Pw AREAPW", lines[5]) << name;
+      EXPECT_EQ("Seenby 1:234/59", lines.back()) << name;  // whole
       ++tics;
     }
     EXPECT_GT(tics, 0);

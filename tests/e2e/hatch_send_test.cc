@@ -102,24 +102,25 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
                                          "From 1:234/1@fidonet",
                                          "To 1:234/57",
                                          "File tool.zip",
+                                         "Pw NODEPW",
                                          "Desc A useful tool",
                                          "LDesc Tool 1.0 - a useful tool",
                                          "LDesc for everyone",
                                          "LDesc Freeware",
-                                         "CRC " + tic[9].substr(4),
+                                         "CRC " + tic[10].substr(4),
                                          "Author J. Doe, 1:2/3",
                                          "Source 1:234/1@fidonet",
                                          "Log First comment",
                                          "Log Second comment"};
-  EXPECT_EQ(head, std::vector<std::string>(tic.begin(), tic.begin() + 14));
-  EXPECT_TRUE(std::regex_match(tic[9], std::regex("CRC [0-9A-F]{8}"))) << tic[9];
-  EXPECT_EQ(0u, tic[14].rfind("Created by Quorvex For TriBBS v1.11", 0)) << tic[14];
-  EXPECT_TRUE(std::regex_match(tic[15], std::regex(R"(Date \d+)"))) << tic[15];
-  EXPECT_EQ(0u, tic[16].rfind("Path 1:234/1 ", 0)) << tic[16];
-  EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/57", "Seenby 1:234/58", "Pw NODEPW"}),
-            std::vector<std::string>(tic.begin() + 17, tic.end()));
+  EXPECT_EQ(head, std::vector<std::string>(tic.begin(), tic.begin() + 15));
+  EXPECT_TRUE(std::regex_match(tic[10], std::regex("CRC [0-9A-F]{8}"))) << tic[10];
+  EXPECT_EQ(0u, tic[15].rfind("Created by Quorvex For TriBBS v1.11", 0)) << tic[15];
+  EXPECT_TRUE(std::regex_match(tic[16], std::regex(R"(Date \d+)"))) << tic[16];
+  EXPECT_EQ(0u, tic[17].rfind("Path 1:234/1 ", 0)) << tic[17];
+  EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/57", "Seenby 1:234/58"}),
+            std::vector<std::string>(tic.begin() + 18, tic.end()));
   // Without a node definition, the area's password.
-  EXPECT_EQ("Pw HATCHPW", Tic("QV058001.TIC").back());
+  EXPECT_EQ("Pw HATCHPW", Tic("QV058001.TIC")[5]);
   EXPECT_EQ("To 1:1/1", Tic("QV001001.TIC")[3]);
   // Every destination's TIC carries the archive's three lines.
   for (const char* name : {"QV058001.TIC", "QV001001.TIC"}) {

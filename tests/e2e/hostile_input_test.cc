@@ -93,8 +93,10 @@ TEST_F(HostileInputTest, NothingRunsNothingOutsideChangesNothingIsLost) {
 
   std::vector<std::string> lines250 = Usual("L250.ZIP");
   while (lines250.size() < 250) lines250.push_back("Seenby 1:1/" + std::to_string(lines250.size()));
-  std::vector<std::string> lines251 = Usual("L251.ZIP");
-  while (lines251.size() < 251) lines251.push_back("Seenby 1:1/" + std::to_string(lines251.size()));
+  std::vector<std::string> lines3000 = Usual("L3000.ZIP");
+  while (lines3000.size() < 3000) {
+    lines3000.push_back("Seenby 1:1/" + std::to_string(lines3000.size()));
+  }
 
   const std::vector<Case> kCases = {
       {"garbage", Garbage(4096), "", ""},
@@ -108,14 +110,20 @@ TEST_F(HostileInputTest, NothingRunsNothingOutsideChangesNothingIsLost) {
       {"a line of 60000 bytes", Tic(Usual("LONG.ZIP", {"Ldesc " + std::string(60000, 'l')})),
        "LONG.ZIP", "util"},
       {"250 lines", Tic(lines250), "L250.ZIP", "util"},
-      {"251 lines", Tic(lines251), "L251.ZIP", "in", "Too many lines in ticfile"},
+      {"3000 lines", Tic(lines3000), "L3000.ZIP", "util"},
       // The value ends at a semicolon, as every keyword's does: the TIC announces "A", an orphan,
       // and the file it did not name stays where it was received.
       {"a semicolon", Tic(Usual("A;B.ZIP")), "A;B.ZIP", "in", "Moved orphan"},
-      {"a command substitution", Tic(Usual("$(touch PWNED).ZIP")), "$(touch PWNED).ZIP", "util"},
-      {"back quotes", Tic(Usual("`touch PWNED`.ZIP")), "`touch PWNED`.ZIP", "util"},
-      {"quotes", Tic(Usual("Q'U\"OTE.ZIP")), "Q'U\"OTE.ZIP", "util"},
-      {"a blank", Tic(Usual("BL ANK.ZIP")), "BL ANK.ZIP", "util"},
+      // A shell would run these; ${IFS} is its blank.
+      {"a command substitution", Tic(Usual("$(touch${IFS}PWNED).ZIP")), "$(touch${IFS}PWNED).ZIP",
+       "util"},
+      {"back quotes", Tic(Usual("`touch${IFS}PWNED`.ZIP")), "`touch${IFS}PWNED`.ZIP", "util"},
+      {"a command substitution with a blank", Tic(Usual("$(touch PWNED).ZIP")),
+       "$(touch PWNED).ZIP", "in", "Unsafe file name in ticfile"},
+      {"an apostrophe", Tic(Usual("QU'OTE.ZIP")), "QU'OTE.ZIP", "util"},
+      // Names a mailer, the file list or a DOS downlink cannot carry stay where they were received.
+      {"quotes", Tic(Usual("Q'U\"OTE.ZIP")), "Q'U\"OTE.ZIP", "in", "Unsafe file name in ticfile"},
+      {"a blank", Tic(Usual("BL ANK.ZIP")), "BL ANK.ZIP", "in", "Unsafe file name in ticfile"},
       {"an escape sequence", Tic(Usual("E\x1b[2J.ZIP")), "E\x1b[2J.ZIP", "in",
        "Unsafe file name in ticfile"},
       {"a path out of the inbound", Tic(Usual("../outside/keep.txt")), "", ""},

@@ -418,45 +418,45 @@ TEST_F(TossTest, AnUnknownAreaSendsFileAndTicToBadDirOrLeavesBoth) {
   }
 }
 
-TEST_F(TossTest, ATicOfTooManyLinesIsReportedAndSetAside) {
+// A TIC that cannot be read is not processed and never set aside without its file: it stays in
+// the inbound with the file, whatever area it may name, and counts as no unknown area.
+TEST_F(TossTest, ATicThatCannotBeReadStaysWithItsFile) {
   Configure();
-  std::vector<std::string> lines = {"Area UTIL", "File BIG.ZIP", "Desc x", "From 1:2/9",
-                                    "Pw SECRET"};
-  while (lines.size() < 251) lines.push_back("Seenby 1:2/" + std::to_string(lines.size()));
-  Inbound("BIG.ZIP", "big");
-  Inbound("LONG.TIC", CrLf(lines));
+  struct Case {
+    const char* tic;
+    std::string bytes;
+    const char* file;
+    const char* error;
+    const char* logged;
+  };
+  const std::string big = CrLf({"Area MYSTERY", "File BIG.ZIP", "Desc x", "From 1:2/9"});
+  const Case kCases[] = {
+      {"BIG.TIC", big + std::string(64001 - big.size(), ' '), "BIG.ZIP", "too large!",
+       "! hh:mm:ss  Ticfile BIG.TIC is larger than 64000 bytes"},
+      {"NOFROM.TIC", CrLf({"Area UTIL", "File NOFROM.ZIP", "Desc x", "Pw SECRET"}), "NOFROM.ZIP",
+       "keyword missing!", "! hh:mm:ss  Keyword missing in ticfile NOFROM.TIC"},
+      {"ANON.TIC", CrLf({"Area MYSTERY", "File ANON.ZIP", "Desc x"}), "ANON.ZIP",
+       "keyword missing!", "! hh:mm:ss  Keyword missing in ticfile ANON.TIC"},
+      {"BLANK.TIC", CrLf({"Area MYSTERY", "File BL ANK.ZIP", "Desc x", "From 1:2/9"}), "BL ANK.ZIP",
+       "unsafe file name!", "! hh:mm:ss  Unsafe file name in ticfile BLANK.TIC"},
+  };
+  for (const Case& c : kCases) {
+    WriteFile(dir_ / "in" / c.tic, c.bytes);
+    Inbound(c.file, "x");
+  }
   QuorvRun run = Toss();
-  EXPECT_TRUE(ContainsRun(run.console, {"", "Error reading TIC file LONG.TIC - too many lines!",
-                                        "Quorv can only handle ticfiles with less than 250 lines.",
-                                        "", "  Moving bad/unknown archive....Failure!",
-                                        "  Moving bad/unknown TIC file....Success!"}));
-  EXPECT_TRUE(ContainsRun(
-      log_, {"! hh:mm:ss  Too many lines in ticfile LONG.TIC", "? hh:mm:ss  Unknown area - ",
-             "! hh:mm:ss  Unable to move unknown ERROR!!! to " + root_ + "/bad/ (Error 2)",
-             "            Moved unknown LONG.TIC to " + root_ + "/bad/"}));
-  EXPECT_TRUE(Has("bad/LONG.TIC"));
-  EXPECT_TRUE(Has("in/BIG.ZIP"));
-  EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         1");
-}
-
-TEST_F(TossTest, ATicThatCannotBeParsedIsNeverProcessed) {
-  Configure();
-  Inbound("NOFROM.ZIP", "x");
-  WriteFile(dir_ / "in/NOFROM.TIC", CrLf({"Area UTIL", "File NOFROM.ZIP", "Desc x", "Pw SECRET"}));
-  Inbound("ANON.ZIP", "y");
-  WriteFile(dir_ / "in/ANON.TIC", CrLf({"Area MYSTERY", "File ANON.ZIP", "Desc x"}));
-  QuorvRun run = Toss();
-  EXPECT_TRUE(Contains(run.console, "Error reading TIC file NOFROM.TIC - keyword missing!"));
-  EXPECT_TRUE(Contains(run.console, "Error reading TIC file ANON.TIC - keyword missing!"));
-  EXPECT_TRUE(Logged("! hh:mm:ss  Keyword missing in ticfile NOFROM.TIC"));
-  // Its area is known: it stays with its file.
-  EXPECT_TRUE(Has("in/NOFROM.TIC"));
-  EXPECT_TRUE(Has("in/NOFROM.ZIP"));
-  EXPECT_FALSE(Has("util/NOFROM.ZIP"));
-  // Its area is unknown: set aside like any TIC of an unknown area.
-  EXPECT_TRUE(Logged("? hh:mm:ss  Unknown area - MYSTERY"));
-  EXPECT_TRUE(Has("bad/ANON.TIC"));
-  EXPECT_TRUE(Has("bad/ANON.ZIP"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tic);
+    EXPECT_TRUE(
+        Contains(run.console, std::string("Error reading TIC file ") + c.tic + " - " + c.error));
+    EXPECT_TRUE(Logged(c.logged));
+    EXPECT_TRUE(Has(std::string("in/") + c.tic));
+    EXPECT_TRUE(Has(std::string("in/") + c.file));
+  }
+  EXPECT_TRUE(fsys::is_empty(dir_ / "bad"));
+  EXPECT_FALSE(Contains(run.console, "  Moving bad/unknown TIC file....Success!"));
+  EXPECT_FALSE(LoggedStartingWith("? hh:mm:ss  Unknown area"));
+  EXPECT_EQ(Statistics()[0], "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0");
   EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
 }
 
@@ -521,8 +521,7 @@ TEST_F(TossTest, UnsafeFileNamesTouchNothingOutsideTheirTic) {
       {"U6.TIC", "A\x1B[2J.ZIP"},
       {"U7.TIC", ".."},
   };
-  // Unknown areas, so that each TIC goes through the step that sets files aside; the known area
-  // keeps the TIC in the inbound.
+  // Unknown areas, whose TICs are set aside when they can be read; these stay in the inbound.
   for (const Case& c : kCases) Tic(c.tic, "STRANGER", c.file, "");
   Tic("U8.TIC", "UTIL", "../outside.zip");
   QuorvRun run = Toss();
@@ -536,10 +535,9 @@ TEST_F(TossTest, UnsafeFileNamesTouchNothingOutsideTheirTic) {
     EXPECT_TRUE(Contains(run.console,
                          std::string("Error reading TIC file ") + c.tic + " - unsafe file name!"));
     EXPECT_TRUE(Logged(std::string("! hh:mm:ss  Unsafe file name in ticfile ") + c.tic));
-    EXPECT_TRUE(
-        Logged(std::string("            Moved unknown ") + c.tic + " to " + root_ + "/bad/"));
-    EXPECT_TRUE(Has(std::string("bad/") + c.tic));
+    EXPECT_TRUE(Has(std::string("in/") + c.tic));
   }
+  EXPECT_FALSE(LoggedStartingWith("? hh:mm:ss  Unknown area"));
   EXPECT_TRUE(Has("in/U8.TIC"));
   EXPECT_FALSE(Contains(run.console, "  Moving bad/unknown archive....Success!"));
   EXPECT_FALSE(Has("bad/outside.zip"));
@@ -762,10 +760,8 @@ TEST_F(TossTest, OnlyAReceivedFileIsPlaced) {
     bool oldInArea;  // the area holds a copy of that name
   };
   const Case kCases[] = {
-      {"LF.TIC", "LINK.ZIP", kLinkToFile, false},
-      {"LD.TIC", "LINKDIR", kLinkToDirectory, false},
-      {"LO.TIC", "LINKOLD.ZIP", kLinkToFile, true},
-      {"DO.TIC", "DIR.ZIP", kDirectory, true},
+      {"LF.TIC", "LINK.ZIP", kLinkToFile, false},   {"LD.TIC", "LINKDIR", kLinkToDirectory, false},
+      {"LO.TIC", "LINKOLD.ZIP", kLinkToFile, true}, {"DO.TIC", "DIR.ZIP", kDirectory, true},
       {"PI.TIC", "PIPE.ZIP", kPipe, false},
   };
   for (const Case& c : kCases) {

@@ -99,7 +99,8 @@ class WriteFaultsTest : public ::testing::Test {
       for (const auto& entry : fsys::directory_iterator(root_ / "prog/TICS")) {
         std::vector<std::string> lines = SplitCrLf(ReadFile(entry.path()));
         ASSERT_FALSE(lines.empty()) << entry.path();
-        EXPECT_TRUE(lines.back().starts_with("Pw ")) << entry.path();
+        // A whole TIC ends with the Seenby line of the area's last downlink.
+        EXPECT_EQ("Seenby 1:2/5", lines.back()) << entry.path();
       }
     }
     if (Exists(root_ / "util/FILES.LST")) {
