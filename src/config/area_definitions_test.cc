@@ -124,6 +124,49 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
   }
 }
 
+// The program's own directories are refused however the PATH reaches them: through "." and "..",
+// or through a symbolic link.
+TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
+  struct Case {
+    const char* path;
+    const char* why;  // empty: accepted
+  };
+  const Case kCases[] = {
+      {"prog/WORK/..", "is the program directory"},
+      {"prog/../prog/.", "is the program directory"},
+      {"prog/./TICS", "is the program's TICS directory"},
+      {"prog/WORK/../TICS/", "is the program's TICS directory"},
+      {"towork", "is the program's WORK directory"},
+      {"toprog/WORK", "is the program's WORK directory"},
+      {"prog/WORK/../../files", ""},
+      {"prog/sub", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ContextTestBed bed;
+    bed.MakeDir("prog/WORK");
+    bed.MakeDir("prog/TICS");
+    bed.MakeDir("prog/sub");
+    bed.MakeDir("files");
+    std::filesystem::create_directory_symlink(bed.dir / "prog" / "WORK", bed.dir / "towork");
+    std::filesystem::create_directory_symlink(bed.dir / "prog", bed.dir / "toprog");
+    bed.ctx.settings.quorvDir = bed.dir.str() + "/prog/";
+    const std::string why = c.why;
+    EXPECT_EQ(
+        StopLevel([&] {
+          ReadAreaDefinitions(bed.ctx, {"AREA UTIL", std::string("PATH ") + c.path, "PASSWORD a"});
+        }),
+        why.empty() ? 0 : 5);
+    if (why.empty()) continue;
+    EXPECT_EQ(bed.Screen(),
+              (std::vector<std::string>{"problems with areas - unusable PATH",
+                                        "the PATH in the UTIL definition " + why + "."}));
+    EXPECT_EQ(bed.LogLines(),
+              (std::vector<std::string>{"! 09:05:03  Unusable PATH in areas def. UTIL - " + why}));
+    EXPECT_FALSE(test::Exists(bed.dir / "prog" / "FILES.LST"));
+  }
+}
+
 TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
   ContextTestBed bed;
   bed.MakeDir("files/new");

@@ -243,10 +243,15 @@ TEST_F(TossSafetyTest, AnAreaPathThatIsTheProgramsOwnIsRefused) {
   };
   fsys::create_directories(dir_ / "prog/TICS");
   fsys::create_directories(dir_ / "prog/WORK");
+  fsys::create_directory_symlink(dir_ / "prog/WORK", dir_ / "work");
   const Case kCases[] = {
       {root_ + "/prog/tics", "is the program's TICS directory"},
       {root_ + "/prog/WORK/", "is the program's WORK directory"},
       {root_ + "/prog", "is the program directory"},
+      // Compared where they lead, not as they are spelt.
+      {root_ + "/prog/WORK/..", "is the program directory"},
+      {root_ + "/prog/./TICS", "is the program's TICS directory"},
+      {root_ + "/work", "is the program's WORK directory"},
       {"; nothing yet", "is empty"},
   };
   for (const Case& c : kCases) {
