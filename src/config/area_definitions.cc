@@ -10,8 +10,6 @@
 namespace quorv {
 namespace {
 
-constexpr size_t kMaxSendTo = 80;
-constexpr size_t kMaxAreaPath = 80;
 constexpr size_t kMaxAreaPassword = 8;
 
 bool Contains(const std::string& line, std::string_view keyword) {
@@ -85,12 +83,12 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
     if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
 
     if (Contains(*line, "SENDTO")) {
-      area.sendTo = LeftChars(UpperValue("SENDTO", *line), kMaxSendTo);
+      area.sendTo = UpperValue("SENDTO", *line);
       line = &ConfigLineAt(lines, ++i);
     }
 
     if (Contains(*line, "PATH")) {
-      area.path = LeftChars(WithBackslash(UpperValue("PATH", *line)), kMaxAreaPath);
+      area.path = WithBackslash(UpperValue("PATH", *line));
       std::string unusable = UnusableAreaPath(ctx.settings, area.path);
       if (!unusable.empty()) {
         ctx.console.WriteLine("problems with areas - unusable PATH");

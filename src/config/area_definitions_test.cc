@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "support/text.h"
 
 namespace quorv {
 namespace {
@@ -122,6 +123,22 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
     EXPECT_EQ(bed.Screen(), c.screen) << c.name;
     EXPECT_EQ(bed.LogLines(), std::vector<std::string>{}) << c.name;
   }
+}
+
+// No value is cut: a SENDTO whose last address starts near column 80 sends to that address, and a
+// long PATH is the directory it names, not a prefix of it.
+TEST(ReadAreaDefinitionsTest, ValuesPastColumnEightyAreWhole) {
+  ContextTestBed bed;
+  const std::string deep = "files/" + std::string(70, 'd') + "/" + std::string(70, 'e');
+  bed.MakeDir(deep);
+  bed.MakeDir("files/" + std::string(70, 'd') + "/" + std::string(20, 'e'));
+  const std::string sendTo =
+      "2:250/1 2:250/2 2:250/3 2:250/4 2:250/5 2:250/6 2:250/7 2:250/8 2:250/9 2:250/1234";
+  ReadAreaDefinitions(bed.ctx, {"AREA UTIL", "SENDTO " + sendTo, "PATH " + deep, "PASSWORD a"});
+  ASSERT_EQ(bed.ctx.areas.Count(), 1);
+  EXPECT_EQ(bed.ctx.areas.ElementAt(1)->sendTo, sendTo);
+  EXPECT_EQ(bed.ctx.areas.ElementAt(1)->path, UpperCase(deep) + "/");
+  EXPECT_TRUE(test::Exists(bed.dir / deep / "FILES.LST"));
 }
 
 // The program's own directories are refused however the PATH reaches them: through "." and "..",
