@@ -86,6 +86,29 @@ void RefuseLongLines(RunContext& ctx, const ConfigLines& lines) {
   }
 }
 
+// Files go out only from a known address and through a directory that a mailer reads: without
+// ADDRESS they would come "From 0:0/0" (and flow files land in an outbound that binkd never
+// reads), without MAILDIR or OUTBOUND the attaches would be written into WORK. So a run that may
+// send (an area has downlinks, or a hatch is asked for) needs both.
+void RequireSendingKeywords(RunContext& ctx) {
+  std::string sender;
+  for (int32_t i = 1; i <= ctx.areas.Count() && sender.empty(); ++i) {
+    const AreaRecord& area = *ctx.areas.ElementAt(i);
+    if (!area.sendTo.empty()) sender = "Area " + area.tag + " has downlinks (SENDTO): files go out";
+  }
+  if (sender.empty() && ctx.flags.hatchMode) sender = "A hatch sends files out";
+  if (sender.empty()) return;
+  const Settings& s = ctx.settings;
+  if (s.address.empty()) {
+    RefuseConfiguration(ctx, "Keyword 'ADDRESS ' not found in config file",
+                        sender + " from this system's ADDRESS.");
+  }
+  if (s.mailDir.empty() && s.outbound.empty()) {
+    RefuseConfiguration(ctx, "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file",
+                        sender + " through MAILDIR or OUTBOUND.");
+  }
+}
+
 }  // namespace
 
 ConfigLines::ConfigLines(std::initializer_list<std::string> lines) {
@@ -242,6 +265,7 @@ void LoadConfiguration(RunContext& ctx, const std::string& fileName) {
   ReadGlobalSettings(ctx, lines);
   ReadAreaDefinitions(ctx, lines);
   ReadNodeDefinitions(ctx.nodes, lines);
+  RequireSendingKeywords(ctx);
 }
 
 }  // namespace quorv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,84 @@ TEST(LoadConfigurationTest, ALineLongerThanTheProgramHoldsIsRefusedByItsNumber) 
               (std::vector<std::string>{
                   "! 09:05:03  Line 4 of the configuration file is longer than 255 characters",
                   "            Nothing is cut: shorten the line."}));
+  }
+}
+
+// Files sent on need this system's address and a directory a mailer reads. When an area has
+// downlinks, or a hatch is asked for, a configuration without them is refused with the level of
+// a missing keyword.
+TEST(LoadConfigurationTest, SendingNeedsAnAddressAndMaildirOrOutbound) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool hatch;
+    int level;
+    std::vector<std::string> screen;  // after the opening line and the empty one
+  };
+  const std::vector<std::string> kAddressMissing = {
+      "Keyword 'ADDRESS ' not found in config file!!",
+      "Area FIDO has downlinks (SENDTO): files go out from this system's ADDRESS."};
+  const std::vector<std::string> kMailMissing = {
+      "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file!!",
+      "Area FIDO has downlinks (SENDTO): files go out through MAILDIR or OUTBOUND."};
+  const std::string kDownlinks[] = {"AREA LOCAL",     "PASSTHRU", "PASSWORD x", "AREA FIDO",
+                                    "SENDTO 2:250/2", "PASSTHRU", "PASSWORD y"};
+  const std::string kNoDownlinks[] = {"AREA LOCAL", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"};
+  auto with = [](std::vector<std::string> lines, std::span<const std::string> more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const Case kCases[] = {
+      {"downlinks, nothing to send with", with({}, kDownlinks), false, 6, kAddressMissing},
+      {"downlinks without ADDRESS", with({"MAILDIR mail"}, kDownlinks), false, 6, kAddressMissing},
+      {"an empty ADDRESS", with({"ADDRESS ; later", "OUTBOUND outb"}, kDownlinks), false, 6,
+       kAddressMissing},
+      {"downlinks without MAILDIR or OUTBOUND", with({"ADDRESS 2:250/1"}, kDownlinks), false, 6,
+       kMailMissing},
+      {"downlinks with MAILDIR",
+       with({"ADDRESS 2:250/1", "MAILDIR mail"}, kDownlinks),
+       false,
+       0,
+       {}},
+      {"downlinks with OUTBOUND",
+       with({"ADDRESS 2:250/1", "OUTBOUND outb"}, kDownlinks),
+       false,
+       0,
+       {}},
+      {"a toss without downlinks", with({}, kNoDownlinks), false, 0, {}},
+      {"a hatch without ADDRESS",
+       with({"MAILDIR mail"}, kNoDownlinks),
+       true,
+       6,
+       {"Keyword 'ADDRESS ' not found in config file!!",
+        "A hatch sends files out from this system's ADDRESS."}},
+      {"a hatch without MAILDIR or OUTBOUND",
+       with({"ADDRESS 2:250/1"}, kNoDownlinks),
+       true,
+       6,
+       {"Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file!!",
+        "A hatch sends files out through MAILDIR or OUTBOUND."}},
+      {"a hatch with both", with({"ADDRESS 2:250/1", "OUTBOUND outb"}, kNoDownlinks), true, 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ContextTestBed bed;
+    bed.MakeDir("in");
+    bed.MakeDir("mail");
+    bed.MakeDir("outb");
+    test::WriteFile(bed.dir / "QUORV.CFG", test::CrLf(with({"TICDIR in", "QUORV ."}, c.lines)));
+    bed.ctx.flags.hatchMode = c.hatch;
+    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    std::vector<std::string> screen = {"\xFE Opening the configuration file..."};
+    std::vector<std::string> log;
+    if (!c.screen.empty()) {
+      screen = with(screen, std::vector<std::string>{""});
+      screen = with(screen, c.screen);
+      log = {"! 09:05:03  " + c.screen[0].substr(0, c.screen[0].size() - 2),
+             "            " + c.screen[1]};
+    }
+    EXPECT_EQ(bed.Screen(), screen);
+    EXPECT_EQ(bed.LogLines(), log);
   }
 }
 

@@ -97,6 +97,26 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
         "Error with compression commands in the configuration file."},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
         "* hh:mm:ss  Error with compression commands in the configuration file."}},
+      {"an area with downlinks and no ADDRESS",
+       with({"MAILDIR %D/mail", "AREA UTIL", "SENDTO 2:250/2", "PATH %D/files", "PASSWORD x"}),
+       6,
+       {kOpening, "", "Keyword 'ADDRESS ' not found in config file!!",
+        "Area UTIL has downlinks (SENDTO): files go out from this system's ADDRESS.", "", "",
+        "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
+       {"! hh:mm:ss  Keyword 'ADDRESS ' not found in config file",
+        "            Area UTIL has downlinks (SENDTO): files go out from this system's ADDRESS.",
+        "* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!"}},
+      {"an area with downlinks and neither MAILDIR nor OUTBOUND",
+       with({"ADDRESS 2:250/1", "AREA UTIL", "SENDTO 2:250/2", "PATH %D/files", "PASSWORD x"}),
+       6,
+       {kOpening, "", "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file!!",
+        "Area UTIL has downlinks (SENDTO): files go out through MAILDIR or OUTBOUND.", "", "",
+        "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
+       {"! hh:mm:ss  Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file",
+        "            Area UTIL has downlinks (SENDTO): files go out through MAILDIR or OUTBOUND.",
+        "* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!"}},
       {"a line longer than 255 characters",
        with({"; the next line is too long", "AREA UTIL", "SENDTO " + std::string(249, '2'),
              "PATH %D/files", "PASSWORD x"}),
@@ -147,6 +167,26 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
     wanted.insert(wanted.end(), kStatistics.begin(), kStatistics.end());
     EXPECT_EQ(log, wanted);
     EXPECT_FALSE(Exists(dir / "prog" / "DOWNLINK.DAT"));
+  }
+}
+
+// A hatch sends to the area's uplink and downlinks, so it needs ADDRESS and MAILDIR or OUTBOUND
+// as a toss with downlinks does; it is refused before its first question.
+TEST(ConfigTest, AHatchWithoutAnAddressIsRefusedBeforeItAsks) {
+  ScopedTempDir dir;
+  for (const char* sub : {"in", "prog", "mail"}) std::filesystem::create_directories(dir / sub);
+  WriteFile(dir / "QUORV.CFG", CrLf(InDir({"TICDIR %D/in", "QUORV %D/prog", "MAILDIR %D/mail",
+                                           "AREA UTIL", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"},
+                                          dir.str())));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"HATCH"}, std::vector<std::string>{"QUORV.CFG", "-H"}}) {
+    SCOPED_TRACE(args.back());
+    QuorvRun run = RunQuorv(dir.path(), args, "Q\n");
+    EXPECT_EQ(run.status, 6);
+    EXPECT_TRUE(ContainsRun(run.console, {"Keyword 'ADDRESS ' not found in config file!!",
+                                          "A hatch sends files out from this system's ADDRESS."}))
+        << ::testing::PrintToString(run.console);
+    EXPECT_FALSE(Contains(run.console, "Enter Q to quit:"));
   }
 }
 

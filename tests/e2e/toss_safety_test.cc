@@ -289,7 +289,8 @@ TEST_F(TossSafetyTest, AnUnknownAreasNamesTakenInBadDirGetFreeOnes) {
 // Two runs at once. One waits for the other (or gives up after its bounded wait with its own
 // level, touching nothing); neither reads TICs that the other is moving.
 TEST_F(TossSafetyTest, TwoRunsAtOnceTakeTurns) {
-  Configure(root_ + "/util");
+  fsys::create_directories(dir_ / "mail");
+  Configure(root_ + "/util", {"ADDRESS 1:2/3", "MAILDIR " + root_ + "/mail"});
   // A hatch run at its first question holds the lock as long as the test likes.
   Background holder = Start(dir_.path(), {"HATCH"});
   ASSERT_TRUE(WaitUntil(
