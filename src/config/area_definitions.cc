@@ -10,8 +10,6 @@
 namespace quorv {
 namespace {
 
-constexpr size_t kMaxSendTo = 80;
-constexpr size_t kMaxAreaPath = 80;
 constexpr size_t kMaxAreaPassword = 8;
 
 bool Contains(const std::string& line, std::string_view keyword) {
@@ -42,16 +40,17 @@ void EnsureFileList(RunContext& ctx, const std::string& path) {
 // Why `path` cannot be an area's directory, or nothing when it can. The program's own directories
 // are no areas: the pass-through clean-up deletes every file in TICS that no outbound TIC names,
 // WORK is emptied for every archive, and an empty value would place files in whatever the current
-// directory is (WORK, while tossing).
+// directory is (WORK, while tossing). The paths are compared where they lead, so that neither
+// "QUORV/WORK/.." nor a link to WORK passes for another directory.
 std::string UnusableAreaPath(const Settings& settings, const std::string& path) {
   if (path.empty()) return "is empty";
   const std::string directory(WithoutSeparator(path));
   const std::string own(WithoutSeparator(settings.quorvDir));
   if (!own.empty()) {
-    if (fs::SameEntry(directory, own)) return "is the program directory";
+    if (fs::SamePlace(directory, own)) return "is the program directory";
     const std::string sep(1, SeparatorFor(settings.quorvDir));
-    if (fs::SameEntry(directory, own + sep + "TICS")) return "is the program's TICS directory";
-    if (fs::SameEntry(directory, own + sep + "WORK")) return "is the program's WORK directory";
+    if (fs::SamePlace(directory, own + sep + "TICS")) return "is the program's TICS directory";
+    if (fs::SamePlace(directory, own + sep + "WORK")) return "is the program's WORK directory";
   }
   return {};
 }
@@ -84,12 +83,12 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
     if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
 
     if (Contains(*line, "SENDTO")) {
-      area.sendTo = LeftChars(UpperValue("SENDTO", *line), kMaxSendTo);
+      area.sendTo = UpperValue("SENDTO", *line);
       line = &ConfigLineAt(lines, ++i);
     }
 
     if (Contains(*line, "PATH")) {
-      area.path = LeftChars(WithBackslash(UpperValue("PATH", *line)), kMaxAreaPath);
+      area.path = WithBackslash(UpperValue("PATH", *line));
       std::string unusable = UnusableAreaPath(ctx.settings, area.path);
       if (!unusable.empty()) {
         ctx.console.WriteLine("problems with areas - unusable PATH");

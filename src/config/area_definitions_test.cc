@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "support/text.h"
 
 namespace quorv {
 namespace {
@@ -121,6 +122,65 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
     }
     EXPECT_EQ(bed.Screen(), c.screen) << c.name;
     EXPECT_EQ(bed.LogLines(), std::vector<std::string>{}) << c.name;
+  }
+}
+
+// No value is cut: a SENDTO whose last address starts near column 80 sends to that address, and a
+// long PATH is the directory it names, not a prefix of it.
+TEST(ReadAreaDefinitionsTest, ValuesPastColumnEightyAreWhole) {
+  ContextTestBed bed;
+  const std::string deep = "files/" + std::string(70, 'd') + "/" + std::string(70, 'e');
+  bed.MakeDir(deep);
+  bed.MakeDir("files/" + std::string(70, 'd') + "/" + std::string(20, 'e'));
+  const std::string sendTo =
+      "2:250/1 2:250/2 2:250/3 2:250/4 2:250/5 2:250/6 2:250/7 2:250/8 2:250/9 2:250/1234";
+  ReadAreaDefinitions(bed.ctx, {"AREA UTIL", "SENDTO " + sendTo, "PATH " + deep, "PASSWORD a"});
+  ASSERT_EQ(bed.ctx.areas.Count(), 1);
+  EXPECT_EQ(bed.ctx.areas.ElementAt(1)->sendTo, sendTo);
+  EXPECT_EQ(bed.ctx.areas.ElementAt(1)->path, UpperCase(deep) + "/");
+  EXPECT_TRUE(test::Exists(bed.dir / deep / "FILES.LST"));
+}
+
+// The program's own directories are refused however the PATH reaches them: through "." and "..",
+// or through a symbolic link.
+TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
+  struct Case {
+    const char* path;
+    const char* why;  // empty: accepted
+  };
+  const Case kCases[] = {
+      {"prog/WORK/..", "is the program directory"},
+      {"prog/../prog/.", "is the program directory"},
+      {"prog/./TICS", "is the program's TICS directory"},
+      {"prog/WORK/../TICS/", "is the program's TICS directory"},
+      {"towork", "is the program's WORK directory"},
+      {"toprog/WORK", "is the program's WORK directory"},
+      {"prog/WORK/../../files", ""},
+      {"prog/sub", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ContextTestBed bed;
+    bed.MakeDir("prog/WORK");
+    bed.MakeDir("prog/TICS");
+    bed.MakeDir("prog/sub");
+    bed.MakeDir("files");
+    std::filesystem::create_directory_symlink(bed.dir / "prog" / "WORK", bed.dir / "towork");
+    std::filesystem::create_directory_symlink(bed.dir / "prog", bed.dir / "toprog");
+    bed.ctx.settings.quorvDir = bed.dir.str() + "/prog/";
+    const std::string why = c.why;
+    EXPECT_EQ(
+        StopLevel([&] {
+          ReadAreaDefinitions(bed.ctx, {"AREA UTIL", std::string("PATH ") + c.path, "PASSWORD a"});
+        }),
+        why.empty() ? 0 : 5);
+    if (why.empty()) continue;
+    EXPECT_EQ(bed.Screen(),
+              (std::vector<std::string>{"problems with areas - unusable PATH",
+                                        "the PATH in the UTIL definition " + why + "."}));
+    EXPECT_EQ(bed.LogLines(),
+              (std::vector<std::string>{"! 09:05:03  Unusable PATH in areas def. UTIL - " + why}));
+    EXPECT_FALSE(test::Exists(bed.dir / "prog" / "FILES.LST"));
   }
 }
 

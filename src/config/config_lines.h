@@ -3,6 +3,8 @@
 // Every function that finds an error ends the run with its level (StopRun) and does not return.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +13,38 @@
 
 namespace quorv {
 
-// No keyword, value or archiver command reaches past this column.
-inline constexpr size_t kConfigLineWidth = 80;
+// The longest configuration line the program holds, a DOS text line: a longer one is refused when
+// the file is loaded, never cut, so no keyword, value or archiver command loses its end.
+inline constexpr size_t kMaxConfigLine = 255;
 
-// The stored lines in file order; line n of the configuration is lines[n - 1]. Comment lines
-// (";" in the first column) are not stored; empty lines are.
-using ConfigLines = std::vector<std::string>;
+// The stored lines in file order; stored line n is lines[n - 1]. Comment lines (";" in the first
+// column) are not stored; empty lines are. Each stored line keeps its number in the file, which
+// differs from n once a comment stands before it.
+class ConfigLines {
+ public:
+  ConfigLines() = default;
+  // A table made in code: its lines are numbered 1, 2, ... as in a file without comments.
+  ConfigLines(std::initializer_list<std::string> lines);
+
+  void Add(std::string line, size_t fileLineNumber);
+  size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  const std::string& operator[](size_t i) const { return lines_[i]; }
+  std::vector<std::string>::const_iterator begin() const { return lines_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return lines_.end(); }
+  // The number in the file of stored line n; 0 when n is not a line number of the table.
+  size_t FileLineNumber(size_t n) const;
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<size_t> fileLineNumbers_;
+};
 
 // The stored line n, or the empty text when n is not a line number of the table.
 const std::string& ConfigLineAt(const ConfigLines& lines, size_t n);
 
-// Reads the whole file; false when it cannot be opened.
+// Reads the whole file, every line whole up to one character past kMaxConfigLine (so a longer
+// line is seen as such); false when it cannot be opened.
 bool LoadConfigLines(const std::string& fileName, ConfigLines* lines);
 
 // The number of the first line that begins with `keyword` (upper case, compared with the line's
@@ -37,7 +60,19 @@ std::string ConfigKeyword(RunContext& ctx, const ConfigLines& lines, std::string
 // Reports the keyword (as passed, with its trailing blank) and ends the run with level 6.
 [[noreturn]] void KeywordMissing(RunContext& ctx, std::string_view keyword);
 
-// Fills ctx.settings from the global keywords, or ends the run with level 3, 6 or 10.
+// A flag keyword as the configuration sets it. The first line that begins with the flag decides:
+// the flag alone, or followed by YES, ON, TRUE or 1, is on; followed by NO, OFF, FALSE or 0 (any
+// case) it is off. Any other text after it leaves the flag on, as a line naming a flag always
+// turned it on, and is given in `unknownValue` with the line's number in the file.
+struct FlagSetting {
+  bool on = false;
+  size_t fileLineNumber = 0;                // 0 when no line sets the flag
+  std::optional<std::string> unknownValue;  // the text after the flag that is no flag value
+};
+FlagSetting ReadFlag(const ConfigLines& lines, std::string_view flag);
+
+// Fills ctx.settings from the global keywords, or ends the run with level 3, 6 or 10. A flag
+// followed by a value that is no flag value is reported in the log.
 void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines);
 
 // Puts the description file names in place of "!2!" and finds the program: the first word as

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "config/area_definitions.h"
 #include "config/config_lines.h"
 #include "config/node_definitions.h"
+#include "log/log_file.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
@@ -23,6 +26,29 @@ constexpr std::array<std::string_view, kArchiverKeywordCount> kArchiverKeywords 
 // A GMT offset is a count of hours; east of Greenwich it is negative.
 constexpr int64_t kMaxGmtOffset = 23;
 
+// The flag keywords with the setting each turns on. A flag added here is read, and its value
+// checked, like every other.
+struct FlagKeyword {
+  std::string_view keyword;
+  bool Settings::*setting;
+};
+constexpr FlagKeyword kFlagKeywords[] = {
+    {"ORPHAN", &Settings::orphan},       {"ADDUPLOAD", &Settings::addUpload},
+    {"OVERWRITE", &Settings::overwrite}, {"TRIBBS5", &Settings::tribbs5},
+    {"CHECKCRC", &Settings::checkCrc},   {"SKIPSEEN", &Settings::skipSeen},
+    {"SECURE", &Settings::secure},
+};
+
+constexpr std::string_view kFlagOff[] = {"NO", "OFF", "FALSE", "0"};
+constexpr std::string_view kFlagOn[] = {"YES", "ON", "TRUE", "1"};
+
+bool OneOf(const std::string& word, std::span<const std::string_view> words) {
+  for (std::string_view w : words) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
 // A directory setting with its separator; a given directory that does not exist ends the run.
 std::string CheckedDirectory(RunContext& ctx, const ConfigLines& lines, std::string_view keyword,
                              bool required) {
@@ -31,7 +57,72 @@ std::string CheckedDirectory(RunContext& ctx, const ConfigLines& lines, std::str
   return dir;
 }
 
+// Ends the run for a configuration that cannot be used as it stands, reported as a missing
+// keyword is (the problem blinking on the console) with the reason on the line after it, both in
+// the log too, so that a run from a scheduler leaves the words behind.
+[[noreturn]] void RefuseConfiguration(RunContext& ctx, const std::string& problem,
+                                      const std::string& reason) {
+  Console& console = ctx.console;
+  console.WriteLine();
+  console.WriteLine();
+  console.SetColours(kWhite + kBlink, kBlack);
+  console.WriteLine(problem + "!!");
+  console.SetColours(kLightGrey, kBlack);
+  console.WriteLine(reason);
+  ctx.log.LogEntry(kMarkFailure, problem);
+  ctx.log.LogLine("            " + reason);
+  StopRun(kLevelKeywordMissing);
+}
+
+// A line is never cut: a cut SENDTO sends to a stranger, a cut PATH may name another directory.
+void RefuseLongLines(RunContext& ctx, const ConfigLines& lines) {
+  for (size_t n = 1; n <= lines.size(); ++n) {
+    if (ConfigLineAt(lines, n).size() <= kMaxConfigLine) continue;
+    RefuseConfiguration(ctx,
+                        "Line " + std::to_string(lines.FileLineNumber(n)) +
+                            " of the configuration file is longer than " +
+                            std::to_string(kMaxConfigLine) + " characters",
+                        "Nothing is cut: shorten the line.");
+  }
+}
+
+// Files go out only from a known address and through a directory that a mailer reads: without
+// ADDRESS they would come "From 0:0/0" (and flow files land in an outbound that binkd never
+// reads), without MAILDIR or OUTBOUND the attaches would be written into WORK. So a run that may
+// send (an area has downlinks, or a hatch is asked for) needs both.
+void RequireSendingKeywords(RunContext& ctx) {
+  std::string sender;
+  for (int32_t i = 1; i <= ctx.areas.Count() && sender.empty(); ++i) {
+    const AreaRecord& area = *ctx.areas.ElementAt(i);
+    if (!area.sendTo.empty()) sender = "Area " + area.tag + " has downlinks (SENDTO): files go out";
+  }
+  if (sender.empty() && ctx.flags.hatchMode) sender = "A hatch sends files out";
+  if (sender.empty()) return;
+  const Settings& s = ctx.settings;
+  if (s.address.empty()) {
+    RefuseConfiguration(ctx, "Keyword 'ADDRESS ' not found in config file",
+                        sender + " from this system's ADDRESS.");
+  }
+  if (s.mailDir.empty() && s.outbound.empty()) {
+    RefuseConfiguration(ctx, "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file",
+                        sender + " through MAILDIR or OUTBOUND.");
+  }
+}
+
 }  // namespace
+
+ConfigLines::ConfigLines(std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) Add(line, lines_.size() + 1);
+}
+
+void ConfigLines::Add(std::string line, size_t fileLineNumber) {
+  lines_.push_back(std::move(line));
+  fileLineNumbers_.push_back(fileLineNumber);
+}
+
+size_t ConfigLines::FileLineNumber(size_t n) const {
+  return n >= 1 && n <= fileLineNumbers_.size() ? fileLineNumbers_[n - 1] : 0;
+}
 
 const std::string& ConfigLineAt(const ConfigLines& lines, size_t n) {
   static const std::string kEmpty;
@@ -45,9 +136,9 @@ bool LoadConfigLines(const std::string& fileName, ConfigLines* lines) {
   std::string line;
   // The whole file is kept, however long: a file that the table dropped lines of would lose
   // areas without a word.
-  while (reader.ReadLine(&line)) {
+  for (size_t number = 1; reader.ReadLine(&line, kMaxConfigLine + 1); ++number) {
     if (!line.empty() && line.front() == ';') continue;
-    lines->push_back(LeftChars(line, kConfigLineWidth));
+    lines->Add(line, number);
   }
   file.Close();
   return true;
@@ -80,6 +171,19 @@ void KeywordMissing(RunContext& ctx, std::string_view keyword) {
   console.WriteLine("Keyword '" + std::string(keyword) + "' not found in config file!!");
   console.SetColours(kLightGrey, kBlack);
   StopRun(kLevelKeywordMissing);
+}
+
+FlagSetting ReadFlag(const ConfigLines& lines, std::string_view flag) {
+  FlagSetting setting;
+  size_t n = FindConfigKeyword(lines, flag);
+  if (n == 0) return setting;
+  setting.fileLineNumber = lines.FileLineNumber(n);
+  std::string value = UpperCase(KeywordValue(flag, ConfigLineAt(lines, n)));
+  setting.on = !OneOf(value, kFlagOff);
+  if (!value.empty() && setting.on && !OneOf(value, kFlagOn)) {
+    setting.unknownValue = KeywordValue(flag, ConfigLineAt(lines, n));
+  }
+  return setting;
 }
 
 void CheckArchiverCommand(std::string& command) {
@@ -119,15 +223,20 @@ void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
     if (!command.empty()) CheckArchiverCommand(command);
     s.archivers[k] = command;
   }
-  s.orphan = FindConfigKeyword(lines, "ORPHAN") != 0;
   s.badDir = WithBackslash(ConfigKeyword(ctx, lines, "BADDIR ", false));
   if (!s.badDir.empty() && !DirectoryExists(s.badDir)) s.badDir.clear();
-  s.addUpload = FindConfigKeyword(lines, "ADDUPLOAD") != 0;
-  s.overwrite = FindConfigKeyword(lines, "OVERWRITE") != 0;
-  s.tribbs5 = FindConfigKeyword(lines, "TRIBBS5") != 0;
-  s.checkCrc = FindConfigKeyword(lines, "CHECKCRC") != 0;
-  s.skipSeen = FindConfigKeyword(lines, "SKIPSEEN") != 0;
-  s.secure = FindConfigKeyword(lines, "SECURE") != 0;
+  for (const FlagKeyword& flag : kFlagKeywords) {
+    FlagSetting setting = ReadFlag(lines, flag.keyword);
+    s.*flag.setting = setting.on;
+    if (setting.unknownValue) {
+      const std::string keyword(flag.keyword);
+      ctx.log.LogEntry(kMarkFailure, keyword + " in line " +
+                                         std::to_string(setting.fileLineNumber) +
+                                         " of the configuration: unknown value '" +
+                                         *setting.unknownValue + "', taken as on");
+      ctx.log.LogLine("            NO, OFF, FALSE or 0 after a flag turns it off.");
+    }
+  }
 
   int64_t gmt = 0;
   if (ParseWholeNumber(ConfigKeyword(ctx, lines, "GMT ", false), &gmt) && gmt >= -kMaxGmtOffset &&
@@ -152,9 +261,11 @@ void LoadConfiguration(RunContext& ctx, const std::string& fileName) {
     ctx.console.WriteLine("Error!! File not found!!");
     StopRun(kLevelNoConfiguration);
   }
+  RefuseLongLines(ctx, lines);
   ReadGlobalSettings(ctx, lines);
   ReadAreaDefinitions(ctx, lines);
   ReadNodeDefinitions(ctx.nodes, lines);
+  RequireSendingKeywords(ctx);
 }
 
 }  // namespace quorv

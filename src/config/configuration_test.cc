@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,12 @@ TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
   }
 }
 
-TEST(LoadConfigLinesTest, StoresEveryLineButCommentsCutToEightyColumns) {
+TEST(LoadConfigLinesTest, StoresEveryLineButCommentsWholeWithItsNumberInTheFile) {
   ContextTestBed bed;
   std::string longLine = "ADDRESS " + std::string(72, 'x') + "TAIL";
-  std::string bytes =
-      "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" + longLine + "\r\n";
+  std::string tooLong(300, 'y');
+  std::string bytes = "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" + longLine +
+                      "\r\n" + tooLong + "\r\n";
   // A long file is read whole: the area at its end must not be lost.
   for (int i = 0; i < 900; ++i) bytes += "\r\n";
   bytes += "AREA LAST\r\n";
@@ -65,13 +67,20 @@ TEST(LoadConfigLinesTest, StoresEveryLineButCommentsCutToEightyColumns) {
 
   ConfigLines lines;
   ASSERT_TRUE(LoadConfigLines("quorv.cfg", &lines));
-  ASSERT_EQ(lines.size(), 906u);
+  ASSERT_EQ(lines.size(), 907u);
   EXPECT_EQ(lines[0], "TICDIR /in");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], " ; not a comment");
   EXPECT_EQ(lines[3], "MAILDIR ;x");
-  EXPECT_EQ(lines[4], longLine.substr(0, 80));
-  EXPECT_EQ(lines[905], "AREA LAST");
+  EXPECT_EQ(lines[4], longLine);
+  // One character more than a line may have, so that loading can refuse it.
+  EXPECT_EQ(lines[5], tooLong.substr(0, kMaxConfigLine + 1));
+  EXPECT_EQ(lines[906], "AREA LAST");
+  // The comment in line 1 is not stored, so stored line n is line n + 1 of the file.
+  EXPECT_EQ(lines.FileLineNumber(1), 2u);
+  EXPECT_EQ(lines.FileLineNumber(6), 7u);
+  EXPECT_EQ(lines.FileLineNumber(907), 908u);
+  EXPECT_EQ(lines.FileLineNumber(908), 0u);
 
   ConfigLines none;
   EXPECT_FALSE(LoadConfigLines("MISSING.CFG", &none));
@@ -144,7 +153,7 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
       "QUORV " + d + "/prog",
       "TRIBBS " + d + "/bbs",
       "ZIP " + d + "/bin/unzip -o !1! !2!",
-      "ORPHAN NO",
+      "ORPHAN",
       "BADDIR " + d + "/nobad",
       "ADDUPLOAD",
       "TRIBBS5",
@@ -173,6 +182,83 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
   EXPECT_TRUE(s.checkCrc);
   EXPECT_TRUE(s.secure);
   EXPECT_FALSE(s.skipSeen);
+}
+
+// Every flag reads its value alike: NO, OFF, FALSE or 0 (any case) turns it off; the flag alone
+// or with YES, ON, TRUE or 1 turns it on; any other text leaves it on and is reported.
+TEST(ReadGlobalSettingsTest, EveryFlagIsOffAfterNoAndReportsAValueItDoesNotKnow) {
+  struct Flag {
+    const char* keyword;
+    bool Settings::*setting;
+  };
+  const Flag kFlags[] = {
+      {"ORPHAN", &Settings::orphan},       {"ADDUPLOAD", &Settings::addUpload},
+      {"OVERWRITE", &Settings::overwrite}, {"TRIBBS5", &Settings::tribbs5},
+      {"CHECKCRC", &Settings::checkCrc},   {"SKIPSEEN", &Settings::skipSeen},
+      {"SECURE", &Settings::secure},
+  };
+  struct Value {
+    const char* text;  // after the keyword
+    bool on;
+    const char* reported;  // the value the log names, or none
+  };
+  const Value kValues[] = {
+      {"", true, nullptr},
+      {" NO", false, nullptr},
+      {" no", false, nullptr},
+      {"  Off ; for now", false, nullptr},
+      {" FALSE", false, nullptr},
+      {"\t0", false, nullptr},
+      {" yes", true, nullptr},
+      {" On", true, nullptr},
+      {" true", true, nullptr},
+      {" 1", true, nullptr},
+      {" ; a comment", true, nullptr},
+      {" maybe", true, "maybe"},
+      {"S", true, "S"},
+      {" NO WAY", true, "NO WAY"},
+  };
+  for (const Flag& flag : kFlags) {
+    for (const Value& value : kValues) {
+      const std::string line = std::string(flag.keyword) + value.text;
+      SCOPED_TRACE(line);
+      ContextTestBed bed;
+      bed.MakeDir("in");
+      // A later line of the same flag does not count: the first one decides.
+      ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "", line, flag.keyword});
+      EXPECT_EQ(bed.ctx.settings.*flag.setting, value.on);
+      std::vector<std::string> log;
+      if (value.reported != nullptr) {
+        log = {"! 09:05:03  " + std::string(flag.keyword) +
+                   " in line 4 of the configuration: unknown value '" + value.reported +
+                   "', taken as on",
+               "            NO, OFF, FALSE or 0 after a flag turns it off."};
+      }
+      EXPECT_EQ(bed.LogLines(), log);
+    }
+  }
+}
+
+TEST(ReadFlagTest, NamesTheLineOfTheFileThatSetsTheFlag) {
+  ContextTestBed bed;
+  test::WriteFile(bed.dir / "QUORV.CFG", test::CrLf({"; comment", "OVERWRITE", "; comment",
+                                                     "ORPHAN perhaps", "SECURE off"}));
+  ConfigLines lines;
+  ASSERT_TRUE(LoadConfigLines("QUORV.CFG", &lines));
+  FlagSetting orphan = ReadFlag(lines, "ORPHAN");
+  EXPECT_TRUE(orphan.on);
+  EXPECT_EQ(orphan.fileLineNumber, 4u);
+  EXPECT_EQ(orphan.unknownValue, "perhaps");
+  FlagSetting overwrite = ReadFlag(lines, "OVERWRITE");
+  EXPECT_TRUE(overwrite.on);
+  EXPECT_EQ(overwrite.fileLineNumber, 2u);
+  EXPECT_FALSE(overwrite.unknownValue);
+  FlagSetting secure = ReadFlag(lines, "SECURE");
+  EXPECT_FALSE(secure.on);
+  EXPECT_EQ(secure.fileLineNumber, 5u);
+  FlagSetting absent = ReadFlag(lines, "TRIBBS5");
+  EXPECT_FALSE(absent.on);
+  EXPECT_EQ(absent.fileLineNumber, 0u);
 }
 
 TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
@@ -247,6 +333,124 @@ TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {
   EXPECT_EQ(
       bed.Screen(),
       (std::vector<std::string>{"\xFE Opening the configuration file...Error!! File not found!!"}));
+}
+
+// A line is read whole up to 255 characters; a longer one stops the load, named by its number in
+// the file, before anything of it is taken. Comment lines are not stored and may be of any length.
+TEST(LoadConfigurationTest, ALineLongerThanTheProgramHoldsIsRefusedByItsNumber) {
+  struct Case {
+    const char* name;
+    size_t length;  // of the ZIP line
+    int level;
+  };
+  const Case kCases[] = {{"255 characters", 255, 0}, {"256 characters", 256, 6}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ContextTestBed bed;
+    bed.MakeDir("in");
+    test::WriteFile(bed.dir / "bin" / "unzip", "");
+    std::string zip = "ZIP " + bed.dir.str() + "/bin/unzip -o !1! !2! ";
+    const std::string tail(c.length - zip.size(), 'x');
+    zip += tail;
+    test::WriteFile(bed.dir / "QUORV.CFG",
+                    test::CrLf({"; " + std::string(400, 'c'), "TICDIR in", "QUORV .", zip}));
+    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    if (c.level == 0) {
+      EXPECT_TRUE(bed.ctx.settings.Archiver(ArchiverKeyword::kZip).ends_with("DESC.SDI " + tail))
+          << "the command is whole";
+      EXPECT_EQ(bed.LogLines(), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(bed.ctx.settings.ticDir, "") << "nothing of the file is taken";
+    EXPECT_EQ(bed.Screen(),
+              (std::vector<std::string>{"\xFE Opening the configuration file...", "",
+                                        "Line 4 of the configuration file is longer than 255 "
+                                        "characters!!",
+                                        "Nothing is cut: shorten the line."}));
+    EXPECT_EQ(bed.console.CellAt(1, 3).attribute, kWhite + kBlink);
+    EXPECT_EQ(bed.LogLines(),
+              (std::vector<std::string>{
+                  "! 09:05:03  Line 4 of the configuration file is longer than 255 characters",
+                  "            Nothing is cut: shorten the line."}));
+  }
+}
+
+// Files sent on need this system's address and a directory a mailer reads. When an area has
+// downlinks, or a hatch is asked for, a configuration without them is refused with the level of
+// a missing keyword.
+TEST(LoadConfigurationTest, SendingNeedsAnAddressAndMaildirOrOutbound) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool hatch;
+    int level;
+    std::vector<std::string> screen;  // after the opening line and the empty one
+  };
+  const std::vector<std::string> kAddressMissing = {
+      "Keyword 'ADDRESS ' not found in config file!!",
+      "Area FIDO has downlinks (SENDTO): files go out from this system's ADDRESS."};
+  const std::vector<std::string> kMailMissing = {
+      "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file!!",
+      "Area FIDO has downlinks (SENDTO): files go out through MAILDIR or OUTBOUND."};
+  const std::string kDownlinks[] = {"AREA LOCAL",     "PASSTHRU", "PASSWORD x", "AREA FIDO",
+                                    "SENDTO 2:250/2", "PASSTHRU", "PASSWORD y"};
+  const std::string kNoDownlinks[] = {"AREA LOCAL", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"};
+  auto with = [](std::vector<std::string> lines, std::span<const std::string> more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const Case kCases[] = {
+      {"downlinks, nothing to send with", with({}, kDownlinks), false, 6, kAddressMissing},
+      {"downlinks without ADDRESS", with({"MAILDIR mail"}, kDownlinks), false, 6, kAddressMissing},
+      {"an empty ADDRESS", with({"ADDRESS ; later", "OUTBOUND outb"}, kDownlinks), false, 6,
+       kAddressMissing},
+      {"downlinks without MAILDIR or OUTBOUND", with({"ADDRESS 2:250/1"}, kDownlinks), false, 6,
+       kMailMissing},
+      {"downlinks with MAILDIR",
+       with({"ADDRESS 2:250/1", "MAILDIR mail"}, kDownlinks),
+       false,
+       0,
+       {}},
+      {"downlinks with OUTBOUND",
+       with({"ADDRESS 2:250/1", "OUTBOUND outb"}, kDownlinks),
+       false,
+       0,
+       {}},
+      {"a toss without downlinks", with({}, kNoDownlinks), false, 0, {}},
+      {"a hatch without ADDRESS",
+       with({"MAILDIR mail"}, kNoDownlinks),
+       true,
+       6,
+       {"Keyword 'ADDRESS ' not found in config file!!",
+        "A hatch sends files out from this system's ADDRESS."}},
+      {"a hatch without MAILDIR or OUTBOUND",
+       with({"ADDRESS 2:250/1"}, kNoDownlinks),
+       true,
+       6,
+       {"Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file!!",
+        "A hatch sends files out through MAILDIR or OUTBOUND."}},
+      {"a hatch with both", with({"ADDRESS 2:250/1", "OUTBOUND outb"}, kNoDownlinks), true, 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ContextTestBed bed;
+    bed.MakeDir("in");
+    bed.MakeDir("mail");
+    bed.MakeDir("outb");
+    test::WriteFile(bed.dir / "QUORV.CFG", test::CrLf(with({"TICDIR in", "QUORV ."}, c.lines)));
+    bed.ctx.flags.hatchMode = c.hatch;
+    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    std::vector<std::string> screen = {"\xFE Opening the configuration file..."};
+    std::vector<std::string> log;
+    if (!c.screen.empty()) {
+      screen = with(screen, std::vector<std::string>{""});
+      screen = with(screen, c.screen);
+      log = {"! 09:05:03  " + c.screen[0].substr(0, c.screen[0].size() - 2),
+             "            " + c.screen[1]};
+    }
+    EXPECT_EQ(bed.Screen(), screen);
+    EXPECT_EQ(bed.LogLines(), log);
+  }
 }
 
 TEST(LoadConfigurationTest, ReadsSettingsAreasAndNodes) {

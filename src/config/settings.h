@@ -1,7 +1,7 @@
 // The global settings of QUORV.CFG, one value per keyword, filled once by LoadConfiguration and
-// then only read (BADDIR is the only one loading itself may clear; an empty ADDRESS becomes
-// "0:0/0" once files are distributed). Directory settings end with their separator when not empty,
-// so file names are appended directly.
+// then only read (BADDIR is the only one loading itself may clear). A configuration whose areas
+// have downlinks, or a hatch, is loaded only with ADDRESS and with MAILDIR or OUTBOUND. Directory
+// settings end with their separator when not empty, so file names are appended directly.
 #pragma once
 
 #include <array>

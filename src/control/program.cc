@@ -159,6 +159,8 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
 
   if (!ReadCommandLine(ctx, args)) return;
 
+  // Known before the configuration is read, which refuses a hatch that could not send.
+  if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
   console.SetColours(kRed, kBlack);
   LoadConfiguration(ctx, ctx.configFileName);
   console.WriteLine("Success!");
@@ -169,7 +171,6 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   ctx.flowOutbound.SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
   DeliverPendingFlowLines(ctx);
 
-  if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
   if (ctx.flags.hatchMode) {
     RunHatch(ctx);
     // Hatch mode works in the WORK sub-directory; the run ends in the program directory.

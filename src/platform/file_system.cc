@@ -259,6 +259,18 @@ bool SameEntry(std::string_view a, std::string_view b) {
          parentA.st_dev == parentB.st_dev && parentA.st_ino == parentB.st_ino;
 }
 
+bool SamePlace(std::string_view a, std::string_view b) {
+  std::string hostA;
+  std::string hostB;
+  if (Prepare(a, IoOp::kOther, &hostA) != 0 || Prepare(b, IoOp::kOther, &hostB) != 0) return false;
+  struct stat infoA;
+  struct stat infoB;
+  const bool hasA = stat(hostA.c_str(), &infoA) == 0;
+  const bool hasB = stat(hostB.c_str(), &infoB) == 0;
+  if (hasA && hasB) return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+  return !hasA && !hasB && SameEntry(a, b);
+}
+
 int RenamePath(std::string_view from, std::string_view to) {
   std::string hostFrom;
   HostPath source;

@@ -377,6 +377,19 @@ TEST_F(FileSystemTest, SameEntryIsOneNameOfOneDirectory) {
   EXPECT_FALSE(fs::SameEntry(Path("in/foo.zip"), Path("foo.zip")));
 }
 
+TEST_F(FileSystemTest, SamePlaceComparesWherePathsLead) {
+  stdfs::create_directories(dir_ / "prog/WORK");
+  stdfs::create_directory_symlink(dir_ / "prog/WORK", dir_ / "link");
+  EXPECT_TRUE(fs::SamePlace(Path("prog/WORK/.."), Path("prog")));
+  EXPECT_TRUE(fs::SamePlace(Path("prog/./work"), Path("PROG/WORK")));
+  EXPECT_TRUE(fs::SamePlace(Path("link"), Path("prog/WORK")));
+  EXPECT_TRUE(fs::SamePlace(Path("link/../TICS"), Path("prog/TICS")))
+      << "neither exists yet: one name in one directory";
+  EXPECT_FALSE(fs::SamePlace(Path("prog/WORK"), Path("prog")));
+  EXPECT_FALSE(fs::SamePlace(Path("prog/TICS"), Path("prog/WORK/TICS")));
+  EXPECT_FALSE(fs::SamePlace(Path("prog/WORK/.."), Path("prog/WORK")));
+}
+
 TEST_F(FileSystemTest, FaultHookSeesTheOperationAndTheHostPath) {
   test::WriteFile(dir_ / "a.zip", "a");
   std::vector<std::string> seen;

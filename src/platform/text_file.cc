@@ -20,7 +20,7 @@ bool TextReader::Fill() {
   return got > 0;
 }
 
-bool TextReader::ReadLine(std::string* line) {
+bool TextReader::ReadLine(std::string* line, size_t maxLength) {
   line->clear();
   bool started = false;  // a line without an end before the end of the file is still a line
   for (;;) {
@@ -39,7 +39,7 @@ bool TextReader::ReadLine(std::string* line) {
       return true;
     }
     started = true;
-    if (line->size() < kMaxTextLine) line->push_back(c);
+    if (line->size() < maxLength) line->push_back(c);
   }
 }
 

@@ -14,8 +14,10 @@ namespace {
 void WriteMinimalSystem(const ScopedTempDir& dir) {
   std::filesystem::create_directories(dir / "in");
   std::filesystem::create_directories(dir / "quorv");
+  std::filesystem::create_directories(dir / "mail");
   WriteFile(dir / "QUORV.CFG",
-            CrLf({"TICDIR " + (dir / "in").string(), "QUORV " + (dir / "quorv").string(),
+            CrLf({"ADDRESS 1:2/3", "MAILDIR " + (dir / "mail").string(),
+                  "TICDIR " + (dir / "in").string(), "QUORV " + (dir / "quorv").string(),
                   "AREA UTILS", "PASSTHRU", "PASSWORD X"}));
 }
 

@@ -2,6 +2,7 @@
 // and its exit status, and good configurations written in POSIX and in DOS style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +97,37 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
         "Error with compression commands in the configuration file."},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
         "* hh:mm:ss  Error with compression commands in the configuration file."}},
+      {"an area with downlinks and no ADDRESS",
+       with({"MAILDIR %D/mail", "AREA UTIL", "SENDTO 2:250/2", "PATH %D/files", "PASSWORD x"}),
+       6,
+       {kOpening, "", "Keyword 'ADDRESS ' not found in config file!!",
+        "Area UTIL has downlinks (SENDTO): files go out from this system's ADDRESS.", "", "",
+        "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
+       {"! hh:mm:ss  Keyword 'ADDRESS ' not found in config file",
+        "            Area UTIL has downlinks (SENDTO): files go out from this system's ADDRESS.",
+        "* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!"}},
+      {"an area with downlinks and neither MAILDIR nor OUTBOUND",
+       with({"ADDRESS 2:250/1", "AREA UTIL", "SENDTO 2:250/2", "PATH %D/files", "PASSWORD x"}),
+       6,
+       {kOpening, "", "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file!!",
+        "Area UTIL has downlinks (SENDTO): files go out through MAILDIR or OUTBOUND.", "", "",
+        "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
+       {"! hh:mm:ss  Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file",
+        "            Area UTIL has downlinks (SENDTO): files go out through MAILDIR or OUTBOUND.",
+        "* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!"}},
+      {"a line longer than 255 characters",
+       with({"; the next line is too long", "AREA UTIL", "SENDTO " + std::string(249, '2'),
+             "PATH %D/files", "PASSWORD x"}),
+       6,
+       {kOpening, "", "Line 5 of the configuration file is longer than 255 characters!!",
+        "Nothing is cut: shorten the line.", "", "", "Quorvex halted with an errorlevel of 6.",
+        "Keyword not found in the configuration file!"},
+       {"! hh:mm:ss  Line 5 of the configuration file is longer than 255 characters",
+        "            Nothing is cut: shorten the line.",
+        "* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!"}},
       {"an area without PASSWORD",
        with({"AREA UTIL", "PASSTHRU"}),
        11,
@@ -113,11 +145,19 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
     std::filesystem::create_directories(dir / "in");
     std::filesystem::create_directories(dir / "prog");
     std::filesystem::create_directories(dir / "files");
+    std::filesystem::create_directories(dir / "mail");
     WriteFile(dir / "bin" / "unzip", "");
     if (!c.config.empty()) WriteFile(dir / "QUORV.CFG", CrLf(InDir(c.config, dir.str())));
+    WriteFile(dir / "in" / "TOOL.ZIP", "data");
+    WriteFile(dir / "in" / "TOOL.TIC",
+              CrLf({"Area UTIL", "File TOOL.ZIP", "Desc A tool", "From 2:250/9", "Pw X"}));
 
     QuorvRun run = RunQuorv(dir.path());
     EXPECT_EQ(run.status, c.level);
+    // Nothing is tossed.
+    EXPECT_TRUE(Exists(dir / "in" / "TOOL.ZIP"));
+    EXPECT_TRUE(Exists(dir / "in" / "TOOL.TIC"));
+    EXPECT_FALSE(Exists(dir / "files" / "TOOL.ZIP"));
 
     EXPECT_TRUE(ContainsRun(run.console, c.console)) << ::testing::PrintToString(run.console);
 
@@ -127,6 +167,95 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
     wanted.insert(wanted.end(), kStatistics.begin(), kStatistics.end());
     EXPECT_EQ(log, wanted);
     EXPECT_FALSE(Exists(dir / "prog" / "DOWNLINK.DAT"));
+  }
+}
+
+// A hatch sends to the area's uplink and downlinks, so it needs ADDRESS and MAILDIR or OUTBOUND
+// as a toss with downlinks does; it is refused before its first question.
+TEST(ConfigTest, AHatchWithoutAnAddressIsRefusedBeforeItAsks) {
+  ScopedTempDir dir;
+  for (const char* sub : {"in", "prog", "mail"}) std::filesystem::create_directories(dir / sub);
+  WriteFile(dir / "QUORV.CFG", CrLf(InDir({"TICDIR %D/in", "QUORV %D/prog", "MAILDIR %D/mail",
+                                           "AREA UTIL", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"},
+                                          dir.str())));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"HATCH"}, std::vector<std::string>{"QUORV.CFG", "-H"}}) {
+    SCOPED_TRACE(args.back());
+    QuorvRun run = RunQuorv(dir.path(), args, "Q\n");
+    EXPECT_EQ(run.status, 6);
+    EXPECT_TRUE(ContainsRun(run.console, {"Keyword 'ADDRESS ' not found in config file!!",
+                                          "A hatch sends files out from this system's ADDRESS."}))
+        << ::testing::PrintToString(run.console);
+    EXPECT_FALSE(Contains(run.console, "Enter Q to quit:"));
+  }
+}
+
+// A SENDTO line past column 80 sends to its last address whole: cut at column 80, 2:250/1234
+// became 2:250/12, a stranger that got the file while the downlink got nothing.
+TEST(ConfigTest, ASendToLinePastColumnEightySendsToItsLastAddress) {
+  ScopedTempDir dir;
+  for (const char* sub : {"in", "prog", "mail", "files"})
+    std::filesystem::create_directories(dir / sub);
+  std::string sendTo = "SENDTO 2:250/2";
+  sendTo += std::string(72 - sendTo.size(), ' ') + "2:250/1234";
+  ASSERT_EQ(sendTo.size(), 82u);
+  WriteFile(dir / "QUORV.CFG",
+            CrLf(InDir({"ADDRESS 2:250/1", "TICDIR %D/in", "QUORV %D/prog", "MAILDIR %D/mail",
+                        "AREA UTIL", sendTo, "PATH %D/files", "PASSWORD x"},
+                       dir.str())));
+  WriteFile(dir / "in" / "TOOL.ZIP", "data");
+  WriteFile(dir / "in" / "TOOL.TIC",
+            CrLf({"Area UTIL", "File TOOL.ZIP", "Desc A tool", "From 2:250/9", "Pw X"}));
+  QuorvRun run = RunQuorv(dir.path());
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> to;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "mail")) {
+    to.push_back(ReadStoredMessage(entry.path()).to);
+  }
+  std::sort(to.begin(), to.end());
+  EXPECT_EQ(to,
+            (std::vector<std::string>{"2:250/1234.0", "2:250/1234.0", "2:250/2.0", "2:250/2.0"}));
+}
+
+// A flag followed by NO (OFF, FALSE, 0) is off: "OVERWRITE NO" once overwrote the area's file. A
+// value the program does not know leaves the flag on, and the log names the line.
+TEST(ConfigTest, OverwriteNoKeepsTheAreasFile) {
+  struct Case {
+    const char* line;
+    const char* inArea;  // util/DUP.ZIP afterwards
+    std::vector<std::string> logged;
+  };
+  const Case kCases[] = {
+      {"OVERWRITE NO", "old", {}},
+      {"Overwrite off ; not on this system", "old", {}},
+      {"OVERWRITE", "new", {}},
+      {"OVERWRITE maybe",
+       "new",
+       {"! hh:mm:ss  OVERWRITE in line 5 of the configuration: unknown value 'maybe', taken as on",
+        "            NO, OFF, FALSE or 0 after a flag turns it off."}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    ScopedTempDir dir;
+    for (const char* sub : {"in", "prog", "util", "bad"})
+      std::filesystem::create_directories(dir / sub);
+    WriteFile(dir / "QUORV.CFG",
+              CrLf(InDir({"TICDIR %D/in", "QUORV %D/prog", "BADDIR %D/bad", "; the flag:", c.line,
+                          "AREA UTIL", "PATH %D/util", "PASSWORD x"},
+                         dir.str())));
+    WriteFile(dir / "util" / "DUP.ZIP", "old");
+    WriteFile(dir / "in" / "DUP.ZIP", "new");
+    WriteFile(dir / "in" / "DUP.TIC",
+              CrLf({"Area UTIL", "File DUP.ZIP", "Desc A tool", "From 2:250/9", "Pw X"}));
+    QuorvRun run = RunQuorv(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(dir / "util" / "DUP.ZIP"), c.inArea);
+    std::vector<std::string> log = WithoutTimes(LastRun(run.log));
+    ASSERT_GE(log.size(), 2u);
+    // Reported while the configuration is read, before the TriBBS mode line.
+    std::vector<std::string> wanted = c.logged;
+    wanted.push_back("            Running in TriBBS v10.0 mode.");
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + wanted.size()), wanted);
   }
 }
 

@@ -17,7 +17,9 @@ class HatchDialogueTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir_ / "in");
     std::filesystem::create_directories(dir_ / "quorv");
-    std::vector<std::string> config = {"TICDIR " + (dir_ / "in").string(),
+    std::filesystem::create_directories(dir_ / "mail");
+    std::vector<std::string> config = {"ADDRESS 1:2/3", "MAILDIR " + (dir_ / "mail").string(),
+                                       "TICDIR " + (dir_ / "in").string(),
                                        "QUORV " + (dir_ / "quorv").string()};
     for (const char* tag : {"UTILS", "NEW*", "Q", "A_VERY_LONG_AREA_TAG_BEYOND_TWENTY"}) {
       config.insert(config.end(), {std::string("AREA ") + tag, "PASSTHRU", "PASSWORD SECRET"});

@@ -172,9 +172,10 @@ class TerminalScreenTest : public ::testing::Test {
 
   // A configuration with no areas, enough for hatch mode's first prompt.
   void WriteMinimalSystem() {
-    for (const char* sub : {"in", "prog"}) std::filesystem::create_directories(dir_ / sub);
+    for (const char* sub : {"in", "prog", "mail"}) std::filesystem::create_directories(dir_ / sub);
     WriteFile(dir_ / "QUORV.CFG",
-              CrLf({"TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string()}));
+              CrLf({"ADDRESS 1:234/1", "MAILDIR " + (dir_ / "mail").string(),
+                    "TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string()}));
   }
 
   ScopedTempDir dir_;
@@ -229,8 +230,9 @@ TEST_F(TerminalScreenTest, TitleBoxOnTheTopRows) {
 // Output longer than the window scrolls in rows 4 to 25 under the title box, which stays on rows
 // 1 to 3: the hatch dialogue's area list of many areas, seen while the program waits for a key.
 TEST_F(TerminalScreenTest, OutputScrollsBelowTheTitleBox) {
-  for (const char* sub : {"in", "prog"}) std::filesystem::create_directories(dir_ / sub);
-  std::vector<std::string> config = {"TICDIR " + (dir_ / "in").string(),
+  for (const char* sub : {"in", "prog", "mail"}) std::filesystem::create_directories(dir_ / sub);
+  std::vector<std::string> config = {"ADDRESS 1:234/1", "MAILDIR " + (dir_ / "mail").string(),
+                                     "TICDIR " + (dir_ / "in").string(),
                                      "QUORV " + (dir_ / "prog").string()};
   for (int i = 0; i < 75; ++i) {
     config.insert(config.end(), {"AREA A" + std::to_string(i), "PASSTHRU", "PASSWORD X"});
@@ -372,7 +374,9 @@ TEST_F(TerminalScreenTest, TheArchiverWindowShowsTheArchiversOutputAndIsRestored
 // A hatch shows the same box while it takes the archive's description, after the dialogue; the
 // dialogue's lines are back on the screen once it closes.
 TEST_F(TerminalScreenTest, AHatchShowsTheArchiverWindowAfterTheDialogue) {
-  for (const char* sub : {"in", "prog", "bin"}) std::filesystem::create_directories(dir_ / sub);
+  for (const char* sub : {"in", "prog", "bin", "mail"}) {
+    std::filesystem::create_directories(dir_ / sub);
+  }
   const std::string go = (dir_ / "go").string();
   WriteFile(dir_ / "bin" / "fakezip",
             "#!/bin/sh\necho \"  inflating: FILE_ID.DIZ\"\n"
@@ -381,10 +385,11 @@ TEST_F(TerminalScreenTest, AHatchShowsTheArchiverWindowAfterTheDialogue) {
                 "' ]; do sleep 0.05; done\n"
                 "printf 'From the archive\\r\\n' > FILE_ID.DIZ\n");
   std::filesystem::permissions(dir_ / "bin" / "fakezip", std::filesystem::perms::owner_all);
-  WriteFile(dir_ / "QUORV.CFG", CrLf({"ADDRESS 1:234/1", "TICDIR " + (dir_ / "in").string(),
-                                      "QUORV " + (dir_ / "prog").string(),
-                                      "ZIP " + (dir_ / "bin" / "fakezip").string() + " !1! !2!",
-                                      "AREA UTILS", "SENDTO 1:234/57", "PASSTHRU", "PASSWORD X"}));
+  WriteFile(dir_ / "QUORV.CFG",
+            CrLf({"ADDRESS 1:234/1", "MAILDIR " + (dir_ / "mail").string(),
+                  "TICDIR " + (dir_ / "in").string(), "QUORV " + (dir_ / "prog").string(),
+                  "ZIP " + (dir_ / "bin" / "fakezip").string() + " !1! !2!", "AREA UTILS",
+                  "SENDTO 1:234/57", "PASSTHRU", "PASSWORD X"}));
   WriteFile(dir_ / "in" / "TOOL.ZIP", "PK\x03\x04 a stand-in archive");
 
   TmuxPane pane(dir_.path());

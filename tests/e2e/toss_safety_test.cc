@@ -243,10 +243,15 @@ TEST_F(TossSafetyTest, AnAreaPathThatIsTheProgramsOwnIsRefused) {
   };
   fsys::create_directories(dir_ / "prog/TICS");
   fsys::create_directories(dir_ / "prog/WORK");
+  fsys::create_directory_symlink(dir_ / "prog/WORK", dir_ / "work");
   const Case kCases[] = {
       {root_ + "/prog/tics", "is the program's TICS directory"},
       {root_ + "/prog/WORK/", "is the program's WORK directory"},
       {root_ + "/prog", "is the program directory"},
+      // Compared where they lead, not as they are spelt.
+      {root_ + "/prog/WORK/..", "is the program directory"},
+      {root_ + "/prog/./TICS", "is the program's TICS directory"},
+      {root_ + "/work", "is the program's WORK directory"},
       {"; nothing yet", "is empty"},
   };
   for (const Case& c : kCases) {
@@ -284,7 +289,8 @@ TEST_F(TossSafetyTest, AnUnknownAreasNamesTakenInBadDirGetFreeOnes) {
 // Two runs at once. One waits for the other (or gives up after its bounded wait with its own
 // level, touching nothing); neither reads TICs that the other is moving.
 TEST_F(TossSafetyTest, TwoRunsAtOnceTakeTurns) {
-  Configure(root_ + "/util");
+  fsys::create_directories(dir_ / "mail");
+  Configure(root_ + "/util", {"ADDRESS 1:2/3", "MAILDIR " + root_ + "/mail"});
   // A hatch run at its first question holds the lock as long as the test likes.
   Background holder = Start(dir_.path(), {"HATCH"});
   ASSERT_TRUE(WaitUntil(

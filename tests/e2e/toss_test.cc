@@ -62,7 +62,7 @@ struct Options {
 class TossTest : public ::testing::Test {
  protected:
   TossTest() : root_(dir_.str()) {
-    for (const char* sub : {"in", "prog", "util", "news", "bad"})
+    for (const char* sub : {"in", "prog", "util", "news", "bad", "mail"})
       fsys::create_directories(dir_ / sub);
   }
 
@@ -73,6 +73,7 @@ class TossTest : public ::testing::Test {
         "ADDRESS 1:2/3",
         "TICDIR " + root_ + "/in",
         "QUORV " + root_ + "/prog",
+        "MAILDIR " + root_ + "/mail",
     };
     if (options.badDir) lines.push_back("BADDIR " + root_ + "/bad");
     if (options.orphan) lines.push_back("ORPHAN");
