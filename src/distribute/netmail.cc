@@ -89,15 +89,10 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
   if (open_) return kNetmailStillOpen;
   std::string d(directory);
   AddBackslash(d);
-  int32_t highest = 0;
-  if (!knownDirectory_.empty() && d == knownDirectory_) {
-    highest = knownHighest_;
-  } else {
-    highest = NextMessageNumber(d);
-    if (highest < 0) return kNetmailNoDirectory;
-  }
+  const int32_t number = NextNumber(d);
+  if (number < 0) return kNetmailNoDirectory;
   directory_ = d;
-  number_ = highest + 1;
+  number_ = number;
   fileName_ = MessagePath(number_);
 
   AddressParts to = SplitAddress(toAddress);
@@ -122,13 +117,23 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
 
   fs::File file;
   if (int error = fs::File::CreateUnnamed(d, &file)) return error;
-  knownDirectory_ = d;
-  knownHighest_ = highest;
   file_ = std::move(file);
   // The header goes out with the first block of the body: a short message is one write.
   body_ = EncodeMessageHeader(header);
   open_ = true;
   return kNetmailCreated;
+}
+
+int32_t NetmailWriter::NextNumber(std::string_view directory) {
+  std::string d(directory);
+  AddBackslash(d);
+  if (knownDirectory_.empty() || d != knownDirectory_) {
+    const int32_t highest = NextMessageNumber(d);
+    if (highest < 0) return -1;
+    knownDirectory_ = d;
+    knownHighest_ = highest;
+  }
+  return knownHighest_ + 1;
 }
 
 void NetmailWriter::Flush() {
