@@ -581,6 +581,59 @@ TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
   ExpectAllDoneOnce(run, 0);
 }
 
+// A record left by an earlier version: "SENDING 1:234/57" without the names the send was to take.
+// An older TIC of X10.ZIP of another area, waiting for 1:234/57, cannot be told from one that the
+// stopped run wrote: X10.ZIP is sent to 1:234/57 again, logged, and the older TIC left alone.
+TEST_F(CrashConsistencyTest, ARecordOfAnEarlierVersionSendsAgainAndTakesNoLookAlike) {
+  const fsys::path run = dir_ / "run";
+  inbound_ = {{"X10.TIC", "A1", "X10.ZIP", {}}};
+  MakeTree(run);
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  // What was sent to 1:234/57 is taken back: the stopped run had made none of it.
+  auto sendsTo57 = [&](const fsys::path& tic) {
+    return ReadFile(tic).find("\r\nTo 1:234/57\r\n") != std::string::npos;
+  };
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    if (sendsTo57(entry.path())) fsys::remove(entry.path());
+  }
+  for (const auto& entry : fsys::directory_iterator(run / "mail")) {
+    if (ReadStoredMessage(entry.path()).to == "1:234/57.0") fsys::remove(entry.path());
+  }
+  const std::string older = CrLf({"Area PT", "Origin 1:1/1", "From 1:234/1", "To 1:234/57",
+                                  "File X10.ZIP", "Desc Another X10.ZIP", "CRC 0BADF00D", "Pw pw"});
+  WriteFile(run / "prog/TICS/QV057009.TIC", older);
+  WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
+                                      "Desc The file X10.ZIP", "Pw PW"}));
+  WriteFile(run / "prog/QUORV.JNL",
+            CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP",
+                  "SIZE " + std::to_string(Contents(inbound_[0]).size()), "NEW", "PLACED", "LISTED",
+                  "SENDING 1:234/58", "SENT 1:234/58", "SENDING 1:234/57"}));
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  EXPECT_EQ(older, ReadFile(run / "prog/TICS/QV057009.TIC"));
+  std::string sent;
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "QV057009.TIC" && sendsTo57(entry.path())) {
+      EXPECT_TRUE(sent.empty()) << name;
+      sent = name;
+    }
+  }
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(ReadFile(run / "prog/TICS" / sent).starts_with("Area A1\r\n"));
+  std::map<std::string, int> attached;  // by directory and name, to 1:234/57
+  for (const auto& entry : fsys::directory_iterator(run / "mail")) {
+    const StoredMessage m = ReadStoredMessage(entry.path());
+    if (m.to == "1:234/57.0") ++attached[DirAndName(m.subject)];
+  }
+  EXPECT_EQ((std::map<std::string, int>{{"a1/X10.ZIP", 1}, {"TICS/" + sent, 1}}), attached);
+  EXPECT_NE(
+      std::string::npos,
+      ReadFile(run / "QUORV.LOG")
+          .find("Sending X10.ZIP to 1:234/57 again: the record of the stopped run names no TIC"));
+  EXPECT_FALSE(Exists(run / "in/X10.TIC"));
+  EXPECT_FALSE(Exists(run / "prog/QUORV.JNL"));
+}
+
 // Two runs on one tree at once, a toss and a hatch or two tosses: the run lock makes them take
 // turns, so nothing is lost and no TIC or message of one is written over by the other.
 TEST_F(CrashConsistencyTest, TwoRunsAtOnceTakeTurnsAndOverwriteNothing) {
