@@ -15,10 +15,14 @@ for kind in release sanitize; do
   cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
   cmake --build "$build" -j "$jobs"
   echo "== $kind tests"
-  # The crash-consistency test kills fewer runs where every run is several times slower.
+  # The crash-consistency tests kill fewer runs where every run is several times slower: fewer
+  # random kills, and a kill at every third write call.
   kills=200
-  [ "$kind" = sanitize ] && kills=100
-  (cd "$build" && QUORV_CRASH_KILLS="${QUORV_CRASH_KILLS:-$kills}" ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
+  stride=1
+  [ "$kind" = sanitize ] && kills=100 && stride=3
+  (cd "$build" && QUORV_CRASH_KILLS="${QUORV_CRASH_KILLS:-$kills}" \
+    QUORV_KILL_STRIDE="${QUORV_KILL_STRIDE:-$stride}" \
+    ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 done
 echo "== fuzz targets"
 fuzzStart=$SECONDS

@@ -1,11 +1,11 @@
 #include "describe/file_list.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
-#include "platform/text_file.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 
@@ -36,36 +36,89 @@ std::string DateText(const LocalTime& date) {
          TwoDigits(static_cast<uint16_t>(date.year % 100));
 }
 
-void WriteLines(TextWriter& writer, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) writer.WriteLine(line);
+// Past the end of the line that begins at `at`: its CR LF, LF or CR alone, or the end of `bytes`.
+size_t LineEnd(std::string_view bytes, size_t at) {
+  const size_t end = bytes.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return bytes.size();
+  return bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
 }
 
-// Drops a Ctrl-Z end mark (and what follows it) found in the last bytes of the list, `*size`
-// bytes long, so that the new entry follows the text before the mark; `*size` becomes the length
-// kept. Returns whether that text ends inside a line (its last byte is no line end, as an editor
-// may leave a list), which the entry must not continue.
-bool CutEndMark(fs::File& file, int64_t* size) {
-  const int64_t searched = *size > kEndMarkSearch ? *size - kEndMarkSearch : 0;
-  // The byte before the searched tail is read too: it is the last one kept when the mark opens
-  // the tail.
-  const int64_t start = searched > 0 ? searched - 1 : 0;
-  char tail[kEndMarkSearch + 1];
-  size_t held = 0;
-  while (held < static_cast<size_t>(*size - start)) {
+// True when the entry that `line` begins is named `key` (upper-cased): the line's whole first
+// word, after the Ctrl-Z marks that may open it, is the name without regard to case. A name as
+// long as its column or longer is followed by the size all the same: the first word is the name.
+bool NamesEntry(std::string_view line, std::string_view key) {
+  const size_t at = line.find_first_not_of(kCtrlZ);
+  if (at == std::string_view::npos) return false;
+  line.remove_prefix(at);
+  const std::string_view word = line.substr(0, line.find_first_of(" \t\r\n\x1A"));
+  return word.size() == key.size() && UpperCase(word) == key;
+}
+
+// Where the entry named `key` begins in `bytes` (after the Ctrl-Z marks its line may open with),
+// or npos. The whole list is searched, the text after a Ctrl-Z too: an entry there is an entry.
+size_t FindEntry(std::string_view bytes, std::string_view key) {
+  for (size_t at = 0; at < bytes.size(); at = LineEnd(bytes, at)) {
+    const std::string_view line = std::string_view(bytes).substr(at, LineEnd(bytes, at) - at);
+    if (NamesEntry(line, key)) return bytes.find_first_not_of(kCtrlZ, at);
+  }
+  return std::string_view::npos;
+}
+
+// The whole of an open list; 0 or the DOS code of the failed read.
+int ReadList(fs::File& file, std::string* bytes) {
+  bytes->clear();
+  char block[8192];
+  for (;;) {
     size_t got = 0;
-    Check(file.ReadAt(start + static_cast<int64_t>(held), tail + held,
-                      static_cast<size_t>(*size - start) - held, &got));
-    if (got == 0) break;
-    held += got;
+    if (int error = file.Read(block, sizeof block, &got)) return error;
+    if (got == 0) return 0;
+    bytes->append(block, got);
   }
-  std::string_view bytes(tail, held);
-  size_t mark = bytes.find(kCtrlZ, static_cast<size_t>(searched - start));
-  if (mark != std::string_view::npos) {
-    *size = start + static_cast<int64_t>(mark);
+}
+
+bool IsEndMarkByte(char c) {
+  return c == kCtrlZ || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Drops a Ctrl-Z end mark that ends the list, `*size` bytes long: a Ctrl-Z after which the list
+// holds nothing but further marks, blanks and line ends, so that the new entry follows the text
+// before it. A Ctrl-Z with text after it (entries another program added after its own mark) is
+// text like any other and stays. `*size` becomes the length kept. Returns whether that text ends
+// inside a line (its last byte is no line end, as an editor may leave a list), which the entry
+// must not continue.
+bool CutEndMark(fs::File& file, int64_t* size) {
+  char block[kEndMarkSearch];
+  auto read = [&](int64_t from, size_t count) {
+    size_t held = 0;
+    while (held < count) {
+      size_t got = 0;
+      Check(file.ReadAt(from + static_cast<int64_t>(held), block + held, count - held, &got));
+      if (got == 0) FailRun(kDosReadError);
+      held += got;
+    }
+  };
+  int64_t mark = -1;   // where the end mark begins
+  int64_t at = *size;  // the bytes before `at` are not yet looked at
+  bool text = false;   // a byte of text was met: the bytes before it are not looked at
+  while (at > 0 && !text) {
+    const int64_t from = std::max<int64_t>(0, at - kEndMarkSearch);
+    read(from, static_cast<size_t>(at - from));
+    for (size_t i = static_cast<size_t>(at - from); i > 0; --i) {
+      if (!IsEndMarkByte(block[i - 1])) {
+        text = true;
+        break;
+      }
+      if (block[i - 1] == kCtrlZ) mark = from + static_cast<int64_t>(i - 1);
+    }
+    at = from;
+  }
+  if (mark >= 0) {
+    *size = mark;
     Check(file.Truncate(*size));
-    bytes = bytes.substr(0, mark);
   }
-  return !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+  if (*size == 0) return false;
+  read(*size - 1, 1);
+  return block[0] != '\n' && block[0] != '\r';
 }
 
 // One open does it all: the tail is read and cut where it ends in a mark, and the entry is written
@@ -98,35 +151,35 @@ void Append(const std::string& list, const std::vector<std::string>& lines) {
   Check(file.Close());
 }
 
+// The entry named `replaces` gives way to `lines`; every other byte of the list is copied as it
+// stands (lines of any length, Ctrl-Z marks and what follows them). An unlisted name is appended
+// as any new entry is.
 void Replace(const std::string& list, const std::string& temporary, const std::string& replaces,
              const std::vector<std::string>& lines) {
-  const std::string key = PadRightBlanks(UpperCase(replaces), kNameWidth);
-  fs::File in;
-  Check(fs::File::Open(list, fs::File::Mode::kRead, &in));
+  std::string bytes;
+  {
+    fs::File in;
+    Check(fs::File::Open(list, fs::File::Mode::kRead, &in));
+    Check(ReadList(in, &bytes));
+    Check(in.Close());
+  }
+  const size_t found = FindEntry(bytes, UpperCase(replaces));
+  if (found == std::string::npos) {
+    Append(list, lines);
+    return;
+  }
+  // The replaced entry's continuation lines begin with a blank; everything after them stays.
+  size_t rest = LineEnd(bytes, found);
+  while (rest < bytes.size() && bytes[rest] == ' ') rest = LineEnd(bytes, rest);
+  std::string text = bytes.substr(0, found);
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  text.append(bytes, rest);
   fs::File out;
   Check(fs::File::Open(temporary, fs::File::Mode::kCreate, &out));
-  {
-    TextReader reader(in);
-    TextWriter writer(out);
-    std::string line;
-    bool more = reader.ReadLine(&line);
-    while (more && UpperCase(LeftChars(line, kNameWidth)) != key) {
-      writer.WriteLine(line);
-      more = reader.ReadLine(&line);
-    }
-    WriteLines(writer, lines);
-    if (more) {
-      // The replaced entry's continuation lines begin with a blank; everything after them stays.
-      while ((more = reader.ReadLine(&line)) && !line.empty() && line.front() == ' ') {
-      }
-      while (more) {
-        writer.WriteLine(line);
-        more = reader.ReadLine(&line);
-      }
-    }
-    writer.Flush();
-  }
-  Check(in.Close());
+  Check(out.Write(text.data(), text.size()));
   Check(out.Sync());
   Check(out.Close());
   Check(fs::ReplacePath(temporary, list));
@@ -135,25 +188,24 @@ void Replace(const std::string& list, const std::string& temporary, const std::s
 }  // namespace
 
 bool FileListHasEntry(std::string_view areaDir, std::string_view fileName) {
-  const std::string key = PadRightBlanks(UpperCase(fileName), kNameWidth);
   fs::File file;
   if (fs::File::Open(UpperCase(areaDir) + "FILES.LST", fs::File::Mode::kRead, &file) != 0) {
     return false;
   }
-  TextReader reader(file);
-  std::string line;
-  while (reader.ReadLine(&line)) {
-    if (UpperCase(LeftChars(line, kNameWidth)) == key) return true;
-  }
-  return false;
+  std::string bytes;
+  return ReadList(file, &bytes) == 0 && FindEntry(bytes, UpperCase(fileName)) != std::string::npos;
 }
 
 std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tribbs5) {
   const Layout& layout = tribbs5 ? kTriBbs5 : kTriBbs10;
   const std::string indent(layout.indent, ' ');
-  std::string first = PadRightBlanks(UpperCase(entry.fileName), kNameWidth) +
-                      PadLeftBlanks(std::to_string(entry.size), layout.sizeWidth) +
-                      std::string(layout.gap) + DateText(entry.date) + std::string(layout.gap);
+  std::string name = PadRightBlanks(UpperCase(entry.fileName), kNameWidth);
+  const std::string size = PadLeftBlanks(std::to_string(entry.size), layout.sizeWidth);
+  // The name is the line's first word: a name that fills its column is kept apart from a size
+  // that fills its own.
+  if (name.back() != ' ' && size.front() != ' ') name += ' ';
+  std::string first =
+      name + size + std::string(layout.gap) + DateText(entry.date) + std::string(layout.gap);
   std::vector<std::string> lines;
   for (size_t i = 0; i < entry.descLines.size(); ++i) {
     std::string desc = PadRightBlanks(entry.descLines[i], layout.descWidth);

@@ -1,9 +1,12 @@
 // The TriBBS file list FILES.LST of an area directory: one entry per file, a first line with the
 // name, size, date and first description line, then one continuation line (beginning with blanks)
 // for each further description line, and the uploader line when ADDUPLOAD is set. Two layouts:
-// TriBBS 5.x (TRIBBS5) and TriBBS 10.0. An entry is appended (after cutting a Ctrl-Z end mark), or,
-// when the file replaces a listed one, written in that entry's place through FILES~.LST, which is
-// then renamed over FILES.LST, so that a failure leaves either the old list or the new one.
+// TriBBS 5.x (TRIBBS5) and TriBBS 10.0. An entry is appended (after cutting a Ctrl-Z end mark that
+// ends the list: one after which only further marks, blanks and line ends follow), or, when the
+// file replaces a listed one, written in that entry's place through FILES~.LST, which is then
+// renamed over FILES.LST, so that a failure leaves either the old list or the new one. A replace
+// copies every other byte of the list as it stands: lines of any length, a Ctrl-Z inside the list
+// and the entries after it. An entry's name is the whole first word of its first line.
 // Every failure to create, read, write or rename a list ends the run with a run-time failure.
 #pragma once
 
@@ -29,9 +32,9 @@ struct FileListEntry {
 std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tribbs5);
 
 // Enters the file in `areaDir` + FILES.LST (created when missing). With `replaces` set and the
-// list present, the first entry whose name (its first 12 characters, without regard to case)
-// is `replaces` gives way to the new one, which stands where it stood; an unlisted name puts the
-// new entry last.
+// list present, the first entry whose name (the whole first word, without regard to case) is
+// `replaces` gives way to the new one, which stands where it stood; an unlisted name is appended
+// as a new entry is.
 void AddFileListEntry(std::string_view areaDir, bool tribbs5, const FileListEntry& entry);
 
 // True when `areaDir` + FILES.LST has an entry named `fileName` (without regard to case); false

@@ -149,7 +149,10 @@ TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMarkOnLinesOfItsOwn) {
       {"an empty list", "", ""},
       {"a list of lines", old, old},
       {"a list ending in Ctrl-Z", old + "\x1A", old},
-      {"a Ctrl-Z with bytes after it", old + "\x1A\x1A junk", old},
+      {"a Ctrl-Z with line ends and blanks after it", old + "\x1A\r\n \x1A\r\n", old},
+      // Text after a Ctrl-Z is text: another program's entries after its mark stay.
+      {"a Ctrl-Z with bytes after it", old + "\x1A\x1A junk", old + "\x1A\x1A junk\r\n"},
+      {"entries after an end mark", old + "\x1A" + longText, old + "\x1A" + longText},
       {"a Ctrl-Z before the last 128 bytes stays", "\x1A" + longText, "\x1A" + longText},
       {"a Ctrl-Z just before the last 128 bytes stays", "\x1A" + std::string(126, 'j') + "\r\n",
        "\x1A" + std::string(126, 'j') + "\r\n"},
@@ -158,7 +161,11 @@ TEST_F(FileListTest, AppendsAfterTheTextBeforeACtrlZMarkOnLinesOfItsOwn) {
       {"a last line ended by CR alone", "OLD.ZIP  1 old\r", "OLD.ZIP  1 old\r"},
       {"an open line before a Ctrl-Z", "OLD.ZIP  1 old\x1A", "OLD.ZIP  1 old\r\n"},
       {"an open line before a Ctrl-Z that opens the last 128 bytes",
-       "OLD.ZIP  1 old\x1A" + std::string(127, 'j'), "OLD.ZIP  1 old\r\n"},
+       "OLD.ZIP  1 old\x1A" + std::string(127, 'j'),
+       "OLD.ZIP  1 old\x1A" + std::string(127, 'j') + "\r\n"},
+      {"a mark after blanks that end a line", "OLD.ZIP  1 old   \x1A", "OLD.ZIP  1 old   \r\n"},
+      {"a mark before more than 128 bytes of line ends", old + "\x1A" + std::string(300, '\n'),
+       old},
       // A listed entry of the same name is no reason not to append.
       {"the same name listed", test::CrLf({First("NEW.ZIP", "older")}),
        test::CrLf({First("NEW.ZIP", "older")})},
@@ -196,6 +203,74 @@ TEST_F(FileListTest, AReplacedEntryGivesWayInItsPlace) {
     AddFileListEntry(AreaDir(), false, Entry("TOOL.ZIP", 100, {"new tool"}, c.replaces));
     EXPECT_EQ(c.expected, ReadList()) << c.replaces;
     EXPECT_FALSE(test::Exists(dir_ / "area" / "FILES~.LST")) << c.replaces;
+  }
+}
+
+// A name is the whole first word of an entry's first line, however long; the list is searched
+// past a Ctrl-Z and past lines too long for a text line.
+TEST_F(FileListTest, AnEntryIsFoundByItsWholeName) {
+  const std::string longLine = First("WIDE.ZIP", std::string(300, 'w'));
+  const std::string list = test::CrLf({First("NODELIST_2026_357.TXT", "this week"),
+                                       First("ABCDEFGHIJKL.ZIP", "long"), longLine}) +
+                           "\x1A" + test::CrLf({First("AFTER.ZIP", "after the mark")}) + "\x1A" +
+                           test::CrLf({First("GLUED.ZIP", "on the mark's line")});
+  struct Case {
+    const char* name;
+    bool listed;
+  };
+  const Case kCases[] = {
+      {"NODELIST_2026_357.TXT", true},
+      {"nodelist_2026_357.txt", true},
+      {"NODELIST_2026", false},
+      {"NODELIST_2026_357.TXT.BAK", false},
+      {"ABCDEFGHIJKL", false},
+      {"ABCDEFGHIJKL.ZIP", true},
+      {"AFTER.ZIP", true},
+      {"GLUED.ZIP", true},
+      {"WIDE.ZIP", true},
+      {"", false},
+  };
+  WriteList(list);
+  for (const Case& c : kCases) EXPECT_EQ(c.listed, FileListHasEntry(AreaDir(), c.name)) << c.name;
+  // A name as wide as its column and a size as wide as its own stay two words.
+  const std::string wide = FileListEntryLines(Entry("ABCDEFGH.ZIP", 123456789, {"x"}), false)[0];
+  EXPECT_EQ("ABCDEFGH.ZIP 123456789 06-15-95 ", wide.substr(0, 32));
+  WriteList(test::CrLf({wide}));
+  EXPECT_TRUE(FileListHasEntry(AreaDir(), "ABCDEFGH.ZIP"));
+}
+
+// A replace writes the new entry where the old one stood and every other byte as it was: long
+// lines, line ends of another kind, a Ctrl-Z inside the list and the entries after it.
+TEST_F(FileListTest, AReplaceCopiesEveryOtherByteAsItStands) {
+  const std::string neu = test::CrLf({First("NODELIST_2026_357.TXT", "new")});
+  const std::string old = test::CrLf({First("NODELIST_2026_357.TXT", "old"), More("old 2")});
+  const std::string wide = First("WIDE.ZIP", std::string(300, 'w')) + "\r\n";
+  const std::string lf = First("LF.ZIP", "lf") + "\n" + More("lf 2") + "\n";
+  const std::string after = test::CrLf({First("AFTER.ZIP", "after")});
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {"between long lines", wide + old + wide, wide + neu + wide},
+      {"among LF line ends", lf + old + lf, lf + neu + lf},
+      {"before a Ctrl-Z and entries after it", old + "\x1A" + after + "\x1A",
+       neu + "\x1A" + after + "\x1A"},
+      {"after a Ctrl-Z", wide + "\x1A" + old + after, wide + "\x1A" + neu + after},
+      {"on the line a Ctrl-Z opens", wide + "\x1A" + old, wide + "\x1A" + neu},
+      {"the last line without its end", wide + First("NODELIST_2026_357.TXT", "old"), wide + neu},
+      // An unlisted name is appended as any new entry is: after the text, before the end mark.
+      {"not listed", wide + "\x1A" + after + "\x1A\r\n", wide + "\x1A" + after + neu},
+      {"a shorter name listed", test::CrLf({First("NODELIST_2026", "other")}) + "\x1A",
+       test::CrLf({First("NODELIST_2026", "other")}) + neu},
+  };
+  for (const Case& c : kCases) {
+    WriteList(c.list);
+    AddFileListEntry(AreaDir(), false,
+                     Entry("nodelist_2026_357.txt", 100, {"new"}, "nodelist_2026_357.txt"));
+    EXPECT_EQ(c.expected, test::ReadFile(dir_ / "area" / "FILES.LST")) << c.name;
+    EXPECT_FALSE(test::Exists(dir_ / "area" / "FILES~.LST")) << c.name;
   }
 }
 

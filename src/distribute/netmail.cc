@@ -102,19 +102,11 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
   if (open_) return kNetmailStillOpen;
   std::string d(directory);
   AddBackslash(d);
-  int32_t highest = 0;
-  if (!knownDirectory_.empty() && d == knownDirectory_) {
-    highest = knownHighest_;
-  } else {
-    highest = NextMessageNumber(d);
-    if (highest < 0) return kNetmailNoDirectory;
-  }
+  const int32_t number = NextNumber(d);
+  if (number < 0) return kNetmailNoDirectory;
+  if (number == 0) return kNetmailNoNumber;
   directory_ = d;
-  number_ = highest + 1;
-  if (number_ > kHighestMessageNumber) {
-    number_ = LowestFreeMessageNumber(d);
-    if (number_ == 0) return kNetmailNoNumber;
-  }
+  number_ = number;
   fileName_ = MessagePath(number_);
 
   AddressParts to = SplitAddress(toAddress);
@@ -139,13 +131,25 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
 
   fs::File file;
   if (int error = fs::File::CreateUnnamed(d, &file)) return error;
-  knownDirectory_ = d;
-  knownHighest_ = highest;
   file_ = std::move(file);
   // The header goes out with the first block of the body: a short message is one write.
   body_ = EncodeMessageHeader(header);
   open_ = true;
   return kNetmailCreated;
+}
+
+int32_t NetmailWriter::NextNumber(std::string_view directory) {
+  std::string d(directory);
+  AddBackslash(d);
+  if (knownDirectory_.empty() || d != knownDirectory_) {
+    const int32_t highest = NextMessageNumber(d);
+    if (highest < 0) return -1;
+    knownDirectory_ = d;
+    knownHighest_ = highest;
+  }
+  // Past 65535 numbering goes on from the lowest number the mailer has freed since.
+  if (knownHighest_ >= kHighestMessageNumber) return LowestFreeMessageNumber(d);
+  return knownHighest_ + 1;
 }
 
 void NetmailWriter::Flush() {

@@ -90,6 +90,11 @@ class NetmailWriter {
   int CreateNetmail(std::string_view directory, std::string_view fromName, std::string_view toName,
                     std::string_view toAddress, std::string_view fromAddress,
                     std::string_view subject, uint16_t attributes);
+  // The number the next message made in `directory` is to take (the directory is scanned once),
+  // so that it can be noted before the message is written; -1 when it is not a directory, 0 when
+  // no number from 2 to 65535 is free. The message takes the next free number instead when
+  // another program took this one meanwhile.
+  int32_t NextNumber(std::string_view directory);
   // Appends the text and a CR to the body; nothing when no message is open.
   void AppendNetmailLine(std::string_view text);
   // Ends the body with a NUL and gives the message its name: the number chosen when it was

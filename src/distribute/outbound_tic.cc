@@ -157,10 +157,17 @@ bool SendAttaches(RunContext& ctx, const std::string& filePath) {
   return made;
 }
 
+// The number the file's message to the current destination is to take; 0 with flow files.
+int32_t FileMessageNumber(RunContext& ctx) {
+  if (!ctx.settings.outbound.empty()) return 0;
+  return std::max(ctx.netmail.NextNumber(ctx.settings.mailDir), 0);
+}
+
 // Writes `lines` as the new TIC of the current destination and sets job.ticPath. The TIC is
 // written whole without a name, then named; a name that another program took meanwhile is passed
-// over for the next one.
-void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
+// over for the next one. Each name is told to `chosen` before the TIC can stand under it.
+void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines,
+                      const std::function<void(const std::string&, int32_t)>& chosen = nullptr) {
   std::string bytes;
   for (const std::string& line : lines) {
     // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
@@ -174,6 +181,7 @@ void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines) {
   fs::File file;
   for (;;) {
     std::string path = AllocateTicPath(ctx, ctx.job.destination);
+    if (chosen) chosen(path, FileMessageNumber(ctx));
     if (!file.isOpen()) {
       if (int error = fs::File::CreateUnnamed(TicsDirectory(ctx.settings), &file)) FailRun(error);
       if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
@@ -240,33 +248,27 @@ uint32_t FileDate(DistributionJob& job, const std::string& path) {
   return job.fileDate.date;
 }
 
-// The outbound TIC in TICS that sends `fileName` to `destination`; empty when there is none. TICs
-// that cannot be read are passed over: the search only spares a message, it never loses one.
-std::string FindOutboundTic(const RunContext& ctx, const std::string& destination,
-                            const std::string& fileName) {
-  const std::string tics = TicsDirectory(ctx.settings);
-  const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
-  const std::string toLine = "To " + destination;
-  const std::string fileLine = "File " + fileName;
-  for (const fs::DirEntry& entry : fs::FindFiles(tics + "QV" + node3 + "*.TIC")) {
-    fs::File file;
-    if (fs::File::Open(tics + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
-    TextReader reader(file);
-    bool to = false;
-    bool named = false;
-    std::string line;
-    while (reader.ReadLine(&line) && !(to && named)) {
-      to = to || line == toLine;
-      named = named || line == fileLine;
-    }
-    if (to && named) return tics + entry.realName;
+// True when the outbound TIC at `ticPath` is the one of ctx.job to its destination: it stands,
+// and names the area, the file, its CRC and the destination. TICs that cannot be read are not.
+bool SendsThisFile(const RunContext& ctx, const std::string& ticPath) {
+  const DistributionJob& job = ctx.job;
+  fs::File file;
+  if (fs::File::Open(ticPath, fs::File::Mode::kRead, &file) != 0) return false;
+  const std::string wanted[] = {"Area " + job.areaTag, "To " + job.destination,
+                                "File " + job.fileName, "CRC " + job.crcText};
+  bool found[std::size(wanted)] = {};
+  TextReader reader(file);
+  std::string line;
+  while (reader.ReadLine(&line)) {
+    for (size_t i = 0; i < std::size(wanted); ++i) found[i] = found[i] || line == wanted[i];
   }
-  return {};
+  return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
 }
 
-// True when the mail directory holds a message to `destination` whose subject is `subject`.
+// True when the mail directory holds a message to `destination` whose subject is `subject`: any
+// such message, or with `number` only the message of that number.
 bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
-                      const std::string& destination) {
+                      const std::string& destination, int32_t number = 0) {
   std::string directory = ctx.settings.mailDir;
   AddBackslash(directory);
   MessageHeader wanted;
@@ -276,7 +278,8 @@ bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
   auto field = [](const std::string& bytes, size_t at, size_t size) {
     return std::string_view(bytes).substr(at, size);
   };
-  for (const fs::DirEntry& entry : fs::FindFiles(directory + "*.MSG")) {
+  const std::string pattern = number > 0 ? std::to_string(number) + ".MSG" : "*.MSG";
+  for (const fs::DirEntry& entry : fs::FindFiles(directory + pattern)) {
     fs::File file;
     if (fs::File::Open(directory + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
     std::string header(kMessageHeaderSize, '\0');
@@ -386,7 +389,7 @@ std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& i
   return KeywordValue(keyword, lines.Line(index));
 }
 
-void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& ticWritten) {
+void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
   const TicLines& tic = ctx.ticLines;
@@ -442,35 +445,48 @@ void ForwardTic(RunContext& ctx, const std::function<void(const std::string&)>& 
     AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
   }
 
-  WriteOutboundTic(ctx, lines);
-  if (ticWritten) ticWritten(ctx.job.ticPath);
+  WriteOutboundTic(ctx, lines, notes.chosen);
+  if (notes.written) notes.written(ctx.job.ticPath);
   SendAttaches(ctx, filePath);
 }
 
-void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
-                      const std::function<void(const std::string&)>& ticWritten) {
+void ResumeForwardTic(RunContext& ctx, const StoppedSend& stopped, const SendNotes& notes) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
-  if (!writtenTic.empty() && !FileExists(writtenTic)) return;
-  const std::string ticPath =
-      !writtenTic.empty() ? writtenTic : FindOutboundTic(ctx, job.destination, job.fileName);
-  if (ticPath.empty()) {
-    ForwardTic(ctx, ticWritten);
+  std::string ticPath = stopped.writtenTic;
+  const bool noted = !ticPath.empty();
+  if (noted) {
+    if (!FileExists(ticPath)) return;
+  } else if (!stopped.ticPath.empty() && SendsThisFile(ctx, stopped.ticPath)) {
+    // Named, and the run stopped before it could note so: nothing was sent for it yet.
+    ticPath = stopped.ticPath;
+  } else {
+    ForwardTic(ctx, notes);
     return;
   }
   job.ticPath = ticPath;
   const std::string filePath = job.fileDirectory + job.fileName;
+  // Once the mailer may send the TIC, its absence must say that it was sent.
+  auto noteWritten = [&] {
+    if (!noted && notes.written) notes.written(ticPath);
+  };
   if (!ctx.settings.outbound.empty()) {
     // Both lines go in one write: with the TIC's line there, the file's is too.
-    if (!FlowListsTic(ctx, ticPath)) SendAttaches(ctx, filePath);
+    if (FlowListsTic(ctx, ticPath)) return;
+    noteWritten();
+    SendAttaches(ctx, filePath);
     return;
   }
   // The file's message is made before the TIC's: with the TIC's there, both are.
   if (HasAttachMessage(ctx, AttachPath(job, ticPath), job.destination)) return;
   const uint16_t attributes = NetmailAttributes(ctx, job.destination);
-  if (!HasAttachMessage(ctx, AttachPath(job, filePath), job.destination)) {
-    SendAttach(ctx, filePath, attributes, false);
-  }
+  const bool fileMessageMade =
+      stopped.fileMessage > 0 &&
+      HasAttachMessage(ctx, AttachPath(job, filePath), job.destination, stopped.fileMessage);
+  // A file's message made now is noted by its number first, so that a run stopped again finds it.
+  if (!fileMessageMade && notes.chosen) notes.chosen(ticPath, FileMessageNumber(ctx));
+  noteWritten();
+  if (!fileMessageMade) SendAttach(ctx, filePath, attributes, false);
   SendAttach(ctx, ticPath, attributes | kAttrTicAttach, true);
 }
 

@@ -53,23 +53,41 @@ int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index)
 // The value (KeywordValue) of the line FindNextTicLine finds; empty when none.
 std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index);
 
+// What the record of the file under way is told of one destination's send, each when given.
+struct SendNotes {
+  // Before anything of the destination is written: the path its outbound TIC is to take and the
+  // number its file's message is to take (0 with flow files, or when the mail directory cannot
+  // be read); again with the next path when another program took the first meanwhile.
+  std::function<void(const std::string& ticPath, int32_t fileMessage)> chosen;
+  // The outbound TIC's path once it stands under its name, before its messages are made.
+  std::function<void(const std::string& ticPath)> written;
+};
+
 // Sends the file of ctx.job to ctx.job.destination, with the lines of the inbound TIC
 // (ctx.ticLines). With SKIPSEEN the own address is added to the Seenby lines unless one of them
 // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
-// on the TIC or on the distributed file ends the run. `ticWritten`, when given, is called with the
-// outbound TIC's path once it stands under its name, before its messages are made. The Replaces
-// line carries ctx.job.replaces, the value the reader checked.
-void ForwardTic(RunContext& ctx,
-                const std::function<void(const std::string&)>& ticWritten = nullptr);
+// on the TIC or on the distributed file ends the run. The Replaces line carries ctx.job.replaces,
+// the value the reader checked.
+void ForwardTic(RunContext& ctx, const SendNotes& notes = {});
 
-// ForwardTic for a destination that a stopped run was sending the file to. `writtenTic` is the
-// outbound TIC that run noted as written, or empty: then one in TICS that names the file and the
-// destination is taken as that run's. A noted TIC that is gone was sent by the mailer, so its
-// messages were whole. Of a TIC found, only the messages (or flow file lines) not found in the
-// mail directory (or the outbound and its pending file) are made; with none found the file is
-// sent whole. Messages and flow lines are written whole, so what is found is complete.
-void ResumeForwardTic(RunContext& ctx, const std::string& writtenTic,
-                      const std::function<void(const std::string&)>& ticWritten = nullptr);
+// What a stopped run had noted of its send to a destination.
+struct StoppedSend {
+  std::string ticPath;      // the path chosen for the outbound TIC; empty when none was noted
+  int32_t fileMessage = 0;  // the number chosen for the file's message; 0 when none was noted
+  std::string writtenTic;   // the outbound TIC noted as written; empty when none was
+};
+
+// ForwardTic for a destination that a stopped run was sending the file to, from what it noted:
+// only this file's own TIC and messages are looked for, by the names noted, never a TIC or message
+// of another file that looks the same. A noted TIC that is gone was sent by the mailer, so its
+// messages were whole. A TIC at the chosen path, not noted as written, is this file's when it
+// names this file, area, CRC and destination; no message was made for it yet. Of this file's TIC,
+// only the messages (or flow file lines) not found in the mail directory (or the outbound and its
+// pending file) are made: the TIC's message by its subject, which names this TIC alone, the file's
+// by its noted number (a record that notes none has the file's message made again). With no TIC
+// of this file, or none that can be told from a look-alike, the file is sent whole. Messages and
+// flow lines are written whole, so what is found is complete.
+void ResumeForwardTic(RunContext& ctx, const StoppedSend& stopped, const SendNotes& notes = {});
 
 // Sends the hatched file of ctx.job to ctx.job.destination, with its author (may be empty) and up
 // to five comments (the first empty one ends them). False when a message file was not made.

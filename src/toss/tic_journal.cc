@@ -1,6 +1,7 @@
 #include "toss/tic_journal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/dos_error.h"
@@ -43,13 +44,20 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
 
 }  // namespace
 
-bool TicJournal::Has(const std::vector<std::string>& list, std::string_view address) const {
-  return std::find(list.begin(), list.end(), address) != list.end();
+bool TicJournal::Sent(std::string_view address) const {
+  return std::find(sent.begin(), sent.end(), address) != sent.end();
+}
+
+const TicJournal::Send* TicJournal::SendingTo(std::string_view address) const {
+  for (auto send = sending.rbegin(); send != sending.rend(); ++send) {
+    if (send->address == address) return &*send;
+  }
+  return nullptr;
 }
 
 std::string TicJournal::WrittenTic(std::string_view address) const {
-  for (const auto& [to, path] : written) {
-    if (to == address) return path;
+  for (auto step = written.rbegin(); step != written.rend(); ++step) {
+    if (step->first == address) return step->second;
   }
   return {};
 }
@@ -80,7 +88,17 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
     } else if (line == "LISTED") {
       journal->listed = true;
     } else if (Value(line, "SENDING", &value)) {
-      journal->sending.push_back(value);
+      // "<address>", or "<address> <number> <path>".
+      TicJournal::Send send;
+      const size_t blank = value.find(' ');
+      send.address = value.substr(0, blank);
+      const size_t second = blank == std::string::npos ? blank : value.find(' ', blank + 1);
+      if (second != std::string::npos) {
+        send.fileMessage =
+            static_cast<int32_t>(std::strtol(value.c_str() + blank + 1, nullptr, 10));
+        send.ticPath = value.substr(second + 1);
+      }
+      journal->sending.push_back(send);
     } else if (Value(line, "SENT", &value)) {
       journal->sent.push_back(value);
     } else if (Value(line, "WROTE", &value) && value.find(' ') != std::string::npos) {

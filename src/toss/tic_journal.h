@@ -11,6 +11,15 @@
 // aside), then "PLACED", "LISTED", and "SENDING" / "SENT" with a downlink's address around the
 // outbound TIC and messages of each downlink, "WROTE" with the address and the TIC's path between
 // them once the TIC stands under its name.
+//
+// "SENDING" also names what the downlink's send is to make, chosen before any of it is written:
+// "SENDING <address> <number> <path>", the number the file's message is to take (0 with flow files)
+// and the path the outbound TIC is to take (a name that another program took meanwhile is noted
+// again with the next one: the last line counts). The run that finishes the work looks at exactly
+// those names, so an older TIC or message of another file of the same name, still waiting for the
+// same downlink, is never taken for this file's. A "SENDING" line of an earlier version names
+// neither: what it had begun cannot be told from a look-alike, and that downlink is sent the file
+// again.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +41,23 @@ struct TicJournal {
   bool duplicate = false;
   bool placed = false;
   bool listed = false;
-  std::vector<std::string> sending;  // downlinks whose outbound TIC was begun
-  std::vector<std::string> sent;     // and those whose TIC and messages were all written
+  // A downlink whose outbound TIC was begun, with the names chosen for it.
+  struct Send {
+    std::string address;
+    int32_t fileMessage = 0;  // the number of the file's message; 0 for none noted
+    std::string ticPath;      // the outbound TIC's path; empty in a record that names none
+  };
+  std::vector<Send> sending;
+  std::vector<std::string> sent;  // downlinks whose TIC and messages were all written
   std::vector<std::pair<std::string, std::string>> written;  // address and outbound TIC path
 
-  bool Has(const std::vector<std::string>& list, std::string_view address) const;
-  bool Sent(std::string_view address) const { return Has(sent, address); }
+  bool Sent(std::string_view address) const;
+  // The last "SENDING" of `address`; null when there is none.
+  const Send* SendingTo(std::string_view address) const;
   bool Interrupted(std::string_view address) const {
-    return Has(sending, address) && !Has(sent, address);
+    return SendingTo(address) != nullptr && !Sent(address);
   }
-  // The outbound TIC noted as written for `address`; empty when none was.
+  // The outbound TIC last noted as written for `address`; empty when none was.
   std::string WrittenTic(std::string_view address) const;
 };
 

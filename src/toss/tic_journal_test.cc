@@ -19,8 +19,13 @@ TEST(TicJournalTest, ReadsEveryWholeStepAndNoLineCutShort) {
   const std::string tic = dir.str() + "/" + std::string(240, 'q') + "/TICS/QV003001.TIC";
   const std::string record =
       "TIC F0000001.TIC\r\nAREA UTILS\r\nFILE FOO.ZIP\r\nSIZE 4096\r\n"
-      "NEW\r\nPLACED\r\nLISTED\r\nSENDING 1:2/3\r\nWROTE 1:2/3 " +
-      tic + "\r\nSENT 1:2/3\r\nSENDING 1:2/4\r\nWROTE 1:2/4 /q/TI";
+      "NEW\r\nPLACED\r\nLISTED\r\nSENDING 1:2/3 17 " +
+      tic + "\r\nWROTE 1:2/3 " + tic +
+      "\r\nSENT 1:2/3\r\n"
+      // The name of a TIC that another program took is noted again with the next one.
+      "SENDING 1:2/4 19 /q/TICS/QV004001.TIC\r\nSENDING 1:2/4 19 /q/TICS/QV004002.TIC\r\n"
+      // A record of an earlier version names neither the TIC nor the message.
+      "SENDING 1:2/5\r\nWROTE 1:2/4 /q/TI";
   test::WriteFile(dir / std::string(kTicJournalName), record);
   TicJournal journal;
   ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
@@ -35,6 +40,16 @@ TEST(TicJournalTest, ReadsEveryWholeStepAndNoLineCutShort) {
   EXPECT_EQ(tic, journal.WrittenTic("1:2/3"));
   EXPECT_TRUE(journal.Interrupted("1:2/4"));
   EXPECT_EQ("", journal.WrittenTic("1:2/4"));
+  ASSERT_NE(nullptr, journal.SendingTo("1:2/3"));
+  EXPECT_EQ(17, journal.SendingTo("1:2/3")->fileMessage);
+  EXPECT_EQ(tic, journal.SendingTo("1:2/3")->ticPath);
+  ASSERT_NE(nullptr, journal.SendingTo("1:2/4"));
+  EXPECT_EQ(19, journal.SendingTo("1:2/4")->fileMessage);
+  EXPECT_EQ("/q/TICS/QV004002.TIC", journal.SendingTo("1:2/4")->ticPath);
+  EXPECT_TRUE(journal.Interrupted("1:2/5"));
+  EXPECT_EQ(0, journal.SendingTo("1:2/5")->fileMessage);
+  EXPECT_EQ("", journal.SendingTo("1:2/5")->ticPath);
+  EXPECT_EQ(nullptr, journal.SendingTo("1:2/6"));
 
   // A record whose header was cut short names no file.
   test::WriteFile(dir / std::string(kTicJournalName), "TIC F0000001.TIC\r\nFILE FO");

@@ -146,16 +146,27 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     if (seen && SkipSeenDestination(ctx, *seen, destination)) continue;
     console.Write(" " + destination);
     if (destination.empty() || journal.Sent(destination)) continue;
-    auto noteWritten = [&](const std::string& ticPath) {
+    // The names of the destination's TIC and file message are noted before either is written.
+    SendNotes notes;
+    notes.chosen = [&](const std::string& ticPath, int32_t fileMessage) {
+      NoteTicJournal(ctx.settings.quorvDir,
+                     "SENDING " + destination + " " + std::to_string(fileMessage) + " " + ticPath);
+    };
+    notes.written = [&](const std::string& ticPath) {
       NoteTicJournal(ctx.settings.quorvDir, "WROTE " + destination + " " + ticPath);
     };
     ctx.job.destination = destination;
-    if (journal.Interrupted(destination)) {
+    if (const TicJournal::Send* stopped =
+            journal.Interrupted(destination) ? journal.SendingTo(destination) : nullptr) {
       // Its TIC or messages may stand in the outbound already: only what is missing is made.
-      ResumeForwardTic(ctx, journal.WrittenTic(destination), noteWritten);
+      if (stopped->ticPath.empty() && journal.WrittenTic(destination).empty()) {
+        ctx.log.LogEntry(kMarkFailure, "Sending " + ctx.tic.file + " to " + destination +
+                                           " again: the record of the stopped run names no TIC");
+      }
+      ResumeForwardTic(
+          ctx, {stopped->ticPath, stopped->fileMessage, journal.WrittenTic(destination)}, notes);
     } else {
-      NoteTicJournal(ctx.settings.quorvDir, "SENDING " + destination);
-      ForwardTic(ctx, noteWritten);
+      ForwardTic(ctx, notes);
     }
     NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
   }
@@ -301,7 +312,11 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
   if (FilePlaced(code)) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
-  FinishPlacedFile(ctx, area, code, TicJournal(), received);
+  // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
+  // the area's copy is deleted before the move, and a kill there leaves its entry alone.
+  TicJournal stopped;
+  if (pending != nullptr) stopped.ticName = pending->ticName;
+  FinishPlacedFile(ctx, area, code, stopped, received);
   return true;
 }
 

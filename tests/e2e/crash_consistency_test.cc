@@ -73,19 +73,25 @@ std::vector<Received> Inbound() {
   return in;
 }
 
-std::string Contents(const std::string& file) { return "the received " + file; }
+// Two received files of one name in two areas differ.
+std::string Contents(const Received& r) { return "the received " + r.file + " of " + r.area; }
 
-// A quorv toss started in `dir`, output thrown away.
-pid_t StartToss(const fsys::path& dir) {
+// A quorv toss started in `dir`, output thrown away; under `wrapper` (a program and its
+// arguments, found on the PATH) when one is given.
+pid_t StartToss(const fsys::path& dir, const std::vector<std::string>& wrapper = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  char* argv[] = {const_cast<char*>(QUORV_BINARY), nullptr};
+  std::vector<std::string> words = wrapper;
+  words.push_back(QUORV_BINARY);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, QUORV_BINARY, &actions, nullptr, argv, environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -97,6 +103,16 @@ int Wait(pid_t pid) {
 }
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The directory and name that end `path` ("a1/X10.ZIP", "TICS/QV057001.TIC"): two files of one
+// name in two areas are two files.
+std::string DirAndName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t before = slash == 0 || slash == std::string::npos
+                            ? std::string::npos
+                            : path.find_last_of('/', slash - 1);
+  return before == std::string::npos ? path : path.substr(before + 1);
+}
 
 class CrashConsistencyTest : public ::testing::Test {
  protected:
@@ -122,7 +138,12 @@ class CrashConsistencyTest : public ::testing::Test {
     WriteFile(root / "a3/SAME.ZIP", "old");
     WriteFile(root / "a2/FILES.LST", CrLf({"OLD2.ZIP             3  01-01-95  The old one"}));
     WriteFile(root / "a3/FILES.LST", CrLf({"SAME.ZIP             3  01-01-95  The old one"}));
-    for (const Received& r2 : Inbound()) {
+    WriteInbound(root);
+  }
+
+  // The TICs of inbound_ and their files, in the inbound directory.
+  void WriteInbound(const fsys::path& root) {
+    for (const Received& r2 : inbound_) {
       std::vector<std::string> lines = {"Area " + r2.area, "Origin 1:1/1", "From 1:1/1",
                                         "File " + (r2.file.empty() ? "GONE.ZIP" : r2.file),
                                         "Desc The file " + r2.file};
@@ -133,14 +154,20 @@ class CrashConsistencyTest : public ::testing::Test {
       }
       if (!password) lines.push_back("Pw PW");
       WriteFile(root / "in" / r2.tic, CrLf(lines));
-      if (!r2.file.empty()) WriteFile(root / "in" / r2.file, Contents(r2.file));
+      if (!r2.file.empty()) WriteFile(root / "in" / r2.file, Contents(r2));
     }
+  }
+
+  // Whether inbound_ holds the TIC `tic`.
+  bool Tosses(const std::string& tic) const {
+    return std::any_of(inbound_.begin(), inbound_.end(),
+                       [&](const Received& r) { return r.tic == tic; });
   }
 
   // Where `file` of `r` is now, or empty when nowhere: its area (or TICS), BADDIR, or the
   // inbound directory together with its TIC.
   std::string WhereIs(const fsys::path& root, const Received& r) {
-    const std::string want = Contents(r.file);
+    const std::string want = Contents(r);
     auto holds = [&](const fsys::path& p) { return Exists(p) && ReadFile(p) == want; };
     auto area = kAreas.find(r.area);
     if (area != kAreas.end()) {
@@ -215,7 +242,8 @@ class CrashConsistencyTest : public ::testing::Test {
         if (!line.empty() && line[0] != ' ') ++listed[line.substr(0, line.find(' '))];
       }
     }
-    // (destination, file) -> outbound TICs; (destination, attached name) -> messages.
+    // (destination, area and file) -> outbound TICs; (destination, attached directory and name)
+    // -> messages.
     std::map<std::pair<std::string, std::string>, int> tics;
     std::map<std::pair<std::string, std::string>, int> attaches;
     for (const auto& entry : fsys::directory_iterator(root / "prog/TICS")) {
@@ -223,16 +251,18 @@ class CrashConsistencyTest : public ::testing::Test {
       if (!name.starts_with("QV")) continue;
       std::string to;
       std::string file;
+      std::string area;
       for (const std::string& line : SplitCrLf(ReadFile(entry.path()))) {
         if (line.starts_with("To ")) to = line.substr(3);
         if (line.starts_with("File ")) file = line.substr(5);
+        if (line.starts_with("Area ")) area = line.substr(5);
       }
-      ++tics[{to, file}];
+      ++tics[{to, area + " " + file}];
     }
     for (const auto& entry : fsys::directory_iterator(root / "mail")) {
       if (entry.path().filename().string().starts_with(".")) continue;
       StoredMessage m = ReadStoredMessage(entry.path());
-      ++attaches[{m.to.substr(0, m.to.rfind('.')), FileNameOf(m.subject)}];
+      ++attaches[{m.to.substr(0, m.to.rfind('.')), DirAndName(m.subject)}];
     }
     // With OUTBOUND, a flow file's line (or one waiting in the pending file) is the attach.
     const std::map<std::string, std::string> kFlowNames = {
@@ -241,7 +271,7 @@ class CrashConsistencyTest : public ::testing::Test {
       const std::string name = entry.path().filename().string();
       if (name.ends_with(".bsy")) continue;
       for (const std::string& line : SplitCrLf(ReadFile(entry.path()))) {
-        ++attaches[{kFlowNames.at(name.substr(0, 8)), FileNameOf(line)}];
+        ++attaches[{kFlowNames.at(name.substr(0, 8)), DirAndName(line)}];
       }
     }
     std::string waitingFor;
@@ -253,10 +283,10 @@ class CrashConsistencyTest : public ::testing::Test {
         waitingFor = line;
         flowPathNext = true;
       } else {
-        ++attaches[{waitingFor, FileNameOf(line)}];
+        ++attaches[{waitingFor, DirAndName(line)}];
       }
     }
-    for (const Received& r : Inbound()) {
+    for (const Received& r : inbound_) {
       if (r.file.empty()) {
         EXPECT_TRUE(Exists(root / "bad" / r.tic)) << r.tic;
         continue;
@@ -271,9 +301,11 @@ class CrashConsistencyTest : public ::testing::Test {
       if (!area->second.dir.empty()) {
         EXPECT_EQ(1, listed[r.file]) << r.file;
       }
+      const std::string placed =
+          (area->second.dir.empty() ? "TICS" : area->second.dir) + "/" + r.file;
       for (const std::string& d : area->second.downlinks) {
-        EXPECT_EQ(1, (tics[{d, r.file}])) << r.file << " to " << d;
-        EXPECT_EQ(1, (attaches[{d, r.file}])) << r.file << " to " << d;
+        EXPECT_EQ(1, (tics[{d, r.area + " " + r.file}])) << r.file << " to " << d;
+        EXPECT_EQ(1, (attaches[{d, placed}])) << r.file << " to " << d;
       }
     }
     // Each outbound TIC goes with exactly one message that carries it.
@@ -281,11 +313,11 @@ class CrashConsistencyTest : public ::testing::Test {
       const std::string name = entry.path().filename().string();
       if (!name.starts_with("QV")) continue;
       int carried = 0;
-      for (const auto& [key, count] : attaches) carried += key.second == name ? count : 0;
+      for (const auto& [key, count] : attaches) carried += key.second == "TICS/" + name ? count : 0;
       EXPECT_EQ(1, carried) << name;
     }
-    EXPECT_FALSE(Exists(root / "a2/OLD2.ZIP"));
-    EXPECT_EQ(0, listed["OLD2.ZIP"]);
+    EXPECT_NE(Tosses("NEW2.TIC"), Exists(root / "a2/OLD2.ZIP"));
+    EXPECT_EQ(Tosses("NEW2.TIC") ? 0 : 1, listed["OLD2.ZIP"]);
     EXPECT_EQ(1, listed["SAME.ZIP"]);
     EXPECT_FALSE(Exists(root / "prog/QUORV.JNL"));
     for (const std::string& line : SplitCrLf(ReadFile(root / "QUORV.LOG"))) {
@@ -295,6 +327,7 @@ class CrashConsistencyTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   bool flow_ = false;  // OUTBOUND (flow files) instead of netmail file attaches
+  std::vector<Received> inbound_ = Inbound();
 };
 
 TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce) {
@@ -331,7 +364,7 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   int trial = 0;
   int resumed = 0;    // trials whose kill fell inside a file's work
   int flagsLeft = 0;  // busy flags a kill left behind
-  const std::vector<Received> inbound = Inbound();
+  const std::vector<Received>& inbound = inbound_;
   while (killed < kills && !HasFatalFailure()) {
     ++trial;
     // Every other trial sends through flow files.
@@ -365,6 +398,116 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
   EXPECT_EQ(0, lost);
 }
 
+// The files of `root` that an older send still waiting holds: its outbound TICs and file in TICS,
+// its messages, its flow files; by path below `root`.
+std::map<std::string, std::string> WaitingSends(const fsys::path& root) {
+  std::map<std::string, std::string> files;
+  for (const char* dir : {"prog/TICS", "mail", "outb"}) {
+    for (const auto& entry : fsys::directory_iterator(root / dir)) {
+      files[fsys::relative(entry.path(), root).string()] = ReadFile(entry.path());
+    }
+  }
+  return files;
+}
+
+// The run killed at every write call of a small toss in turn: strace stops it with SIGKILL as its
+// Nth write begins, for N from 1 to the number of writes of an undisturbed run, each time on a
+// fresh copy of one tree, and the run after it goes to the end. The toss holds a file of a long
+// name (placed over last week's copy, listed in FILES.LST, which it replaces) for two downlinks
+// and another file for a third, while an older TIC of another file of the same long name, a
+// pass-through file, still waits for one of those downlinks: the look-alike that a resumed send
+// must never take for its own. Netmail first, then flow files. QUORV_KILL_STRIDE kills at every
+// Nth write only (the sanitizer build's test script asks for every third).
+TEST_F(CrashConsistencyTest, KilledAtEveryWriteNothingIsLostAndAllIsDoneOnce) {
+  if (std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace here";
+  }
+  const char* strideText = std::getenv("QUORV_KILL_STRIDE");
+  const int stride = strideText != nullptr ? std::max(1, std::atoi(strideText)) : 1;
+  ScopedEnv busyWait("QUORV_BUSY_WAIT", "0");
+  // The leak check at the end of a sanitizer build's run traces the process itself, which it
+  // cannot do under strace.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ScopedEnv noLeakCheck("ASAN_OPTIONS",
+                        std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
+  const Received lookAlike = {"OLDWEEK.TIC", "PT", "WEEKLYNODELIST.ZIP", {}};
+  const std::vector<Received> toss = {{"WEEKLY.TIC", "A1", "WEEKLYNODELIST.ZIP", {}},
+                                      {"X10.TIC", "A2", "X10.ZIP", {}}};
+  const fsys::path run = dir_ / "run";
+  const fsys::path base = dir_ / "base";
+  const auto start = std::chrono::steady_clock::now();
+  int points = 0;
+  int resumed = 0;
+  std::string counts;
+  for (bool flow : {false, true}) {
+    SCOPED_TRACE(flow ? "flow files" : "netmail");
+    flow_ = flow;
+    fsys::remove_all(run);
+    fsys::remove_all(base);
+    inbound_ = {lookAlike};
+    MakeTree(run);
+    WriteFile(run / "a1/WEEKLYNODELIST.ZIP", "last week's");
+    WriteFile(run / "a1/FILES.LST", CrLf({"WEEKLYNODELIST.ZIP      11  01-01-95  Last week's"}));
+    ASSERT_EQ(0, Wait(StartToss(run)));
+    inbound_ = toss;
+    WriteInbound(run);
+    const std::map<std::string, std::string> waiting = WaitingSends(run);
+    ASSERT_EQ(1u, waiting.count("prog/TICS/WEEKLYNODELIST.ZIP"));
+    fsys::copy(run, base, fsys::copy_options::recursive);
+    // The look-alike stays as it was: its TIC and file, and its messages or flow lines.
+    auto expectLookAlikeWaiting = [&] {
+      for (const auto& [path, bytes] : waiting) {
+        ASSERT_TRUE(Exists(run / path)) << path;
+        const std::string now = ReadFile(run / path);
+        if (path.starts_with("outb/")) {
+          EXPECT_TRUE(now.starts_with(bytes)) << path;  // a flow file is only added to
+        } else {
+          EXPECT_EQ(bytes, now) << path;
+        }
+      }
+    };
+
+    const fsys::path trace = dir_ / "writes.txt";
+    ASSERT_EQ(0, Wait(StartToss(
+                     run, {"strace", "-f", "-qq", "-o", trace.string(), "-e", "trace=write"})));
+    ExpectAllDoneOnce(run, 0);
+    expectLookAlikeWaiting();
+    int writes = 0;
+    const std::string traced = ReadFile(trace);
+    for (size_t at = traced.find("write("); at != std::string::npos;
+         at = traced.find("write(", at + 1)) {
+      ++writes;
+    }
+    ASSERT_GT(writes, 20);
+    counts += (counts.empty() ? "" : ", ") + std::to_string(writes) + (flow ? " (flow)" : "");
+
+    for (int n = 1; n <= writes && !HasFailure(); n += stride) {
+      SCOPED_TRACE("killed at write " + std::to_string(n));
+      ++points;
+      fsys::remove_all(run);
+      fsys::copy(base, run, fsys::copy_options::recursive);
+      ASSERT_EQ(
+          128 + SIGKILL,
+          Wait(StartToss(run, {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                               "inject=write:signal=SIGKILL:when=" + std::to_string(n)})));
+      for (const Received& r : inbound_) EXPECT_NE("", WhereIs(run, r)) << r.file << " lost";
+      ExpectNothingHalfWritten(run);
+      ASSERT_EQ(0, Wait(StartToss(run)));
+      ExpectNothingHalfWritten(run);
+      ExpectAllDoneOnce(run, n);
+      expectLookAlikeWaiting();
+      // In one place only: the inbound holds neither file any more.
+      for (const Received& r : inbound_) EXPECT_FALSE(Exists(run / "in" / r.file)) << r.file;
+      resumed +=
+          ReadFile(run / "QUORV.LOG").find("left unfinished by a stopped run") != std::string::npos;
+    }
+  }
+  std::printf(
+      "every write: %s writes, %d kill points (stride %d), %d runs resumed a file, %.1f s\n",
+      counts.c_str(), points, stride, resumed,
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 // The moment of a kill that random delays hit least often, set up by hand: X10.ZIP placed and
 // listed (its record not yet saying so), its outbound TIC and file attach to 1:234/57 written but
 // not the TIC's message, and nothing yet for 1:234/58.
@@ -374,8 +517,6 @@ TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
   ASSERT_EQ(0, Wait(StartToss(run)));
   WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
                                       "Desc The file X10.ZIP", "Pw PW"}));
-  WriteFile(run / "prog/QUORV.JNL", CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20",
-                                          "NEW", "PLACED", "SENDING 1:234/57"}));
   std::string ticTo57;
   std::string ticTo58;
   for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
@@ -387,14 +528,22 @@ TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
   }
   ASSERT_FALSE(ticTo57.empty());
   ASSERT_FALSE(ticTo58.empty());
+  std::string fileMessageTo57;
   for (const auto& entry : fsys::directory_iterator(run / "mail")) {
     StoredMessage m = ReadStoredMessage(entry.path());
     const std::string attached = FileNameOf(m.subject);
     if (attached == ticTo57 || attached == ticTo58 ||
         (m.to == "1:234/58.0" && attached == "X10.ZIP")) {
       fsys::remove(entry.path());
+    } else if (m.to == "1:234/57.0" && attached == "X10.ZIP") {
+      fileMessageTo57 = entry.path().stem().string();
     }
   }
+  ASSERT_FALSE(fileMessageTo57.empty());
+  const std::string tic57 = (run / "prog/TICS" / ticTo57).string();
+  WriteFile(run / "prog/QUORV.JNL",
+            CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20", "NEW", "PLACED",
+                  "SENDING 1:234/57 " + fileMessageTo57 + " " + tic57, "WROTE 1:234/57 " + tic57}));
   ASSERT_EQ(0, Wait(StartToss(run)));
   ExpectAllDoneOnce(run, 0);
   EXPECT_NE(std::string::npos, ReadFile(run / "QUORV.LOG")
@@ -409,14 +558,15 @@ TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
   const fsys::path run = dir_ / "run";
   MakeTree(run);
   ASSERT_EQ(0, Wait(StartToss(run)));
+  std::string ticTo57;
   std::string ticTo58;
   for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
     const std::string text = ReadFile(entry.path());
-    if (text.find("\r\nFile X10.ZIP\r\n") != std::string::npos &&
-        text.find("\r\nTo 1:234/58\r\n") != std::string::npos) {
-      ticTo58 = entry.path().filename().string();
-    }
+    if (text.find("\r\nFile X10.ZIP\r\n") == std::string::npos) continue;
+    const bool to58 = text.find("\r\nTo 1:234/58\r\n") != std::string::npos;
+    (to58 ? ticTo58 : ticTo57) = entry.path().filename().string();
   }
+  ASSERT_FALSE(ticTo57.empty());
   ASSERT_FALSE(ticTo58.empty());
   std::vector<std::string> kept;
   for (const std::string& line : SplitCrLf(ReadFile(run / "outb/00ea003a.flo"))) {
@@ -427,10 +577,65 @@ TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
                                       "Desc The file X10.ZIP", "Pw PW"}));
   WriteFile(run / "prog/QUORV.JNL",
             CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20", "NEW", "PLACED", "LISTED",
-                  "SENDING 1:234/57", "SENDING 1:234/58",
+                  "SENDING 1:234/57 0 " + (run / "prog/TICS" / ticTo57).string(),
+                  "WROTE 1:234/57 " + (run / "prog/TICS" / ticTo57).string(),
+                  "SENDING 1:234/58 0 " + (run / "prog/TICS" / ticTo58).string(),
                   "WROTE 1:234/58 " + (run / "prog/TICS" / ticTo58).string()}));
   ASSERT_EQ(0, Wait(StartToss(run)));
   ExpectAllDoneOnce(run, 0);
+}
+
+// A record left by an earlier version: "SENDING 1:234/57" without the names the send was to take.
+// An older TIC of X10.ZIP of another area, waiting for 1:234/57, cannot be told from one that the
+// stopped run wrote: X10.ZIP is sent to 1:234/57 again, logged, and the older TIC left alone.
+TEST_F(CrashConsistencyTest, ARecordOfAnEarlierVersionSendsAgainAndTakesNoLookAlike) {
+  const fsys::path run = dir_ / "run";
+  inbound_ = {{"X10.TIC", "A1", "X10.ZIP", {}}};
+  MakeTree(run);
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  // What was sent to 1:234/57 is taken back: the stopped run had made none of it.
+  auto sendsTo57 = [&](const fsys::path& tic) {
+    return ReadFile(tic).find("\r\nTo 1:234/57\r\n") != std::string::npos;
+  };
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    if (sendsTo57(entry.path())) fsys::remove(entry.path());
+  }
+  for (const auto& entry : fsys::directory_iterator(run / "mail")) {
+    if (ReadStoredMessage(entry.path()).to == "1:234/57.0") fsys::remove(entry.path());
+  }
+  const std::string older = CrLf({"Area PT", "Origin 1:1/1", "From 1:234/1", "To 1:234/57",
+                                  "File X10.ZIP", "Desc Another X10.ZIP", "CRC 0BADF00D", "Pw pw"});
+  WriteFile(run / "prog/TICS/QV057009.TIC", older);
+  WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
+                                      "Desc The file X10.ZIP", "Pw PW"}));
+  WriteFile(run / "prog/QUORV.JNL",
+            CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP",
+                  "SIZE " + std::to_string(Contents(inbound_[0]).size()), "NEW", "PLACED", "LISTED",
+                  "SENDING 1:234/58", "SENT 1:234/58", "SENDING 1:234/57"}));
+  ASSERT_EQ(0, Wait(StartToss(run)));
+  EXPECT_EQ(older, ReadFile(run / "prog/TICS/QV057009.TIC"));
+  std::string sent;
+  for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
+    const std::string name = entry.path().filename().string();
+    if (name != "QV057009.TIC" && sendsTo57(entry.path())) {
+      EXPECT_TRUE(sent.empty()) << name;
+      sent = name;
+    }
+  }
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(ReadFile(run / "prog/TICS" / sent).starts_with("Area A1\r\n"));
+  std::map<std::string, int> attached;  // by directory and name, to 1:234/57
+  for (const auto& entry : fsys::directory_iterator(run / "mail")) {
+    const StoredMessage m = ReadStoredMessage(entry.path());
+    if (m.to == "1:234/57.0") ++attached[DirAndName(m.subject)];
+  }
+  EXPECT_EQ((std::map<std::string, int>{{"a1/X10.ZIP", 1}, {"TICS/" + sent, 1}}), attached);
+  EXPECT_NE(
+      std::string::npos,
+      ReadFile(run / "QUORV.LOG")
+          .find("Sending X10.ZIP to 1:234/57 again: the record of the stopped run names no TIC"));
+  EXPECT_FALSE(Exists(run / "in/X10.TIC"));
+  EXPECT_FALSE(Exists(run / "prog/QUORV.JNL"));
 }
 
 // Two runs on one tree at once, a toss and a hatch or two tosses: the run lock makes them take
