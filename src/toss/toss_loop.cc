@@ -42,7 +42,7 @@ namespace {
 int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.settings, archive, open, ctx.tic);
+  int found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
