@@ -126,6 +126,7 @@ void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
   s.overwrite = FindConfigKeyword(lines, "OVERWRITE") != 0;
   s.tribbs5 = FindConfigKeyword(lines, "TRIBBS5") != 0;
   s.checkCrc = FindConfigKeyword(lines, "CHECKCRC") != 0;
+  s.noCrc = FindConfigKeyword(lines, "NOCRC") != 0;
   s.skipSeen = FindConfigKeyword(lines, "SKIPSEEN") != 0;
   s.secure = FindConfigKeyword(lines, "SECURE") != 0;
 

@@ -118,6 +118,12 @@ bool IsRenamedName(std::string_view file, std::string_view candidate) {
   return false;
 }
 
+FileCheck FileCheckFor(const Settings& settings, const TicLines& lines) {
+  if (settings.checkCrc) return FileCheck::kEnforced;
+  if (AnnouncedFile(lines).crcText.empty()) return FileCheck::kNone;
+  return settings.noCrc ? FileCheck::kNoted : FileCheck::kEnforced;
+}
+
 bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
   std::optional<RenamedFile> renamed = FindRenamedFile(ctx, AnnouncedFile(ctx.ticLines));
   if (!renamed) return false;
@@ -125,7 +131,8 @@ bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
   return true;
 }
 
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received) {
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received,
+                       FileCheck check) {
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
   console.SetTextColour(kWhite);
@@ -150,16 +157,28 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
     tic.crc = opened ? FileCrc32(file) : 0;
     if (announced.crc != tic.crc) {
       difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
-    } else if (received != nullptr && own.isOpen()) {
+    }
+    // A file tossed all the same is the one to work on.
+    if ((difference.empty() || check == FileCheck::kNoted) && received != nullptr &&
+        own.isOpen()) {
       *received = std::move(own);
     }
   }
-  // A file that differs is not the one to work on, even when it is taken under a mailer's name.
-  if (!difference.empty() && received != nullptr) *received = fs::File();
   if (difference.empty()) {
     console.WriteLine(announced.crcText.empty() ? "No CRC in the TIC." : "Success!");
     return true;
   }
+  const std::string badEntry = "Bad file " + tic.file + " of " + std::string(ticName) + ": " +
+                               difference;
+  if (check == FileCheck::kNoted) {
+    // The CRC sent on is the one of the file as it is.
+    console.WriteLine(badSize ? "Size mismatch! (NOCRC)" : "CRC mismatch! (NOCRC)");
+    ctx.log.LogEntry(kMarkFailure, badEntry);
+    ctx.log.LogLine("            Tossed all the same, as NOCRC asks");
+    return true;
+  }
+  // A file that differs is not the one to work on, even when it is taken under a mailer's name.
+  if (received != nullptr) *received = fs::File();
 
   // The file under the TIC's name may be another file of that name, which came first and kept
   // it, while this TIC's file waits under a name the mailer gave it.
@@ -170,8 +189,7 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
   }
   tic.crc.reset();
   console.WriteLine(badSize ? "Size mismatch!" : "CRC mismatch!");
-  ctx.log.LogEntry(kMarkFailure,
-                   "Bad file " + tic.file + " of " + std::string(ticName) + ": " + difference);
+  ctx.log.LogEntry(kMarkFailure, badEntry);
   return false;
 }
 

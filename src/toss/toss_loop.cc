@@ -268,7 +268,8 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
     return false;
   }
   if (ctx.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
-  if (ctx.settings.checkCrc && !CheckReceivedFile(ctx, ticName, &received)) {
+  const FileCheck check = FileCheckFor(ctx.settings, ctx.ticLines);
+  if (check != FileCheck::kNone && !CheckReceivedFile(ctx, ticName, &received, check)) {
     ticWork.emplace();
     SetAsideBadFile(ctx, ticEntry);
     return false;
@@ -336,7 +337,9 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     areaIndex = LookupArea(ctx.areas, tic.area);
   } else {
     // A file a mailer renamed on arrival is no orphan.
-    if (tic.orphan && settings.checkCrc) TakeRenamedFile(ctx, ticName);
+    if (tic.orphan && FileCheckFor(settings, ctx.ticLines) == FileCheck::kEnforced) {
+      TakeRenamedFile(ctx, ticName);
+    }
     areaIndex = ShowTicSummary(ctx);
     if (areaIndex != 0) {
       AreaRecord area = *ctx.areas.ElementAt(areaIndex);

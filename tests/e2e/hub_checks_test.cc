@@ -1,5 +1,5 @@
-// The checks of a careful hub end to end, each keyword on and off: CHECKCRC with good, damaged and
-// mis-sized files and files a mailer renamed, SKIPSEEN with senders and Seenby systems written in
+// The checks of a careful hub end to end, each keyword on and off: the file check (by default, with
+// CHECKCRC and with NOCRC) with good, damaged and mis-sized files and files a mailer renamed, SKIPSEEN with senders and Seenby systems written in
 // every form an address takes, SECURE with the uplink, a downlink and a stranger as senders. The
 // real binary tosses in a temporary BBS tree and the files, the outbound TICs, the console and the
 // log are read back.
@@ -128,14 +128,17 @@ bool HasLineStarting(const std::vector<std::string>& lines, const std::string& s
   return false;
 }
 
-TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
+// A TIC that gives a CRC has its file checked unless NOCRC is set; CHECKCRC checks every TIC.
+TEST(HubChecksTest, AFileThatIsNotTheOneItsTicAnnouncedIsSetAside) {
   const std::string crcLine = "CRC " + kCrc;
   const std::string sizeLine = "Size " + kSize;
   const std::string damagedCrc = Hex(Crc32(kDamaged));
+  const std::vector<std::string> checkCrc = {"CHECKCRC"};
+  const std::vector<std::string> noCrc = {"NOCRC"};
   enum Where { kPlaced, kInBad, kInInbound };
   struct Case {
     std::string name;
-    bool checkCrc;
+    std::vector<std::string> keywords;
     bool badDir;
     std::string contents;
     std::vector<std::string> ticLines;
@@ -147,7 +150,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
   };
   const Case kCases[] = {
       {"good file",
-       true,
+       checkCrc,
        true,
        kContents,
        {crcLine, sizeLine},
@@ -155,15 +158,17 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...Success!",
        {}},
       {"good file, CRC in lower case, no Size",
-       true,
+       checkCrc,
        false,
        kContents,
        {Lower(crcLine)},
        kPlaced,
        "Checking size and CRC...Success!",
        {}},
+      {"good file, no keyword", {}, false, kContents, {crcLine}, kPlaced,
+       "Checking size and CRC...Success!", {}},
       {"damaged file with BADDIR",
-       true,
+       checkCrc,
        true,
        kDamaged,
        {crcLine, sizeLine},
@@ -172,7 +177,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
         "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
       {"damaged file, BADDIR holding its names",
-       true,
+       checkCrc,
        true,
        kDamaged,
        {crcLine, sizeLine},
@@ -184,7 +189,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
         "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"},
        true},
       {"damaged file without BADDIR",
-       true,
+       checkCrc,
        false,
        kDamaged,
        {crcLine, sizeLine},
@@ -192,9 +197,35 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...CRC mismatch!",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
         "            Left FOO.ZIP and 0001.TIC in {ROOT}/in/"}},
-      {"damaged file, unchecked", false, true, kDamaged, {crcLine, sizeLine}, kPlaced, "", {}},
-      {"a Size that disagrees",
+      {"damaged file, no keyword",
+       {},
        true,
+       kDamaged,
+       {crcLine, sizeLine},
+       kInBad,
+       "Checking size and CRC...CRC mismatch!",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
+        "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
+      {"damaged file, NOCRC",
+       noCrc,
+       true,
+       kDamaged,
+       {crcLine, sizeLine},
+       kPlaced,
+       "Checking size and CRC...CRC mismatch! (NOCRC)",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
+        "            Tossed all the same, as NOCRC asks"}},
+      {"damaged file, CHECKCRC beside NOCRC",
+       {"NOCRC", "CHECKCRC"},
+       true,
+       kDamaged,
+       {crcLine, sizeLine},
+       kInBad,
+       "Checking size and CRC...CRC mismatch!",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
+        "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
+      {"a Size that disagrees",
+       checkCrc,
        true,
        kContents,
        {crcLine, "Size 24000"},
@@ -202,16 +233,19 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...Size mismatch!",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: size " + kSize + ", TIC says 24000",
         "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
-      {"a Size that disagrees, unchecked",
-       false,
+      {"a Size that disagrees, NOCRC",
+       noCrc,
        false,
        kContents,
        {crcLine, "Size 24000"},
        kPlaced,
-       "",
-       {}},
+       "Checking size and CRC...Size mismatch! (NOCRC)",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: size " + kSize + ", TIC says 24000",
+        "            Tossed all the same, as NOCRC asks"}},
+      {"a Size alone that disagrees, no keyword", {}, false, kContents, {"Size 24000"}, kPlaced,
+       "", {}},
       {"a CRC that is no number",
-       true,
+       checkCrc,
        false,
        kContents,
        {"CRC 0333808G"},
@@ -219,7 +253,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...CRC mismatch!",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + kCrc + ", TIC says 0333808G"}},
       {"a TIC without CRC passes",
-       true,
+       checkCrc,
        true,
        kDamaged,
        {},
@@ -230,8 +264,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Hub hub;
-    std::vector<std::string> settings;
-    if (c.checkCrc) settings.push_back("CHECKCRC");
+    std::vector<std::string> settings = c.keywords;
     if (c.badDir) settings.push_back(hub.BadDirLine());
     hub.Configure(settings);
     std::vector<std::string> ticLines = {"From 2:250/1"};
@@ -283,29 +316,30 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
   }
 }
 
-TEST(HubChecksTest, CheckCrcTakesAFileTheMailerRenamedWhenItIsTheTicsFile) {
+TEST(HubChecksTest, TheFileCheckTakesAFileTheMailerRenamedWhenItIsTheTicsFile) {
   struct Case {
     const char* name;
-    bool checkCrc;
+    const char* keyword;  // empty for none
     const char* received;  // the name the file lies under in the inbound
     std::string contents;
     bool withCrc;
     bool taken;
   };
   const Case kCases[] = {
-      {"FOO.ZI1", true, "FOO.ZI1", kContents, true, true},
-      {"foo.zip.1", true, "foo.zip.1", kContents, true, true},
-      {"FOO.Z01", true, "FOO.Z01", kContents, true, true},
-      {"FOO.ZI1, damaged", true, "FOO.ZI1", kDamaged, true, false},
-      {"foo.zip.1, longer", true, "foo.zip.1", kContents + "x", true, false},
-      {"FOO.ZI1, unchecked", false, "FOO.ZI1", kContents, true, false},
-      {"FOO.ZI1, TIC without CRC", true, "FOO.ZI1", kContents, false, false},
-      {"FOO.Z1P is no such name", true, "FOO.Z1P", kContents, true, false},
+      {"FOO.ZI1", "CHECKCRC", "FOO.ZI1", kContents, true, true},
+      {"foo.zip.1", "CHECKCRC", "foo.zip.1", kContents, true, true},
+      {"FOO.Z01", "CHECKCRC", "FOO.Z01", kContents, true, true},
+      {"FOO.ZI1, no keyword", "", "FOO.ZI1", kContents, true, true},
+      {"FOO.ZI1, damaged", "CHECKCRC", "FOO.ZI1", kDamaged, true, false},
+      {"foo.zip.1, longer", "CHECKCRC", "foo.zip.1", kContents + "x", true, false},
+      {"FOO.ZI1, NOCRC", "NOCRC", "FOO.ZI1", kContents, true, false},
+      {"FOO.ZI1, TIC without CRC", "CHECKCRC", "FOO.ZI1", kContents, false, false},
+      {"FOO.Z1P is no such name", "CHECKCRC", "FOO.Z1P", kContents, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Hub hub;
-    hub.Configure(c.checkCrc ? std::vector<std::string>{"CHECKCRC"} : std::vector<std::string>{});
+    hub.Configure(*c.keyword ? std::vector<std::string>{c.keyword} : std::vector<std::string>{});
     std::vector<std::string> ticLines = {"From 2:250/1", "Size " + kSize};
     if (c.withCrc) ticLines.push_back("CRC " + kCrc);
     hub.WriteTic("0001.TIC", ticLines);
