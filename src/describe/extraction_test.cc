@@ -452,9 +452,10 @@ TEST_F(ExtractionTest, AKindWithoutACommandIsNothingFoundWithNothingRun) {
   EXPECT_TRUE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
   const std::vector<std::string> log = bed_.LogLines();
   ASSERT_FALSE(log.empty());
-  EXPECT_EQ("! 09:05:03  No ARJ line names an archiver for TOOL.ARJ: its own description is not "
-            "read",
-            log.back());
+  EXPECT_EQ(
+      "! 09:05:03  No ARJ line names an archiver for TOOL.ARJ: its own description is not "
+      "read",
+      log.back());
 }
 
 TEST_F(ExtractionTest, AnArchiverThatCannotStartIsADosError) {

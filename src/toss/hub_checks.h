@@ -5,10 +5,13 @@
 //   (FOO.ZI1, FOO.Z01 or FOO.ZIP.1 for FOO.ZIP), is found by its size and CRC and taken for the
 //   TIC's file. Made for every TIC that gives a CRC; NOCRC turns it into a note in the log, and
 //   CHECKCRC makes it for every TIC (one with a Size alone too), NOCRC or not.
+// - The loop check, always made: a TIC whose Path already holds this system has come round a loop
+//   and is set aside, never sent on again.
 // The others are each switched on by their own keyword and never made without it:
 // - SKIPSEEN: a file is not sent back to the system it came from nor to a system of its Seenby
 //   lines.
 // - SECURE: a TIC is taken only from the area's uplink or one of its downlinks.
+// A TIC set aside takes its file along only when no other waiting TIC announces that file.
 // Addresses are compared as systems (SystemOf): any domain left out, a missing point read as 0 and
 // a missing zone as the zone of the own ADDRESS.
 #pragma once
@@ -61,9 +64,27 @@ FileCheck FileCheckFor(const Settings& settings, const TicLines& lines);
 bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received = nullptr,
                        FileCheck check = FileCheck::kEnforced);
 
-// A bad file and its TIC: moved into BADDIR (under free names when their own are taken there)
-// when it is set, else left in the inbound; shown and logged either way.
-void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry);
+// Whether another TIC of `waiting` (the inbound's TICs) than `self`, still in the inbound and of
+// an area this system carries, announces the received file of ctx.tic: its File names the same
+// entry, and its Size and CRC, each where it gives one, are the file's. The name of the first
+// such TIC, empty when there is none. The other TICs are read here and only here, so that the
+// cost falls on a TIC being set aside.
+std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
+                        const fs::DirEntry& self);
+
+// The log line that a set-aside TIC's file stays in the inbound for `owner`.
+void LogLeftToOwner(RunContext& ctx, const std::string& owner);
+
+// A bad file and its TIC (`ticEntry`): moved into BADDIR (under free names when their own are
+// taken there) when it is set, else left in the inbound; shown and logged either way. A file
+// that another TIC of `waiting` announces (ClaimingTic) is left in the inbound for it, and the
+// TIC goes alone.
+void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
+                     const std::vector<fs::DirEntry>& waiting);
+
+// A TIC that has been here before: the address of its first Path line that names this system
+// (`ownAddress`, compared as systems), as the TIC writes it; empty when none does.
+std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress);
 
 // Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of the area
 // at `areaIndex`. A TIC from any other system is refused as a wrong password is, with the sender

@@ -1,8 +1,8 @@
 // The checks of a careful hub end to end, each keyword on and off: the file check (by default, with
-// CHECKCRC and with NOCRC) with good, damaged and mis-sized files and files a mailer renamed, SKIPSEEN with senders and Seenby systems written in
-// every form an address takes, SECURE with the uplink, a downlink and a stranger as senders. The
-// real binary tosses in a temporary BBS tree and the files, the outbound TICs, the console and the
-// log are read back.
+// CHECKCRC and with NOCRC) with good, damaged and mis-sized files and files a mailer renamed,
+// SKIPSEEN with senders and Seenby systems written in every form an address takes, SECURE with the
+// uplink, a downlink and a stranger as senders. The real binary tosses in a temporary BBS tree and
+// the files, the outbound TICs, the console and the log are read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,8 +62,9 @@ class Hub {
   }
 
   // The area's downlinks are `sendTo`; `more` are global lines.
-  void Configure(std::vector<std::string> more, const std::string& sendTo = "1:234/6") {
-    std::vector<std::string> lines = {"ADDRESS 1:234/1@fidonet", "TICDIR " + root_ + "/in",
+  void Configure(std::vector<std::string> more, const std::string& sendTo = "1:234/6",
+                 const std::string& address = "1:234/1@fidonet") {
+    std::vector<std::string> lines = {"ADDRESS " + address, "TICDIR " + root_ + "/in",
                                       "QUORV " + root_ + "/prog", "MAILDIR " + root_ + "/mail"};
     lines.insert(lines.end(), more.begin(), more.end());
     for (const std::string& line :
@@ -165,8 +166,14 @@ TEST(HubChecksTest, AFileThatIsNotTheOneItsTicAnnouncedIsSetAside) {
        kPlaced,
        "Checking size and CRC...Success!",
        {}},
-      {"good file, no keyword", {}, false, kContents, {crcLine}, kPlaced,
-       "Checking size and CRC...Success!", {}},
+      {"good file, no keyword",
+       {},
+       false,
+       kContents,
+       {crcLine},
+       kPlaced,
+       "Checking size and CRC...Success!",
+       {}},
       {"damaged file with BADDIR",
        checkCrc,
        true,
@@ -242,8 +249,14 @@ TEST(HubChecksTest, AFileThatIsNotTheOneItsTicAnnouncedIsSetAside) {
        "Checking size and CRC...Size mismatch! (NOCRC)",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: size " + kSize + ", TIC says 24000",
         "            Tossed all the same, as NOCRC asks"}},
-      {"a Size alone that disagrees, no keyword", {}, false, kContents, {"Size 24000"}, kPlaced,
-       "", {}},
+      {"a Size alone that disagrees, no keyword",
+       {},
+       false,
+       kContents,
+       {"Size 24000"},
+       kPlaced,
+       "",
+       {}},
       {"a CRC that is no number",
        checkCrc,
        false,
@@ -319,7 +332,7 @@ TEST(HubChecksTest, AFileThatIsNotTheOneItsTicAnnouncedIsSetAside) {
 TEST(HubChecksTest, TheFileCheckTakesAFileTheMailerRenamedWhenItIsTheTicsFile) {
   struct Case {
     const char* name;
-    const char* keyword;  // empty for none
+    const char* keyword;   // empty for none
     const char* received;  // the name the file lies under in the inbound
     std::string contents;
     bool withCrc;
@@ -399,6 +412,150 @@ TEST(HubChecksTest, CheckCrcGivesEachOfTwoFilesOfOneNameToItsOwnTic) {
   EXPECT_EQ(kContents, ReadFile(hub / "files/FOO.ZIP"));
   EXPECT_TRUE(hub.Names("in").empty());
   EXPECT_TRUE(hub.Names("bad").empty());
+}
+
+// Two TICs name one FOO.ZIP, and the first is set aside: its file goes with it only when no other
+// waiting TIC of a carried area announces that very file (its File, and its Size and CRC where it
+// gives them).
+TEST(HubChecksTest, ATicSetAsideLeavesItsFileToAnotherTicThatAnnouncesIt) {
+  const std::vector<std::string> good = {"Area UTILS", "CRC " + kCrc, "Size " + kSize};
+  struct Case {
+    const char* name;
+    std::vector<std::string> first;   // 0001.TIC, after its File, Desc, From and Pw lines
+    std::vector<std::string> second;  // 0002.TIC, likewise
+    bool claimed;
+  };
+  const Case kCases[] = {
+      {"a bad CRC, then the right one", {"Area UTILS", "CRC 12345678"}, good, true},
+      {"a bad Size, then the right one", {"Area UTILS", "CRC " + kCrc, "Size 24000"}, good, true},
+      {"an unknown area, then a carried one", {"Area NOSUCH"}, good, true},
+      {"an unknown area, then a carried one without CRC or Size",
+       {"Area NOSUCH"},
+       {"Area UTILS"},
+       true},
+      {"a TIC come round a loop, then the right one",
+       {"Area UTILS", "Path 1:234/1 1798675200 Sat Dec 31 00:00:00 2026 UTC"},
+       good,
+       true},
+      {"a bad CRC, then another CRC",
+       {"Area UTILS", "CRC 12345678"},
+       {"Area UTILS", "CRC 87654321"},
+       false},
+      {"a bad CRC, then another Size",
+       {"Area UTILS", "CRC 12345678"},
+       {"Area UTILS", "CRC " + kCrc, "Size 24000"},
+       false},
+      {"an unknown area, then another unknown area", {"Area NOSUCH"}, {"Area NOSUCH2"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Hub hub;
+    hub.Configure({hub.BadDirLine()});
+    auto tic = [&](const std::string& name, const std::vector<std::string>& more) {
+      std::vector<std::string> lines = {"File FOO.ZIP", "Desc A useful tool", "From 2:250/1",
+                                        "Pw AREAPW"};
+      lines.insert(lines.end(), more.begin(), more.end());
+      WriteFile(hub / "in" / name, CrLf(lines));
+    };
+    tic("0001.TIC", c.first);
+    tic("0002.TIC", c.second);
+    hub.WriteInbound("FOO.ZIP", kContents);
+    QuorvRun run = hub.Toss();
+
+    EXPECT_TRUE(hub.Names("in").empty());
+    EXPECT_EQ(c.claimed, Contains(run.log, "            Left FOO.ZIP in " + hub.root() +
+                                               "/in/ for 0002.TIC, which announces it"))
+        << ::testing::PrintToString(run.log);
+    if (c.claimed) {
+      EXPECT_EQ(std::vector<std::string>{"0001.TIC"}, hub.Names("bad"));
+      EXPECT_EQ(kContents, ReadFile(hub / "files/FOO.ZIP"));
+      EXPECT_TRUE(Contains(hub.OutboundTic("QV006001.TIC"), "CRC " + kCrc));
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"0001.TIC", "0002.TIC", "FOO.ZIP"}), hub.Names("bad"));
+      EXPECT_EQ(kContents, ReadFile(hub / "bad/FOO.ZIP"));
+      EXPECT_FALSE(Exists(hub / "files/FOO.ZIP"));
+      EXPECT_TRUE(hub.OutboundTics().empty());
+    }
+  }
+}
+
+// A TIC whose Path already holds this system (1:234/1@fidonet) has come round a loop: it is set
+// aside with its file and never sent on. Addresses are compared as systems.
+TEST(HubChecksTest, ATicThatHasBeenHereBeforeIsSetAsideWithItsFile) {
+  const std::string stamp = " 1798675200 Sat Dec 31 00:00:00 2026 UTC";
+  struct Case {
+    std::string path;  // the second Path line; the first is the uplink's
+    bool badDir;
+    bool looped;
+  };
+  const Case kCases[] = {
+      {"Path 1:234/1" + stamp, true, true},
+      {"Path 1:234/1.0@fidonet" + stamp, true, true},
+      {"PATH 234/1" + stamp, true, true},  // no zone: this system's
+      {"Path 1:234/1" + stamp, false, true},
+      {"Path 1:234/1.5" + stamp, true, false},  // a point of this system is another one
+      {"Path 2:234/1" + stamp, true, false},
+      {"Path 1:234/10" + stamp, true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path + (c.badDir ? "" : ", no BADDIR"));
+    Hub hub;
+    hub.Configure(c.badDir ? std::vector<std::string>{hub.BadDirLine()}
+                           : std::vector<std::string>{});
+    hub.WriteTic("0001.TIC", {"From 2:250/1", "Path 2:250/1" + stamp, c.path});
+    hub.WriteInbound("FOO.ZIP", kContents);
+    QuorvRun run = hub.Toss();
+
+    // The address as the TIC writes it, upper-cased as keyword values are.
+    std::string address = c.path.substr(5, c.path.find(' ', 5) - 5);
+    for (char& ch : address) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(c.looped, Contains(run.log,
+                                 "! hh:mm:ss  0001.TIC has been here before: its Path "
+                                 "holds this system's " +
+                                     address + " (A=UTILS)"))
+        << ::testing::PrintToString(run.log);
+    EXPECT_EQ(!c.looped, Exists(hub / "files/FOO.ZIP"));
+    EXPECT_EQ(c.looped ? std::vector<std::string>{} : std::vector<std::string>{"QV006001.TIC"},
+              hub.OutboundTics());
+    if (!c.looped) continue;
+    const std::vector<std::string> both = {"0001.TIC", "FOO.ZIP"};
+    EXPECT_EQ(c.badDir ? both : std::vector<std::string>{}, hub.Names("bad"));
+    EXPECT_EQ(c.badDir ? std::vector<std::string>{} : both, hub.Names("in"));
+    EXPECT_TRUE(Contains(
+        run.log, c.badDir ? "            Moved bad FOO.ZIP and 0001.TIC to " + hub.root() + "/bad/"
+                          : "            Left FOO.ZIP and 0001.TIC in " + hub.root() + "/in/"));
+    EXPECT_TRUE(HasLineStarting(run.log, "            Total Files:    0"));
+  }
+}
+
+// Two hubs, each the other's downlink: the file that this one sent on comes back with the TIC the
+// other wrote, whose Path holds the line this one added. It is set aside; the area's own copy
+// and the TIC first sent stay as they were.
+TEST(HubChecksTest, AFileSentOnAndSentBackIsNotSentOnAgain) {
+  Hub here;
+  here.Configure({here.BadDirLine()});
+  here.WriteTic("0001.TIC", {"From 2:250/1", "CRC " + kCrc});
+  here.WriteInbound("FOO.ZIP", kContents);
+  here.Toss();
+  ASSERT_EQ(std::vector<std::string>{"QV006001.TIC"}, here.OutboundTics());
+  const std::string sent = ReadFile(here / "prog/TICS/QV006001.TIC");
+
+  Hub there;
+  there.Configure({}, "1:234/1", "1:234/6");
+  WriteFile(there / "in/0001.TIC", sent);
+  there.WriteInbound("FOO.ZIP", ReadFile(here / "files/FOO.ZIP"));
+  there.Toss();
+  ASSERT_EQ(std::vector<std::string>{"QV001001.TIC"}, there.OutboundTics());
+
+  WriteFile(here / "in/0002.TIC", ReadFile(there / "prog/TICS/QV001001.TIC"));
+  here.WriteInbound("FOO.ZIP", ReadFile(there / "files/FOO.ZIP"));
+  QuorvRun run = here.Toss();
+  EXPECT_TRUE(HasLineStarting(run.log, "! hh:mm:ss  0002.TIC has been here before"))
+      << ::testing::PrintToString(run.log);
+  EXPECT_EQ((std::vector<std::string>{"0002.TIC", "FOO.ZIP"}), here.Names("bad"));
+  EXPECT_EQ(std::vector<std::string>{"QV006001.TIC"}, here.OutboundTics());
+  EXPECT_EQ(sent, ReadFile(here / "prog/TICS/QV006001.TIC"));
+  EXPECT_EQ(kContents, ReadFile(here / "files/FOO.ZIP"));
 }
 
 std::vector<std::string> SeenbyLines(const std::vector<std::string>& tic) {
