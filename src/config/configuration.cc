@@ -36,7 +36,7 @@ constexpr FlagKeyword kFlagKeywords[] = {
     {"ORPHAN", &Settings::orphan},       {"ADDUPLOAD", &Settings::addUpload},
     {"OVERWRITE", &Settings::overwrite}, {"TRIBBS5", &Settings::tribbs5},
     {"CHECKCRC", &Settings::checkCrc},   {"SKIPSEEN", &Settings::skipSeen},
-    {"SECURE", &Settings::secure},
+    {"SECURE", &Settings::secure},       {"NOCRC", &Settings::noCrc},
 };
 
 constexpr std::string_view kFlagOff[] = {"NO", "OFF", "FALSE", "0"};

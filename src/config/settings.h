@@ -35,8 +35,11 @@ struct Settings {
   bool tribbs5 = false;                     // TRIBBS5
   int32_t gmt = 0;                          // GMT, hours to add to local time to get GMT
   uint16_t mailStatus = kMailStatusNormal;  // MAILSTATUS
-  // The checks of a careful hub, each off unless its keyword is given.
-  bool checkCrc = false;  // CHECKCRC: a received file must have the Size and CRC of its TIC
+  // The checks of a careful hub. A received file must have the Size and CRC of a TIC that gives a
+  // CRC unless NOCRC is set; CHECKCRC asks the same of every TIC, NOCRC or not.
+  bool checkCrc = false;  // CHECKCRC
+  bool noCrc = false;     // NOCRC: a file that differs from its TIC is logged and tossed
+  // The other two are off unless their keyword is given.
   bool skipSeen = false;  // SKIPSEEN: no file goes back to its sender or a system that has seen it
   bool secure = false;    // SECURE: a TIC must come from the area's uplink or one of its downlinks
 

@@ -92,7 +92,7 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   SetBreakChecks(false);
   Console& console = ctx.console;
   LogFile& log = ctx.log;
-  // A stop while an archiver ran (a kind without a command, a break) leaves its window open: the
+  // A stop while an archiver ran (a break, a failed read) leaves its window open: the
   // program's own screen comes back before the closing lines are written.
   CloseArchiverWindow(ctx.archiverWindow, console);
 

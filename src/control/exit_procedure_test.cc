@@ -85,8 +85,9 @@ TEST(ExitProcedureTest, EachEndingWritesItsLinesAndStatistics) {
   }
 }
 
-// A stop while the archiver window is open (a kind without a command) first brings the program's
-// own screen back, then writes its lines below the last line written before the window opened.
+// A stop while the archiver window is open (a break, a description file that cannot be read)
+// first brings the program's own screen back, then writes its lines below the last line written
+// before the window opened.
 TEST(ExitProcedureTest, AStopInsideTheArchiverWindowRestoresTheScreenFirst) {
   test::ContextTestBed bed;
   bed.console.Window(1, 4, Console::kColumns, Console::kRows);

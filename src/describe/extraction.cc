@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "log/log_file.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
@@ -35,6 +36,13 @@ std::optional<ArchiverKeyword> KeywordOf(int type) {
     default:
       return std::nullopt;
   }
+}
+
+// The configuration keyword of a kind, as the log names it.
+std::string_view KeywordName(ArchiverKeyword keyword) {
+  constexpr std::string_view kNames[kArchiverKeywordCount] = {"ARJ", "ARC", "LHA", "PAK",
+                                                              "SQZ", "ZIP", "ZOO"};
+  return kNames[static_cast<int>(keyword)];
 }
 
 std::string WorkDirOf(const Settings& settings) {
@@ -179,19 +187,28 @@ int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& t
   return result;
 }
 
-int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
-                       TicRecord& tic, const ChildLimits& limits) {
+int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                       std::string_view archivePath, TicRecord& tic, const ChildLimits& limits) {
   fs::File archive;
   fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
-  return ExtractDescription(console, settings, archivePath, archive, tic, limits);
+  return ExtractDescription(console, log, settings, archivePath, archive, tic, limits);
 }
 
-int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
-                       fs::File& archiveFile, TicRecord& tic, const ChildLimits& limits) {
+int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                       std::string_view archivePath, fs::File& archiveFile, TicRecord& tic,
+                       const ChildLimits& limits) {
   const int type = DetectArchiveType(archiveFile);
   std::optional<ArchiverKeyword> keyword = KeywordOf(type);
   if (!keyword) return kFoundNothing;
   std::string arguments = settings.Archiver(*keyword);
+  // The kind is only a guess from five bytes (a text that begins "ZOO", any file with "lh" at
+  // bytes 4 and 5): one such file must not stop every run at its TIC.
+  if (arguments.empty()) {
+    log.LogEntry(kMarkFailure, "No " + std::string(KeywordName(*keyword)) +
+                                   " line names an archiver for " + FileNamePart(archivePath) +
+                                   ": its own description is not read");
+    return kFoundNothing;
+  }
   const std::string program = TakeWord(arguments);
   arguments = TrimLeadingBlanks(arguments);
   std::vector<std::string> words = ArgumentWords(arguments);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "log/log_file.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -45,14 +46,18 @@ inline constexpr int kFoundNothing = 2;
 // kind, the configured command of that kind (settings.archivers), the archiver run in
 // settings.quorvDir + WORK, and the description file read into tic.descLines/descLineCount.
 // A file of unreadable or unrecognised kind gives 2 at once, with nothing run, removed or
-// written. A recognised kind without a configured command stops the run with level 10.
-int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
-                       TicRecord& tic, const ChildLimits& limits = {});
+// written. So does a recognised kind without a configured command, logged with '!' naming the
+// file and the kind: the kind is a guess from five bytes, and the file keeps the description it
+// came with.
+int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                       std::string_view archivePath, TicRecord& tic,
+                       const ChildLimits& limits = {});
 // The same for an archive that the caller holds open as `archiveFile` (closed when it could not
 // be opened), which tells the kind without an open of its own. `archiveFile` is closed before an
 // archiver runs, since the archiver may write the archive anew.
-int ExtractDescription(Console& console, const Settings& settings, std::string_view archivePath,
-                       fs::File& archiveFile, TicRecord& tic, const ChildLimits& limits = {});
+int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                       std::string_view archivePath, fs::File& archiveFile, TicRecord& tic,
+                       const ChildLimits& limits = {});
 
 int DetectArchiveType(std::string_view path);
 // The kind of the open file `file`, from its first five bytes, read without moving its position.
@@ -62,7 +67,8 @@ int DetectArchiveType(fs::File& file);
 std::vector<std::string> ArgumentWords(std::string_view arguments);
 
 // Puts `archivePath` in the place of the first "!1!" (inside its word, which stays one argument).
-// Without a "!1!" the kind has no usable command: the run stops with level 10.
+// Without a "!1!" the command is unusable (the configuration check lets none such through): the
+// run stops with level 10.
 void SubstituteArchiveName(std::vector<std::string>& words, std::string_view archivePath);
 
 // Removes the description files of WORK (`workDir`, ending with its separator), then runs

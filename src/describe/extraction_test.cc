@@ -101,7 +101,7 @@ class ExtractionTest : public ::testing::Test {
     tic_.descLineCount = 1;
     OpenArchiverWindow(bed_.ctx.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
                        kArchiverFrameRight, kArchiverFrameBottom);
-    int result = ExtractDescription(bed_.console, settings_, archive, tic_, limits);
+    int result = ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
     // The lines written inside the window, before it closes them away.
     // A row filled to the box's right edge goes on in the next row.
     window_.clear();
@@ -440,12 +440,22 @@ TEST_F(ExtractionTest, TheArchiverGetsTheCommandAsWordsWithTheHostPath) {
   }
 }
 
-TEST_F(ExtractionTest, AKindWithoutACommandStopsTheRunWithNothingRun) {
+// The kind is a guess from five bytes; a file of a kind without a command keeps the TIC's
+// description, and the log says which file and which kind.
+TEST_F(ExtractionTest, AKindWithoutACommandIsNothingFoundWithNothingRun) {
   test::WriteFile(In("TOOL.ARJ"), "\x60\xEA archive");
   test::WriteFile(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ", "left\r\n");
   settings_.Archiver(ArchiverKeyword::kZip) = "/USR/BIN/UNZIP !1! FILE_ID.DIZ DESC.SDI";
-  EXPECT_EQ(kLevelBadArchiver, test::StopLevel([&] { Extract(In("TOOL.ARJ")); }));
+  EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ARJ")));
+  EXPECT_EQ("The TIC's description", tic_.descLines[0]);
+  EXPECT_EQ(1, tic_.descLineCount);
   EXPECT_TRUE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
+  const std::vector<std::string> log = bed_.LogLines();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(
+      "! 09:05:03  No ARJ line names an archiver for TOOL.ARJ: its own description is not "
+      "read",
+      log.back());
 }
 
 TEST_F(ExtractionTest, AnArchiverThatCannotStartIsADosError) {

@@ -186,7 +186,7 @@ void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
   OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(console, ctx.settings, answers.path, ctx.tic);
+  int found = ExtractDescription(console, ctx.log, ctx.settings, answers.path, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, console);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."

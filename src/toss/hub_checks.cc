@@ -7,6 +7,8 @@
 #include "support/crc32.h"
 #include "support/text.h"
 #include "toss/placement.h"
+#include "toss/tic_name_check.h"
+#include "toss/tic_reader.h"
 
 namespace quorv {
 namespace {
@@ -99,6 +101,25 @@ std::string ReceivedAsText(const TicRecord& tic) {
 
 }  // namespace
 
+void LogLeftToOwner(RunContext& ctx, const std::string& owner) {
+  ctx.log.LogLine("            Left " + FileNamePart(ctx.tic.ReceivedName()) + " in " +
+                  ctx.settings.ticDir + " for " + owner + ", which announces it");
+}
+
+std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
+  const uint16_t zone = ZoneOf(ownAddress);
+  const std::optional<FidoAddress> own = SystemOf(ownAddress, zone);
+  // An address of zone 0 (none configured: "0:0/0") is no system's own.
+  if (!own || own->zone == 0) return {};
+  int index = 0;
+  while (FindNextTicLine(lines, "Path", index) != 0) {
+    std::string value = KeywordValue("Path", lines.Line(index));
+    const std::string first = TakeWord(value);
+    if (SystemOf(first, zone) == own) return first;
+  }
+  return {};
+}
+
 bool IsRenamedName(std::string_view file, std::string_view candidate) {
   const std::string f = UpperCase(file);
   const std::string c = UpperCase(candidate);
@@ -118,6 +139,12 @@ bool IsRenamedName(std::string_view file, std::string_view candidate) {
   return false;
 }
 
+FileCheck FileCheckFor(const Settings& settings, const TicLines& lines) {
+  if (settings.checkCrc) return FileCheck::kEnforced;
+  if (AnnouncedFile(lines).crcText.empty()) return FileCheck::kNone;
+  return settings.noCrc ? FileCheck::kNoted : FileCheck::kEnforced;
+}
+
 bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
   std::optional<RenamedFile> renamed = FindRenamedFile(ctx, AnnouncedFile(ctx.ticLines));
   if (!renamed) return false;
@@ -125,7 +152,8 @@ bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
   return true;
 }
 
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received) {
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received,
+                       FileCheck check) {
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
   console.SetTextColour(kWhite);
@@ -150,16 +178,27 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
     tic.crc = opened ? FileCrc32(file) : 0;
     if (announced.crc != tic.crc) {
       difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
-    } else if (received != nullptr && own.isOpen()) {
+    }
+    // A file tossed all the same is the one to work on.
+    if ((difference.empty() || check == FileCheck::kNoted) && received != nullptr && own.isOpen()) {
       *received = std::move(own);
     }
   }
-  // A file that differs is not the one to work on, even when it is taken under a mailer's name.
-  if (!difference.empty() && received != nullptr) *received = fs::File();
   if (difference.empty()) {
     console.WriteLine(announced.crcText.empty() ? "No CRC in the TIC." : "Success!");
     return true;
   }
+  const std::string badEntry =
+      "Bad file " + tic.file + " of " + std::string(ticName) + ": " + difference;
+  if (check == FileCheck::kNoted) {
+    // The CRC sent on is the one of the file as it is.
+    console.WriteLine(badSize ? "Size mismatch! (NOCRC)" : "CRC mismatch! (NOCRC)");
+    ctx.log.LogEntry(kMarkFailure, badEntry);
+    ctx.log.LogLine("            Tossed all the same, as NOCRC asks");
+    return true;
+  }
+  // A file that differs is not the one to work on, even when it is taken under a mailer's name.
+  if (received != nullptr) *received = fs::File();
 
   // The file under the TIC's name may be another file of that name, which came first and kept
   // it, while this TIC's file waits under a name the mailer gave it.
@@ -170,12 +209,56 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
   }
   tic.crc.reset();
   console.WriteLine(badSize ? "Size mismatch!" : "CRC mismatch!");
-  ctx.log.LogEntry(kMarkFailure,
-                   "Bad file " + tic.file + " of " + std::string(ticName) + ": " + difference);
+  ctx.log.LogEntry(kMarkFailure, badEntry);
   return false;
 }
 
-void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry) {
+std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
+                        const fs::DirEntry& self) {
+  const TicRecord& tic = ctx.tic;
+  const std::string& ticDir = ctx.settings.ticDir;
+  const std::string file = ticDir + tic.ReceivedName();
+  // The file's CRC, read once for the first TIC that gives one; none when it cannot be read. Only
+  // a plain file is opened: the open of a pipe would wait for a writer.
+  bool crcRead = false;
+  std::optional<uint32_t> crc;
+  // The lookups below are only looks: the area table's cursor stays on this TIC's area.
+  const int32_t cursor = ctx.areas.CurrentIndex();
+  std::string owner;
+  for (const fs::DirEntry& entry : waiting) {
+    if (entry.realName == self.realName) continue;
+    // A TIC that is gone (done, or set aside) claims nothing.
+    TicLines lines;
+    if (LoadTicLinesAt(lines, ticDir + entry.realName) != TicReadStatus::kRead) continue;
+    int n = FindKeywordLine(lines, "Area ", 0);
+    if (n == 0 || LookupArea(ctx.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
+      continue;
+    }
+    n = FindKeywordLine(lines, "File ", 0);
+    if (n == 0) continue;
+    const std::string name = KeywordValue("File", lines.Line(n));
+    if (!IsSafeTicFileValue(name) || !fs::SameEntry(ticDir + name, file)) continue;
+    const Announced announced = AnnouncedFile(lines);
+    if (!SizeMatches(announced, tic.size)) continue;
+    if (!announced.crcText.empty()) {
+      if (!crcRead) {
+        crcRead = true;
+        fs::File open;
+        if (fs::File::Open(file, fs::File::Mode::kReadIfPlainFile, &open) == 0) {
+          crc = FileCrc32(open);
+        }
+      }
+      if (!crc || announced.crc != crc) continue;
+    }
+    owner = entry.name;
+    break;
+  }
+  if (cursor != 0) ctx.areas.GoTo(cursor);
+  return owner;
+}
+
+void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
+                     const std::vector<fs::DirEntry>& waiting) {
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
   const std::string& file = ctx.tic.file;
@@ -184,8 +267,21 @@ void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry) {
     ctx.log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
     return;
   }
+  if (const std::string owner = ClaimingTic(ctx, waiting, ticEntry); !owner.empty()) {
+    console.Write("  Moving bad TIC file....");
+    const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
+    console.WriteLine(MoveResultText(ticResult));
+    if (ticResult != 0) {
+      ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
+                                         ErrorText(ticResult));
+    } else {
+      ctx.log.LogLine("            Moved bad " + ticName + " to " + settings.badDir);
+    }
+    LogLeftToOwner(ctx, owner);
+    return;
+  }
   console.Write("  Moving bad archive....");
-  const int fileResult = MoveToBadDir(ctx, settings.ticDir + file, file);
+  const int fileResult = MoveToBadDir(ctx, settings.ticDir + ctx.tic.ReceivedName(), file);
   console.WriteLine(MoveResultText(fileResult));
   if (fileResult != 0) {
     // The TIC waits with its file, to be checked again by the next run.

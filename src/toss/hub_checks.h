@@ -1,12 +1,17 @@
-// The checks a careful hub makes on what it receives, each switched on by its own keyword and
-// never made without it:
-// - CHECKCRC: a received file must have the Size and the CRC-32 its TIC gives before it is
-//   described or placed; a file that a mailer renamed on arrival, because a file of the same name
-//   still waited in the inbound (FOO.ZI1, FOO.Z01 or FOO.ZIP.1 for FOO.ZIP), is found by its size
-//   and CRC and taken for the TIC's file.
+// The checks a careful hub makes on what it receives:
+// - The file check: a received file must have the Size and the CRC-32 its TIC gives before it is
+//   described or placed, so that a damaged file is never sent on under a CRC of its own; a file
+//   that a mailer renamed on arrival, because a file of the same name still waited in the inbound
+//   (FOO.ZI1, FOO.Z01 or FOO.ZIP.1 for FOO.ZIP), is found by its size and CRC and taken for the
+//   TIC's file. Made for every TIC that gives a CRC; NOCRC turns it into a note in the log, and
+//   CHECKCRC makes it for every TIC (one with a Size alone too), NOCRC or not.
+// - The loop check, always made: a TIC whose Path already holds this system has come round a loop
+//   and is set aside, never sent on again.
+// The others are each switched on by their own keyword and never made without it:
 // - SKIPSEEN: a file is not sent back to the system it came from nor to a system of its Seenby
 //   lines.
 // - SECURE: a TIC is taken only from the area's uplink or one of its downlinks.
+// A TIC set aside takes its file along only when no other waiting TIC announces that file.
 // Addresses are compared as systems (SystemOf): any domain left out, a missing point read as 0 and
 // a missing zone as the zone of the own ADDRESS.
 #pragma once
@@ -37,6 +42,14 @@ bool IsRenamedName(std::string_view file, std::string_view candidate);
 // name. False when no file qualifies; ctx.tic is then unchanged.
 bool TakeRenamedFile(RunContext& ctx, std::string_view ticName);
 
+// How the received file of a TIC is held against the TIC's Size and CRC.
+enum class FileCheck {
+  kNone,      // not at all: the TIC gives no CRC and CHECKCRC is not set
+  kEnforced,  // a file that differs is not placed
+  kNoted,     // NOCRC: a file that differs is logged with '!' and tossed all the same
+};
+FileCheck FileCheckFor(const Settings& settings, const TicLines& lines);
+
 // Before the file of ctx.tic is described or placed: compares its size with the TIC's Size and
 // its CRC-32 with the TIC's CRC, each only when the TIC gives it, and writes the console line
 // "Checking size and CRC..." with its result. A file that differs is looked for once more under
@@ -46,11 +59,32 @@ bool TakeRenamedFile(RunContext& ctx, std::string_view ticName);
 // the file may be placed. With `received` given, the CRC is read from it when it is open (as it
 // was opened, at its start), else the file opened for the CRC stays open in it (read to its end),
 // so that what follows need not open it again; it is closed when the file taken is another one.
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received = nullptr);
+// With `check` kNoted a file that differs is logged so and taken all the same (true), with no
+// look for a renamed one, and the CRC kept is its own.
+bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received = nullptr,
+                       FileCheck check = FileCheck::kEnforced);
 
-// A bad file and its TIC: moved into BADDIR (under free names when their own are taken there)
-// when it is set, else left in the inbound; shown and logged either way.
-void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry);
+// Whether another TIC of `waiting` (the inbound's TICs) than `self`, still in the inbound and of
+// an area this system carries, announces the received file of ctx.tic: its File names the same
+// entry, and its Size and CRC, each where it gives one, are the file's. The name of the first
+// such TIC, empty when there is none. The other TICs are read here and only here, so that the
+// cost falls on a TIC being set aside.
+std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
+                        const fs::DirEntry& self);
+
+// The log line that a set-aside TIC's file stays in the inbound for `owner`.
+void LogLeftToOwner(RunContext& ctx, const std::string& owner);
+
+// A bad file and its TIC (`ticEntry`): moved into BADDIR (under free names when their own are
+// taken there) when it is set, else left in the inbound; shown and logged either way. A file
+// that another TIC of `waiting` announces (ClaimingTic) is left in the inbound for it, and the
+// TIC goes alone.
+void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
+                     const std::vector<fs::DirEntry>& waiting);
+
+// A TIC that has been here before: the address of its first Path line that names this system
+// (`ownAddress`, compared as systems), as the TIC writes it; empty when none does.
+std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress);
 
 // Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of the area
 // at `areaIndex`. A TIC from any other system is refused as a wrong password is, with the sender

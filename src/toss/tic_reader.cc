@@ -56,6 +56,10 @@ std::string FirstWordValue(const TicLines& lines, std::string_view keyword, int 
 
 }  // namespace
 
+TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path) {
+  return LoadTicLinesFrom(lines, path);
+}
+
 int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) {
   std::string upperKeyword = UpperCase(keyword);
   for (int n = after + 1; n <= lines.count(); ++n) {

@@ -49,6 +49,9 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_vie
 // a failure the line count is 0.
 TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName);
 
+// The same for the TIC at `path` into `lines`: another TIC than the one being worked on.
+TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path);
+
 // Fills ctx.tic from ctx.ticLines. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces
 // value that is not safe is dropped with a log entry naming `ticName`.
 TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName);

@@ -42,7 +42,7 @@ namespace {
 int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.settings, archive, open, ctx.tic);
+  int found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -260,10 +260,10 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
 // listed, forwarded, counted and its TIC deleted, or the next run would take the TIC for an orphan
 // of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
 // before the file moves. `received` is the file, held open since its TIC was read, when it could
-// be opened so.
+// be opened so. `inbound` holds the inbound's TICs, of which another may announce this TIC's file.
 bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry,
                 const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork,
-                fs::File& received) {
+                fs::File& received, const std::vector<fs::DirEntry>& inbound) {
   const AreaRecord area = *ctx.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
@@ -275,9 +275,20 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
     return false;
   }
   if (ctx.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
-  if (ctx.settings.checkCrc && !CheckReceivedFile(ctx, ticName, &received)) {
+  // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
+  // has come round a loop, and sending it on again would keep it going round.
+  if (const std::string own = OwnPathAddress(ctx.ticLines, ctx.settings.address); !own.empty()) {
+    ctx.log.LogEntry(kMarkFailure, ticName +
+                                       " has been here before: its Path holds this system's " +
+                                       own + " (A=" + tic.area + ")");
     ticWork.emplace();
-    SetAsideBadFile(ctx, ticEntry);
+    SetAsideBadFile(ctx, ticEntry, inbound);
+    return false;
+  }
+  const FileCheck check = FileCheckFor(ctx.settings, ctx.ticLines);
+  if (check != FileCheck::kNone && !CheckReceivedFile(ctx, ticName, &received, check)) {
+    ticWork.emplace();
+    SetAsideBadFile(ctx, ticEntry, inbound);
     return false;
   }
 
@@ -323,8 +334,10 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
 // `ticEntry` names the TIC twice: as the directory search gives it (upper-cased), which the
 // console and the log show, and as it is spelled on the host, which every file service of the TIC
 // is given, so that two TICs whose names differ only in case stay two different files.
-// `pending` is the record of the stopped run's file when this is its TIC.
-void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pending) {
+// `pending` is the record of the stopped run's file when this is its TIC; `inbound` holds all the
+// TICs of the inbound, as the run found them.
+void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pending,
+             const std::vector<fs::DirEntry>& inbound) {
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
@@ -347,7 +360,9 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     ReportFailedRead(ctx, status, ticName);
   } else {
     // A file a mailer renamed on arrival is no orphan.
-    if (tic.orphan && settings.checkCrc) TakeRenamedFile(ctx, ticName);
+    if (tic.orphan && FileCheckFor(settings, ctx.ticLines) == FileCheck::kEnforced) {
+      TakeRenamedFile(ctx, ticName);
+    }
     areaIndex = ShowTicSummary(ctx);
     if (areaIndex != 0) {
       AreaRecord area = *ctx.areas.ElementAt(areaIndex);
@@ -355,7 +370,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
         ResumeTic(ctx, area, *pending, ticWork);
         handled = true;
       } else if (!tic.orphan) {
-        handled = ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork, received);
+        handled =
+            ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork, received, inbound);
       }
     }
   }
@@ -388,8 +404,11 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     ctx.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
     if (!settings.badDir.empty()) {
       // An empty name stands for a file the TIC did not name safely (or at all): there is no
-      // file of its own to move.
-      const bool hasFile = !tic.orphan && !tic.file.empty();
+      // file of its own to move. A file that a TIC of a carried area announces as well is that
+      // TIC's: this one goes alone.
+      const bool namesFile = !tic.orphan && !tic.file.empty();
+      const std::string owner = namesFile ? ClaimingTic(ctx, inbound, ticEntry) : std::string();
+      const bool hasFile = namesFile && owner.empty();
       int fileResult = 0;
       if (hasFile) {
         console.Write("  Moving bad/unknown archive....");
@@ -422,6 +441,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
       } else if (ticResult == 0) {
         ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
       }
+      if (!owner.empty()) LogLeftToOwner(ctx, owner);
     }
   }
 
@@ -511,7 +531,7 @@ void RunTossLoop(RunContext& ctx) {
   for (const fs::DirEntry& tic : tics) {
     // The directories that one file's work uses are checked once for it, not at every path.
     BeginPathStep();
-    TossTic(ctx, tic, resuming ? &pending : nullptr);
+    TossTic(ctx, tic, resuming ? &pending : nullptr, tics);
     resuming = false;
   }
   EndPathSteps();

@@ -1,8 +1,8 @@
-// The checks of a careful hub end to end, each keyword on and off: CHECKCRC with good, damaged and
-// mis-sized files and files a mailer renamed, SKIPSEEN with senders and Seenby systems written in
-// every form an address takes, SECURE with the uplink, a downlink and a stranger as senders. The
-// real binary tosses in a temporary BBS tree and the files, the outbound TICs, the console and the
-// log are read back.
+// The checks of a careful hub end to end, each keyword on and off: the file check (by default, with
+// CHECKCRC and with NOCRC) with good, damaged and mis-sized files and files a mailer renamed,
+// SKIPSEEN with senders and Seenby systems written in every form an address takes, SECURE with the
+// uplink, a downlink and a stranger as senders. The real binary tosses in a temporary BBS tree and
+// the files, the outbound TICs, the console and the log are read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,8 +62,9 @@ class Hub {
   }
 
   // The area's downlinks are `sendTo`; `more` are global lines.
-  void Configure(std::vector<std::string> more, const std::string& sendTo = "1:234/6") {
-    std::vector<std::string> lines = {"ADDRESS 1:234/1@fidonet", "TICDIR " + root_ + "/in",
+  void Configure(std::vector<std::string> more, const std::string& sendTo = "1:234/6",
+                 const std::string& address = "1:234/1@fidonet") {
+    std::vector<std::string> lines = {"ADDRESS " + address, "TICDIR " + root_ + "/in",
                                       "QUORV " + root_ + "/prog", "MAILDIR " + root_ + "/mail"};
     lines.insert(lines.end(), more.begin(), more.end());
     for (const std::string& line :
@@ -128,14 +129,17 @@ bool HasLineStarting(const std::vector<std::string>& lines, const std::string& s
   return false;
 }
 
-TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
+// A TIC that gives a CRC has its file checked unless NOCRC is set; CHECKCRC checks every TIC.
+TEST(HubChecksTest, AFileThatIsNotTheOneItsTicAnnouncedIsSetAside) {
   const std::string crcLine = "CRC " + kCrc;
   const std::string sizeLine = "Size " + kSize;
   const std::string damagedCrc = Hex(Crc32(kDamaged));
+  const std::vector<std::string> checkCrc = {"CHECKCRC"};
+  const std::vector<std::string> noCrc = {"NOCRC"};
   enum Where { kPlaced, kInBad, kInInbound };
   struct Case {
     std::string name;
-    bool checkCrc;
+    std::vector<std::string> keywords;
     bool badDir;
     std::string contents;
     std::vector<std::string> ticLines;
@@ -147,7 +151,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
   };
   const Case kCases[] = {
       {"good file",
-       true,
+       checkCrc,
        true,
        kContents,
        {crcLine, sizeLine},
@@ -155,15 +159,23 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...Success!",
        {}},
       {"good file, CRC in lower case, no Size",
-       true,
+       checkCrc,
        false,
        kContents,
        {Lower(crcLine)},
        kPlaced,
        "Checking size and CRC...Success!",
        {}},
+      {"good file, no keyword",
+       {},
+       false,
+       kContents,
+       {crcLine},
+       kPlaced,
+       "Checking size and CRC...Success!",
+       {}},
       {"damaged file with BADDIR",
-       true,
+       checkCrc,
        true,
        kDamaged,
        {crcLine, sizeLine},
@@ -172,7 +184,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
         "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
       {"damaged file, BADDIR holding its names",
-       true,
+       checkCrc,
        true,
        kDamaged,
        {crcLine, sizeLine},
@@ -184,7 +196,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
         "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"},
        true},
       {"damaged file without BADDIR",
-       true,
+       checkCrc,
        false,
        kDamaged,
        {crcLine, sizeLine},
@@ -192,9 +204,35 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...CRC mismatch!",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
         "            Left FOO.ZIP and 0001.TIC in {ROOT}/in/"}},
-      {"damaged file, unchecked", false, true, kDamaged, {crcLine, sizeLine}, kPlaced, "", {}},
-      {"a Size that disagrees",
+      {"damaged file, no keyword",
+       {},
        true,
+       kDamaged,
+       {crcLine, sizeLine},
+       kInBad,
+       "Checking size and CRC...CRC mismatch!",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
+        "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
+      {"damaged file, NOCRC",
+       noCrc,
+       true,
+       kDamaged,
+       {crcLine, sizeLine},
+       kPlaced,
+       "Checking size and CRC...CRC mismatch! (NOCRC)",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
+        "            Tossed all the same, as NOCRC asks"}},
+      {"damaged file, CHECKCRC beside NOCRC",
+       {"NOCRC", "CHECKCRC"},
+       true,
+       kDamaged,
+       {crcLine, sizeLine},
+       kInBad,
+       "Checking size and CRC...CRC mismatch!",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + damagedCrc + ", TIC says " + kCrc,
+        "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
+      {"a Size that disagrees",
+       checkCrc,
        true,
        kContents,
        {crcLine, "Size 24000"},
@@ -202,16 +240,25 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...Size mismatch!",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: size " + kSize + ", TIC says 24000",
         "            Moved bad FOO.ZIP and 0001.TIC to {ROOT}/bad/"}},
-      {"a Size that disagrees, unchecked",
-       false,
+      {"a Size that disagrees, NOCRC",
+       noCrc,
        false,
        kContents,
        {crcLine, "Size 24000"},
        kPlaced,
+       "Checking size and CRC...Size mismatch! (NOCRC)",
+       {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: size " + kSize + ", TIC says 24000",
+        "            Tossed all the same, as NOCRC asks"}},
+      {"a Size alone that disagrees, no keyword",
+       {},
+       false,
+       kContents,
+       {"Size 24000"},
+       kPlaced,
        "",
        {}},
       {"a CRC that is no number",
-       true,
+       checkCrc,
        false,
        kContents,
        {"CRC 0333808G"},
@@ -219,7 +266,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
        "Checking size and CRC...CRC mismatch!",
        {"! hh:mm:ss  Bad file FOO.ZIP of 0001.TIC: CRC " + kCrc + ", TIC says 0333808G"}},
       {"a TIC without CRC passes",
-       true,
+       checkCrc,
        true,
        kDamaged,
        {},
@@ -230,8 +277,7 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Hub hub;
-    std::vector<std::string> settings;
-    if (c.checkCrc) settings.push_back("CHECKCRC");
+    std::vector<std::string> settings = c.keywords;
     if (c.badDir) settings.push_back(hub.BadDirLine());
     hub.Configure(settings);
     std::vector<std::string> ticLines = {"From 2:250/1"};
@@ -283,29 +329,30 @@ TEST(HubChecksTest, CheckCrcSetsAsideAFileThatIsNotTheOneItsTicAnnounced) {
   }
 }
 
-TEST(HubChecksTest, CheckCrcTakesAFileTheMailerRenamedWhenItIsTheTicsFile) {
+TEST(HubChecksTest, TheFileCheckTakesAFileTheMailerRenamedWhenItIsTheTicsFile) {
   struct Case {
     const char* name;
-    bool checkCrc;
+    const char* keyword;   // empty for none
     const char* received;  // the name the file lies under in the inbound
     std::string contents;
     bool withCrc;
     bool taken;
   };
   const Case kCases[] = {
-      {"FOO.ZI1", true, "FOO.ZI1", kContents, true, true},
-      {"foo.zip.1", true, "foo.zip.1", kContents, true, true},
-      {"FOO.Z01", true, "FOO.Z01", kContents, true, true},
-      {"FOO.ZI1, damaged", true, "FOO.ZI1", kDamaged, true, false},
-      {"foo.zip.1, longer", true, "foo.zip.1", kContents + "x", true, false},
-      {"FOO.ZI1, unchecked", false, "FOO.ZI1", kContents, true, false},
-      {"FOO.ZI1, TIC without CRC", true, "FOO.ZI1", kContents, false, false},
-      {"FOO.Z1P is no such name", true, "FOO.Z1P", kContents, true, false},
+      {"FOO.ZI1", "CHECKCRC", "FOO.ZI1", kContents, true, true},
+      {"foo.zip.1", "CHECKCRC", "foo.zip.1", kContents, true, true},
+      {"FOO.Z01", "CHECKCRC", "FOO.Z01", kContents, true, true},
+      {"FOO.ZI1, no keyword", "", "FOO.ZI1", kContents, true, true},
+      {"FOO.ZI1, damaged", "CHECKCRC", "FOO.ZI1", kDamaged, true, false},
+      {"foo.zip.1, longer", "CHECKCRC", "foo.zip.1", kContents + "x", true, false},
+      {"FOO.ZI1, NOCRC", "NOCRC", "FOO.ZI1", kContents, true, false},
+      {"FOO.ZI1, TIC without CRC", "CHECKCRC", "FOO.ZI1", kContents, false, false},
+      {"FOO.Z1P is no such name", "CHECKCRC", "FOO.Z1P", kContents, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Hub hub;
-    hub.Configure(c.checkCrc ? std::vector<std::string>{"CHECKCRC"} : std::vector<std::string>{});
+    hub.Configure(*c.keyword ? std::vector<std::string>{c.keyword} : std::vector<std::string>{});
     std::vector<std::string> ticLines = {"From 2:250/1", "Size " + kSize};
     if (c.withCrc) ticLines.push_back("CRC " + kCrc);
     hub.WriteTic("0001.TIC", ticLines);
@@ -365,6 +412,150 @@ TEST(HubChecksTest, CheckCrcGivesEachOfTwoFilesOfOneNameToItsOwnTic) {
   EXPECT_EQ(kContents, ReadFile(hub / "files/FOO.ZIP"));
   EXPECT_TRUE(hub.Names("in").empty());
   EXPECT_TRUE(hub.Names("bad").empty());
+}
+
+// Two TICs name one FOO.ZIP, and the first is set aside: its file goes with it only when no other
+// waiting TIC of a carried area announces that very file (its File, and its Size and CRC where it
+// gives them).
+TEST(HubChecksTest, ATicSetAsideLeavesItsFileToAnotherTicThatAnnouncesIt) {
+  const std::vector<std::string> good = {"Area UTILS", "CRC " + kCrc, "Size " + kSize};
+  struct Case {
+    const char* name;
+    std::vector<std::string> first;   // 0001.TIC, after its File, Desc, From and Pw lines
+    std::vector<std::string> second;  // 0002.TIC, likewise
+    bool claimed;
+  };
+  const Case kCases[] = {
+      {"a bad CRC, then the right one", {"Area UTILS", "CRC 12345678"}, good, true},
+      {"a bad Size, then the right one", {"Area UTILS", "CRC " + kCrc, "Size 24000"}, good, true},
+      {"an unknown area, then a carried one", {"Area NOSUCH"}, good, true},
+      {"an unknown area, then a carried one without CRC or Size",
+       {"Area NOSUCH"},
+       {"Area UTILS"},
+       true},
+      {"a TIC come round a loop, then the right one",
+       {"Area UTILS", "Path 1:234/1 1798675200 Sat Dec 31 00:00:00 2026 UTC"},
+       good,
+       true},
+      {"a bad CRC, then another CRC",
+       {"Area UTILS", "CRC 12345678"},
+       {"Area UTILS", "CRC 87654321"},
+       false},
+      {"a bad CRC, then another Size",
+       {"Area UTILS", "CRC 12345678"},
+       {"Area UTILS", "CRC " + kCrc, "Size 24000"},
+       false},
+      {"an unknown area, then another unknown area", {"Area NOSUCH"}, {"Area NOSUCH2"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Hub hub;
+    hub.Configure({hub.BadDirLine()});
+    auto tic = [&](const std::string& name, const std::vector<std::string>& more) {
+      std::vector<std::string> lines = {"File FOO.ZIP", "Desc A useful tool", "From 2:250/1",
+                                        "Pw AREAPW"};
+      lines.insert(lines.end(), more.begin(), more.end());
+      WriteFile(hub / "in" / name, CrLf(lines));
+    };
+    tic("0001.TIC", c.first);
+    tic("0002.TIC", c.second);
+    hub.WriteInbound("FOO.ZIP", kContents);
+    QuorvRun run = hub.Toss();
+
+    EXPECT_TRUE(hub.Names("in").empty());
+    EXPECT_EQ(c.claimed, Contains(run.log, "            Left FOO.ZIP in " + hub.root() +
+                                               "/in/ for 0002.TIC, which announces it"))
+        << ::testing::PrintToString(run.log);
+    if (c.claimed) {
+      EXPECT_EQ(std::vector<std::string>{"0001.TIC"}, hub.Names("bad"));
+      EXPECT_EQ(kContents, ReadFile(hub / "files/FOO.ZIP"));
+      EXPECT_TRUE(Contains(hub.OutboundTic("QV006001.TIC"), "CRC " + kCrc));
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"0001.TIC", "0002.TIC", "FOO.ZIP"}), hub.Names("bad"));
+      EXPECT_EQ(kContents, ReadFile(hub / "bad/FOO.ZIP"));
+      EXPECT_FALSE(Exists(hub / "files/FOO.ZIP"));
+      EXPECT_TRUE(hub.OutboundTics().empty());
+    }
+  }
+}
+
+// A TIC whose Path already holds this system (1:234/1@fidonet) has come round a loop: it is set
+// aside with its file and never sent on. Addresses are compared as systems.
+TEST(HubChecksTest, ATicThatHasBeenHereBeforeIsSetAsideWithItsFile) {
+  const std::string stamp = " 1798675200 Sat Dec 31 00:00:00 2026 UTC";
+  struct Case {
+    std::string path;  // the second Path line; the first is the uplink's
+    bool badDir;
+    bool looped;
+  };
+  const Case kCases[] = {
+      {"Path 1:234/1" + stamp, true, true},
+      {"Path 1:234/1.0@fidonet" + stamp, true, true},
+      {"PATH 234/1" + stamp, true, true},  // no zone: this system's
+      {"Path 1:234/1" + stamp, false, true},
+      {"Path 1:234/1.5" + stamp, true, false},  // a point of this system is another one
+      {"Path 2:234/1" + stamp, true, false},
+      {"Path 1:234/10" + stamp, true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path + (c.badDir ? "" : ", no BADDIR"));
+    Hub hub;
+    hub.Configure(c.badDir ? std::vector<std::string>{hub.BadDirLine()}
+                           : std::vector<std::string>{});
+    hub.WriteTic("0001.TIC", {"From 2:250/1", "Path 2:250/1" + stamp, c.path});
+    hub.WriteInbound("FOO.ZIP", kContents);
+    QuorvRun run = hub.Toss();
+
+    // The address as the TIC writes it, upper-cased as keyword values are.
+    std::string address = c.path.substr(5, c.path.find(' ', 5) - 5);
+    for (char& ch : address) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(c.looped, Contains(run.log,
+                                 "! hh:mm:ss  0001.TIC has been here before: its Path "
+                                 "holds this system's " +
+                                     address + " (A=UTILS)"))
+        << ::testing::PrintToString(run.log);
+    EXPECT_EQ(!c.looped, Exists(hub / "files/FOO.ZIP"));
+    EXPECT_EQ(c.looped ? std::vector<std::string>{} : std::vector<std::string>{"QV006001.TIC"},
+              hub.OutboundTics());
+    if (!c.looped) continue;
+    const std::vector<std::string> both = {"0001.TIC", "FOO.ZIP"};
+    EXPECT_EQ(c.badDir ? both : std::vector<std::string>{}, hub.Names("bad"));
+    EXPECT_EQ(c.badDir ? std::vector<std::string>{} : both, hub.Names("in"));
+    EXPECT_TRUE(Contains(
+        run.log, c.badDir ? "            Moved bad FOO.ZIP and 0001.TIC to " + hub.root() + "/bad/"
+                          : "            Left FOO.ZIP and 0001.TIC in " + hub.root() + "/in/"));
+    EXPECT_TRUE(HasLineStarting(run.log, "            Total Files:    0"));
+  }
+}
+
+// Two hubs, each the other's downlink: the file that this one sent on comes back with the TIC the
+// other wrote, whose Path holds the line this one added. It is set aside; the area's own copy
+// and the TIC first sent stay as they were.
+TEST(HubChecksTest, AFileSentOnAndSentBackIsNotSentOnAgain) {
+  Hub here;
+  here.Configure({here.BadDirLine()});
+  here.WriteTic("0001.TIC", {"From 2:250/1", "CRC " + kCrc});
+  here.WriteInbound("FOO.ZIP", kContents);
+  here.Toss();
+  ASSERT_EQ(std::vector<std::string>{"QV006001.TIC"}, here.OutboundTics());
+  const std::string sent = ReadFile(here / "prog/TICS/QV006001.TIC");
+
+  Hub there;
+  there.Configure({}, "1:234/1", "1:234/6");
+  WriteFile(there / "in/0001.TIC", sent);
+  there.WriteInbound("FOO.ZIP", ReadFile(here / "files/FOO.ZIP"));
+  there.Toss();
+  ASSERT_EQ(std::vector<std::string>{"QV001001.TIC"}, there.OutboundTics());
+
+  WriteFile(here / "in/0002.TIC", ReadFile(there / "prog/TICS/QV001001.TIC"));
+  here.WriteInbound("FOO.ZIP", ReadFile(there / "files/FOO.ZIP"));
+  QuorvRun run = here.Toss();
+  EXPECT_TRUE(HasLineStarting(run.log, "! hh:mm:ss  0002.TIC has been here before"))
+      << ::testing::PrintToString(run.log);
+  EXPECT_EQ((std::vector<std::string>{"0002.TIC", "FOO.ZIP"}), here.Names("bad"));
+  EXPECT_EQ(std::vector<std::string>{"QV006001.TIC"}, here.OutboundTics());
+  EXPECT_EQ(sent, ReadFile(here / "prog/TICS/QV006001.TIC"));
+  EXPECT_EQ(kContents, ReadFile(here / "files/FOO.ZIP"));
 }
 
 std::vector<std::string> SeenbyLines(const std::vector<std::string>& tic) {

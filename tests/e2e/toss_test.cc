@@ -632,19 +632,47 @@ TEST_F(TossTest, ArchivedDescriptionsAreListedInFilesLst) {
   EXPECT_TRUE(Contains(run.console, "Processing Description..Finished!"));
 }
 
-TEST_F(TossTest, AnArchiveOfAKindWithoutACommandEndsTheRunWithLevel10) {
-  Configure();
-  Inbound("TOOL.ARJ", "\x60\xEA not much of an archive");
-  Tic("A.TIC", "UTIL", "TOOL.ARJ");
-  QuorvRun run = RunQuorv(dir_.path());
-  EXPECT_EQ(10, run.status);
-  EXPECT_TRUE(
-      ContainsRun(run.console, {"Quorvex halted with an errorlevel of 10.", "",
-                                "Error with compression commands in the configuration file."}))
-      << testing::PrintToString(run.console);
-  // Nothing was placed; the TIC waits for a configuration that can deal with it.
-  EXPECT_TRUE(Has("in/TOOL.ARJ"));
-  EXPECT_TRUE(Has("in/A.TIC"));
+// The kind is guessed from the first bytes, so a file of a kind without an archiver line is no
+// fault of the configuration: it keeps its TIC's description, is tossed, and the log says which
+// file and which kind had no archiver. The TIC sorted after them is tossed too.
+TEST_F(TossTest, AFileOfAKindWithoutAnArchiverLineKeepsItsTicsDescription) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* kind;
+  };
+  const Case kCases[] = {
+      {"TOOL.ARJ", "\x60\xEA not much of an archive", "ARJ"},  // a real ARJ, only ZIP configured
+      {"README.TXT", "ZOOM in on the details\r\n", "ZOO"},
+      {"NODEDIFF.A23", "abclh nodelist difference\r\n", "LHA"},  // "lh" at bytes 4 and 5
+  };
+  Configure({.globals = {"ZIP /usr/bin/unzip -o -j -C -P x !1! !2!"}});
+  char ticName[] = "A.TIC";
+  for (const Case& c : kCases) {
+    Inbound(c.file, c.bytes);
+    Tic(ticName, "UTIL", c.file);
+    ++ticName[0];
+  }
+  Inbound("LAST.TXT", "plain text");
+  Tic("Z.TIC", "UTIL", "LAST.TXT");
+  QuorvRun run = Toss();
+
+  const std::string list = Read("util/FILES.LST");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_TRUE(Logged(std::string("! hh:mm:ss  No ") + c.kind + " line names an archiver for " +
+                       c.file + ": its own description is not read"))
+        << testing::PrintToString(log_);
+    EXPECT_EQ(c.bytes, Read(std::string("util/") + c.file));
+    const size_t entry = list.find(c.file);
+    ASSERT_NE(std::string::npos, entry);
+    const std::string line = list.substr(entry, list.find("\r\n", entry) - entry);
+    EXPECT_NE(std::string::npos, line.find("A test file")) << line;
+  }
+  EXPECT_TRUE(Has("util/LAST.TXT"));
+  EXPECT_TRUE(fsys::is_empty(dir_ / "in"));
+  EXPECT_TRUE(LoggedStartingWith("            Total Files:    4"));
+  EXPECT_FALSE(Contains(run.console, "Error with compression commands in the configuration file."));
 }
 
 TEST_F(TossTest, AMixedInboundIsCountedToTheByte) {
