@@ -48,6 +48,17 @@ std::string MoveResultText(int code) {
   return "Failure!";
 }
 
+bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
+  const TicRecord& tic = ctx.tic;
+  if (area.path == kPassThroughPath || tic.replaces.empty() ||
+      UpperCase(tic.replaces) == UpperCase(tic.file)) {
+    return false;
+  }
+  const std::string path = area.path + tic.replaces;
+  if (!FileExists(path)) return false;
+  return fs::RemoveFile(path) == 0;
+}
+
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName) {
   Console& console = ctx.console;
@@ -62,10 +73,11 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
                       std::string(WithoutSeparator(directory)));
     return r;
   };
-  auto placed = [&] {
+  // `overwrote`: the file took the place of one of its name.
+  auto placed = [&](bool overwrote) {
     console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
                       " successfully!");
-    if (!tic.replaces.empty()) {
+    if (overwrote || DeleteReplacedFile(ctx, area)) {
       ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
@@ -79,7 +91,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   // that is not there is no received file either: the move below refuses it as this would.)
   if (exists && fs::SameEntry(source, target)) {
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
-    return placed();
+    return placed(false);
   }
 
   if (exists && settings.overwrite) {
@@ -87,20 +99,24 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
     // the inbound under the name may be a directory or a link, which is never moved, and the TIC
     // would wait for ever while the area had lost its file.
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
-    // The log then shows the file as replacing itself, and no other file is deleted for it.
-    tic.replaces = tic.file;
     DeleteFile(target);
     console.WriteLine("Overwriting duplicate file...");
+    // Nothing has changed in the area since the look above but the duplicate's deletion.
+    int r = MoveFile(source, target);
+    if (r != 0) return moveFailed(r);
+    // The log then shows the file as replacing itself, and no other file is deleted for it.
+    tic.replaces = tic.file;
+    return placed(true);
   }
 
-  if (!exists || settings.overwrite) {
-    // Nothing has changed in the area since the look above unless the duplicate was deleted.
-    int r = exists ? MoveFile(source, target) : MoveToMissing(source, target);
+  if (!exists) {
+    // Nothing has changed in the area since the look above.
+    int r = MoveToMissing(source, target);
     if (r != 0) return moveFailed(r);
-    // MoveFile has already removed the source. Deleting it once more by name would find, through
-    // the lookup without regard to case, another received file whose name differs only in case
-    // (FOO.ZIP moved, foo.zip deleted), which this host can hold beside it.
-    return placed();
+    // MoveToMissing has already removed the source. Deleting it once more by name would find,
+    // through the lookup without regard to case, another received file whose name differs only
+    // in case (FOO.ZIP moved, foo.zip deleted), which this host can hold beside it.
+    return placed(false);
   }
 
   if (!settings.badDir.empty()) {

@@ -17,8 +17,9 @@ inline constexpr int kPlaceDuplicateToBadDir = 1000;  // the file and its TIC we
 inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was deleted
 
 // Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
-// it from the inbound under its ReceivedName, when a mailer renamed it), and
-// writes its console lines and log entries. With OVERWRITE on and a file already in place,
+// it from the inbound under its ReceivedName, when a mailer renamed it), and writes its console
+// lines and log entries. A placed file's Replaces is carried out here (DeleteReplacedFile), and
+// the log says "Replaced" only when a file was. With OVERWRITE on and a file already in place,
 // `replaces` becomes `file`; the file in place is deleted only for a plain file that can be moved
 // (otherwise the result is the move's code, 2 or 5, and nothing is touched). A file whose area
 // directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName`
@@ -27,6 +28,10 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 // TIC is no longer in the inbound directory.
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName = {});
+
+// Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
+// nor the file itself); true when a file was deleted.
+bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area);
 
 // The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
 inline bool PlacementHandled(int code) {
