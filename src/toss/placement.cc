@@ -71,6 +71,9 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   auto moveFailed = [&](int r) {
     console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
                       std::string(WithoutSeparator(directory)));
+    // The TIC and its file wait in the inbound for the next run, and the sysop is told why.
+    ctx.log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
+                                       std::string(WithoutSeparator(directory)) + ErrorText(r));
     return r;
   };
   // `overwrote`: the file took the place of one of its name.
@@ -95,14 +98,13 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   }
 
   if (exists && settings.overwrite) {
-    // The copy in place is given up only for a new file that can take its place. What stands in
-    // the inbound under the name may be a directory or a link, which is never moved, and the TIC
-    // would wait for ever while the area had lost its file.
+    // The copy in place is given up only for a new file that can take its place, and only once
+    // that one stands whole beside it: a full disk or a failed copy leaves the old file (and its
+    // list entry) as they were, and the TIC waits. What stands in the inbound under the name may
+    // be a directory or a link, which is never moved.
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
-    DeleteFile(target);
     console.WriteLine("Overwriting duplicate file...");
-    // Nothing has changed in the area since the look above but the duplicate's deletion.
-    int r = MoveFile(source, target);
+    int r = MoveOver(source, target);
     if (r != 0) return moveFailed(r);
     // The log then shows the file as replacing itself, and no other file is deleted for it.
     tic.replaces = tic.file;

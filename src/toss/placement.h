@@ -18,10 +18,11 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 
 // Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
 // it from the inbound under its ReceivedName, when a mailer renamed it), and writes its console
-// lines and log entries. A placed file's Replaces is carried out here (DeleteReplacedFile), and
-// the log says "Replaced" only when a file was. With OVERWRITE on and a file already in place,
-// `replaces` becomes `file`; the file in place is deleted only for a plain file that can be moved
-// (otherwise the result is the move's code, 2 or 5, and nothing is touched). A file whose area
+// lines and log entries; a failed move is logged with '!'. A placed file's Replaces is carried
+// out here (DeleteReplacedFile), and the log says "Replaced" only when a file was. With OVERWRITE
+// on and a file already in place, `replaces` becomes `file`; the file in place gives way only to
+// a plain file that stands whole beside it (otherwise the result is the move's code, 2, 5 or a
+// full disk's 101, and the file in place is untouched). A file whose area
 // directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName`
 // is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
 // TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
