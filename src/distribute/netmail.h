@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "distribute/address.h"
 #include "platform/clock.h"
@@ -66,6 +67,12 @@ std::string MessageDateText(const LocalTime& time);
 // is not an existing directory. Names that are not all digits, or whose number passes 65535, are
 // skipped.
 int32_t NextMessageNumber(std::string_view directory);
+
+// The messages in `directory` (a trailing separator allowed) addressed to `to` whose subject is
+// `subject`, by their paths: the attaches of one file to one destination. Messages that cannot be
+// read are passed over.
+std::vector<std::string> FindAttachMessages(std::string directory, std::string_view subject,
+                                            const FidoAddress& to);
 
 // One open message at a time. An I/O failure after the file was made ends the run (FailRun).
 class NetmailWriter {

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "log/log_file.h"
+#include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "support/file_utils.h"
 #include "support/text.h"
+#include "toss/pending_sends.h"
 #include "toss/work_dirs.h"
 
 namespace quorv {
@@ -56,6 +58,11 @@ bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
   }
   const std::string path = area.path + tic.replaces;
   if (!FileExists(path)) return false;
+  if (!WithdrawPendingSends(ctx, area.path, tic.replaces, tic.file)) {
+    ctx.log.LogEntry(kMarkFailure, "Kept " + tic.replaces + ", which " + tic.file +
+                                       " replaces: it is still to be sent");
+    return false;
+  }
   return fs::RemoveFile(path) == 0;
 }
 
@@ -101,10 +108,15 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
     // The copy in place is given up only for a new file that can take its place, and only once
     // that one stands whole beside it: a full disk or a failed copy leaves the old file (and its
     // list entry) as they were, and the TIC waits. What stands in the inbound under the name may
-    // be a directory or a link, which is never moved.
+    // be a directory or a link, which is never moved. The sends of the old file that the mailer
+    // has not made are taken back then: they would go out with the new bytes.
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
     console.WriteLine("Overwriting duplicate file...");
-    int r = MoveOver(source, target);
+    int r = MoveOver(source, target, [&] {
+      return WithdrawPendingSends(ctx, directory, tic.file, "the new " + tic.file)
+                 ? 0
+                 : kDosSharingViolation;
+    });
     if (r != 0) return moveFailed(r);
     // The log then shows the file as replacing itself, and no other file is deleted for it.
     tic.replaces = tic.file;

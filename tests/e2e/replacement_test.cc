@@ -1,4 +1,5 @@
-// A file that takes the place of another, end to end: OVERWRITE on an area whose disk is full.
+// A file that takes the place of another, end to end: OVERWRITE on an area whose disk is full,
+// and a Replaces or an OVERWRITE of a file whose sends the mailer has not made yet.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,6 +16,18 @@ namespace quorv::test {
 namespace {
 
 namespace fsys = std::filesystem;
+
+// CRC-32 as TIC files carry it, in hexadecimal.
+std::string CrcText(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", ~crc);
+  return text;
+}
 
 std::string Upper(std::string text) {
   for (char& c : text) {
@@ -56,7 +69,7 @@ class ReplacementTest : public ::testing::Test {
   }
 
   std::vector<std::string> Toss() {
-    QuorvRun run = RunQuorv(base_);
+    QuorvRun run = RunQuorv(base_, {}, {}, {"QUORV_BUSY_WAIT=0"});
     EXPECT_EQ(0, run.status);
     return WithoutTimes(LastRun(run.log));
   }
@@ -70,10 +83,134 @@ class ReplacementTest : public ::testing::Test {
     return tics;
   }
 
+  // What the mailer would send: the paths of the attaches in mail/ and of the unsent lines of
+  // the flow files in out/ ("~" marks a line as sent; "^" asks for the file to be deleted).
+  std::vector<std::string> QueuedPaths() {
+    std::vector<std::string> paths;
+    for (const auto& entry : fsys::directory_iterator(base_ / "mail")) {
+      paths.push_back(ReadStoredMessage(entry.path()).subject);
+    }
+    for (const auto& entry : fsys::directory_iterator(base_ / "out")) {
+      for (const std::string& line : FlowLines(entry.path())) {
+        if (!line.starts_with('~')) paths.push_back(line.substr(line.starts_with('^') ? 1 : 0));
+      }
+    }
+    return paths;
+  }
+
+  // Nothing that waits to be sent names a file that is gone, and every waiting TIC's file (in
+  // `directory`) has the CRC that the TIC gives.
+  void ExpectSoundQueue(const std::string& directory) {
+    for (const std::string& path : QueuedPaths()) EXPECT_TRUE(Exists(path)) << path;
+    for (const fsys::path& tic : WaitingTics()) {
+      std::string file;
+      std::string crc;
+      for (const std::string& line : SplitCrLf(ReadFile(tic))) {
+        if (line.starts_with("File ")) file = line.substr(5);
+        if (line.starts_with("CRC ")) crc = line.substr(4);
+      }
+      ASSERT_TRUE(Exists(base_ / directory / file)) << tic;
+      EXPECT_EQ(CrcText(ReadFile(base_ / directory / file)), crc) << tic;
+    }
+  }
+
   ScopedTempDir dir_;
   fsys::path base_;
   std::string root_;
 };
+
+// Week 1's file waits to be sent to both downlinks when week 2's takes its place: the waiting
+// sends are taken back, each logged, and week 2's go out in their stead.
+TEST_F(ReplacementTest, AFileStillToBeSentIsSupersededNotLeftDangling) {
+  struct Case {
+    const char* name;
+    bool flow;
+    const char* area;
+    const char* directory;  // where the area's files lie
+    const char* second;     // the name of week 2's file
+    std::vector<std::string> more;
+  };
+  const Case kCases[] = {
+      {"Replaces, netmail", false, "UTIL", "util", "NEW.ZIP", {"Replaces OLD.ZIP"}},
+      {"Replaces, flow files", true, "UTIL", "util", "NEW.ZIP", {"Replaces OLD.ZIP"}},
+      {"OVERWRITE of a pass-through file, netmail", false, "PASS", "prog/TICS", "OLD.ZIP", {}},
+      {"OVERWRITE of a pass-through file, flow files", true, "PASS", "prog/TICS", "OLD.ZIP", {}},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    UseTree("case" + std::to_string(++n));
+    Configure(c.flow);
+    Received(c.area, "OLD.ZIP", "week 1");
+    Toss();
+    ASSERT_EQ(2u, WaitingTics().size());
+    ASSERT_EQ(4u, QueuedPaths().size());
+
+    Received(c.area, c.second, "week 2, a newer one", c.more);
+    const std::vector<std::string> log = Toss();
+    for (const char* to : {"1:2/4", "1:2/5"}) {
+      const std::string tic = std::string(to) == "1:2/4" ? "QV004001.TIC" : "QV005001.TIC";
+      EXPECT_TRUE(
+          Contains(log, "- hh:mm:ss  Withdrew the unsent OLD.ZIP to " + std::string(to) + " (" +
+                            tic + "), superseded by " +
+                            (std::string(c.second) == "OLD.ZIP" ? "the new OLD.ZIP" : "NEW.ZIP")))
+          << ::testing::PrintToString(log);
+      EXPECT_FALSE(Exists(base_ / "prog/TICS" / tic));
+    }
+    EXPECT_EQ(2u, WaitingTics().size());
+    EXPECT_EQ(4u, QueuedPaths().size());
+    EXPECT_EQ("week 2, a newer one", ReadFile(base_ / c.directory / c.second));
+    ExpectSoundQueue(c.directory);
+  }
+}
+
+// A send that cannot be taken back, since the mailer holds the downlink's flow file: the file it
+// names stays as it is, and so does what replaces it, until a later run can take the send back.
+TEST_F(ReplacementTest, ASendThatCannotBeTakenBackKeepsTheFileItNames) {
+  struct Case {
+    const char* name;
+    const char* area;
+    const char* directory;
+    const char* second;
+    std::vector<std::string> more;
+    const char* kept;  // the log entry that tells what was kept
+  };
+  const Case kCases[] = {
+      {"Replaces",
+       "UTIL",
+       "util",
+       "NEW.ZIP",
+       {"Replaces OLD.ZIP"},
+       "! hh:mm:ss  Kept OLD.ZIP, which NEW.ZIP replaces: it is still to be sent"},
+      {"OVERWRITE", "PASS", "prog/TICS", "OLD.ZIP", {}, nullptr},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    UseTree("case" + std::to_string(++n));
+    Configure(true);
+    Received(c.area, "OLD.ZIP", "week 1");
+    Toss();
+    WriteFile(base_ / "out/00020004.bsy", "a session of the mailer");
+    Received(c.area, c.second, "week 2, a newer one", c.more);
+    const std::vector<std::string> log = Toss();
+    EXPECT_TRUE(Contains(log,
+                         "! hh:mm:ss  Unable to withdraw the unsent OLD.ZIP to 1:2/4 "
+                         "(QV004001.TIC) (Error 80)"))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ("week 1", ReadFile(base_ / c.directory / "OLD.ZIP"));
+    EXPECT_TRUE(Exists(base_ / "prog/TICS/QV004001.TIC"));
+    if (c.kept != nullptr) {
+      EXPECT_TRUE(Contains(log, c.kept));
+    } else {
+      // The newcomer waits with its TIC.
+      EXPECT_TRUE(Exists(base_ / "in/OLD.TIC"));
+      EXPECT_EQ("week 2, a newer one", ReadFile(base_ / "in/OLD.ZIP"));
+    }
+    fsys::remove(base_ / "out/00020004.bsy");
+    ExpectSoundQueue(c.directory);
+  }
+}
 
 // Mounts a small file system of its own on a directory for the test's life; root only.
 class SmallFileSystem {
