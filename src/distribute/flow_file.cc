@@ -329,6 +329,46 @@ FlowOutbound::Result FlowOutbound::Send(const std::string& pendingPath, const Fl
   return Result::kPending;
 }
 
+int FlowOutbound::WithdrawLines(const std::string& flowPath, const std::vector<std::string>& lines,
+                                Clock& clock, LogFile& log) {
+  if (!HostEntryExists(flowPath)) return 0;
+  fs::File flag;
+  if (int error = TakeFlag(flowPath, &flag, clock, log)) return error;
+  BreakDeferral together;
+  flag.Close();
+  int error = 0;
+  {
+    fs::File flow;
+    error = fs::File::Open(flowPath, fs::File::Mode::kUpdate, &flow);
+    if (error == kDosFileNotFound) error = 0;
+    std::string bytes;
+    if (error == 0 && flow.isOpen()) {
+      char buffer[8192];
+      for (size_t got = 1; got != 0 && error == 0;) {
+        error = flow.Read(buffer, sizeof buffer, &got);
+        bytes.append(buffer, got);
+      }
+    }
+    for (size_t start = 0; error == 0 && start < bytes.size();) {
+      size_t end = bytes.find('\n', start);
+      if (end == std::string::npos) end = bytes.size();
+      std::string line = bytes.substr(start, end - start);
+      if (line.ends_with('\r')) line.pop_back();
+      if (std::find(lines.begin(), lines.end(), line) != lines.end()) {
+        error = flow.Seek(static_cast<int64_t>(start));
+        if (error == 0) error = flow.Write("~", 1);
+      }
+      start = end + 1;
+    }
+  }
+  const std::string busy = BusyFlagPath(flowPath);
+  if (int removeError = fs::RemoveFile(busy)) {
+    log.LogEntry(kMarkFailure, "Unable to remove busy flag " + busy + " (Error " +
+                                   std::to_string(removeError) + ")");
+  }
+  return error;
+}
+
 bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, LogFile& log,
                                   int* keptPending) {
   *keptPending = 0;
@@ -451,6 +491,24 @@ bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
     if (lists(base + std::string(FlowExtension(flavour)))) return true;
   }
   return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));
+}
+
+int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
+                      const std::string& fileHostPath, const std::string& ticHostPath) {
+  FidoAddress address;
+  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
+  if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
+  FidoAddress own;
+  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
+  const std::string base = FlowBasePath(outbound.path, own.zone, address);
+  const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
+  for (FlowFlavour flavour : kFlowFlavours) {
+    if (int error = ctx.flowOutbound.WithdrawLines(base + std::string(FlowExtension(flavour)),
+                                                   lines, ctx.clock, ctx.log)) {
+      return error;
+    }
+  }
+  return 0;
 }
 
 void DeliverPendingFlowLines(RunContext& ctx) {

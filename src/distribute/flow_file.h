@@ -98,6 +98,13 @@ class FlowOutbound {
   // waiting.
   bool DeliverPending(const std::string& pendingPath, Clock& clock, LogFile& log, int* keptPending);
 
+  // Marks every line of the flow file `flowPath` that equals one of `lines` as sent, the way a
+  // mailer marks what it has sent (a "~" over its first character, in place, under the busy
+  // flag), so that it is never sent. 0 (also when there is no such flow file or line), 80 when
+  // the flag stayed held, else the DOS code of the failure.
+  int WithdrawLines(const std::string& flowPath, const std::vector<std::string>& lines,
+                    Clock& clock, LogFile& log);
+
  private:
   // Takes the busy flag of `flowPath` (open in `flag`, with BusyFlagText in it), trying for the
   // busy wait; a flag left by a stopped run of this program is removed first. 0, 80 when the
@@ -124,6 +131,12 @@ bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour fla
 // True when a flow file of ctx.job.destination (of any flavour) or the pending file lists the
 // outbound TIC `ticPath` (a program path) for sending.
 bool FlowListsTic(RunContext& ctx, const std::string& ticPath);
+
+// The flow-file side of taking back a send that the mailer has not made: marks the lines of
+// `fileHostPath` and of the TIC `ticHostPath` as sent in every flow file of `destination`. 0, 80
+// when a flag stayed held, else the DOS code of the failure.
+int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
+                      const std::string& fileHostPath, const std::string& ticHostPath);
 
 // At the start of a run: appends the lines that earlier runs kept pending, with a console line
 // when there were any.

@@ -188,4 +188,33 @@ void NetmailWriter::CloseNetmail() {
   if (int closeError = file_.Close()) FailRun(closeError);
 }
 
+std::vector<std::string> FindAttachMessages(std::string directory, std::string_view subject,
+                                            const FidoAddress& to, int32_t number) {
+  AddBackslash(directory);
+  MessageHeader wanted;
+  wanted.subject = subject;
+  wanted.to = to;
+  const std::string key = EncodeMessageHeader(wanted);
+  auto field = [](const std::string& bytes, size_t at, size_t size) {
+    return std::string_view(bytes).substr(at, size);
+  };
+  std::vector<std::string> found;
+  const std::string pattern = number > 0 ? std::to_string(number) + ".MSG" : "*.MSG";
+  for (const fs::DirEntry& entry : fs::FindFiles(directory + pattern)) {
+    fs::File file;
+    if (fs::File::Open(directory + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
+    std::string header(kMessageHeaderSize, '\0');
+    size_t got = 0;
+    if (file.Read(header.data(), header.size(), &got) != 0 || got != header.size()) continue;
+    // The subject field, then the destination's zone, net, node and point words.
+    if (field(header, 72, kSubjectSize) == field(key, 72, kSubjectSize) &&
+        field(header, 166, 2) == field(key, 166, 2) &&
+        field(header, 174, 4) == field(key, 174, 4) &&
+        field(header, 180, 2) == field(key, 180, 2)) {
+      found.push_back(directory + entry.realName);
+    }
+  }
+  return found;
+}
+
 }  // namespace quorv

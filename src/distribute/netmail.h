@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "distribute/address.h"
 #include "platform/clock.h"
@@ -79,6 +80,12 @@ int32_t NextMessageNumber(std::string_view directory);
 // when every one up to 65535 is taken. Where the numbers have reached 65535 the next message takes
 // the first gap that the mailer left when it sent and removed messages.
 int32_t LowestFreeMessageNumber(const std::string& directory);
+
+// The messages in `directory` (a trailing separator allowed) addressed to `to` whose subject is
+// `subject`, by their paths: the attaches of one file to one destination; with `number` only the
+// message of that number is looked at. Messages that cannot be read are passed over.
+std::vector<std::string> FindAttachMessages(std::string directory, std::string_view subject,
+                                            const FidoAddress& to, int32_t number = 0);
 
 // One open message at a time. An I/O failure after the file was made ends the run (FailRun).
 class NetmailWriter {

@@ -80,27 +80,12 @@ int FirstFreeAbove(const TicNameRange& range, int start) {
   return range.taken.test(static_cast<size_t>(n)) ? 0 : n;
 }
 
-// What a file attach names: for a path in POSIX style the host's path with the spelling each
-// part really has, which a mailer of this host can open; a DOS path as built, which a DOS mailer
-// resolves itself. Always a whole path: the mailer works in a directory of its own, so a relative
-// path is completed from the current directory, on its drive for a DOS path that one holds.
-std::string AttachPath(const std::string& programPath) {
-  if (!IsPosixStyle(programPath)) {
-    if (!IsRelativePath(programPath)) return programPath;
-    if (std::string directory = CurrentDirectoryOnDrive(); !directory.empty()) {
-      return directory + programPath;
-    }
-  }
-  HostPath host = ToAbsoluteHostPath(programPath);
-  return host.error == 0 ? host.path : programPath;
-}
-
 // AttachPath of the distributed file or the outbound TIC, found once for every downlink.
 std::string AttachPath(DistributionJob& job, const std::string& programPath) {
   for (DistributionJob::Known* known : {&job.ticAttach, &job.fileAttach}) {
     if (!known->path.empty() && known->path == programPath) return known->host;
   }
-  std::string attach = AttachPath(programPath);
+  std::string attach = quorv::AttachPath(programPath);
   if (programPath == job.fileDirectory + job.fileName) job.fileAttach = {programPath, attach};
   return attach;
 }
@@ -191,7 +176,7 @@ void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines,
       ctx.job.ticPath = path;
       // The name just taken is spelled on the host as Publish found it.
       const bool whole = IsPosixStyle(path) && file.hostPath().starts_with('/');
-      ctx.job.ticAttach = {path, whole ? file.hostPath() : AttachPath(path)};
+      ctx.job.ticAttach = {path, whole ? file.hostPath() : quorv::AttachPath(path)};
       break;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -269,34 +254,23 @@ bool SendsThisFile(const RunContext& ctx, const std::string& ticPath) {
 // such message, or with `number` only the message of that number.
 bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
                       const std::string& destination, int32_t number = 0) {
-  std::string directory = ctx.settings.mailDir;
-  AddBackslash(directory);
-  MessageHeader wanted;
-  wanted.subject = subject;
-  wanted.to = ToFidoAddress(SplitAddress(destination));
-  const std::string key = EncodeMessageHeader(wanted);
-  auto field = [](const std::string& bytes, size_t at, size_t size) {
-    return std::string_view(bytes).substr(at, size);
-  };
-  const std::string pattern = number > 0 ? std::to_string(number) + ".MSG" : "*.MSG";
-  for (const fs::DirEntry& entry : fs::FindFiles(directory + pattern)) {
-    fs::File file;
-    if (fs::File::Open(directory + entry.realName, fs::File::Mode::kRead, &file) != 0) continue;
-    std::string header(kMessageHeaderSize, '\0');
-    size_t got = 0;
-    if (file.Read(header.data(), header.size(), &got) != 0 || got != header.size()) continue;
-    // The subject field, then the destination's zone, net, node and point words.
-    if (field(header, 72, kSubjectSize) == field(key, 72, kSubjectSize) &&
-        field(header, 166, 2) == field(key, 166, 2) &&
-        field(header, 174, 4) == field(key, 174, 4) &&
-        field(header, 180, 2) == field(key, 180, 2)) {
-      return true;
-    }
-  }
-  return false;
+  return !FindAttachMessages(ctx.settings.mailDir, subject,
+                             ToFidoAddress(SplitAddress(destination)), number)
+              .empty();
 }
 
 }  // namespace
+
+std::string AttachPath(const std::string& programPath) {
+  if (!IsPosixStyle(programPath)) {
+    if (!IsRelativePath(programPath)) return programPath;
+    if (std::string directory = CurrentDirectoryOnDrive(); !directory.empty()) {
+      return directory + programPath;
+    }
+  }
+  HostPath host = ToAbsoluteHostPath(programPath);
+  return host.error == 0 ? host.path : programPath;
+}
 
 uint32_t UnixTime(int year, int month, int day, int hour, int minute) {
   static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};

@@ -39,6 +39,12 @@ std::string GmtStamp(const LocalTime& now, int32_t gmtOffset);
 // definition, else that of MAILSTATUS, with private, file attached, kill/sent and local.
 uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination);
 
+// What a file attach names: for a path in POSIX style the host's path with the spelling each
+// part really has, which a mailer of this host can open; a DOS path as built, which a DOS mailer
+// resolves itself. Always a whole path: the mailer works in a directory of its own, so a relative
+// path is completed from the current directory, on its drive for a DOS path that one holds.
+std::string AttachPath(const std::string& programPath);
+
 // Chooses the name of the next outbound TIC for `destination` and sets its counter in
 // ctx.downlinks. Numbers go on from the higher of the counter and the highest number in TICS for
 // the same three node characters; once 999 is reached they restart upwards from the counter (from

@@ -14,6 +14,7 @@ inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosInsufficientMemory = 8;
 inline constexpr int kDosInvalidFormat = 11;
 inline constexpr int kDosNotSameDevice = 17;
+inline constexpr int kDosSharingViolation = 32;  // the file is in use by another process
 inline constexpr int kDosLockViolation = 33;  // another process holds the lock
 inline constexpr int kDosFileExists = 80;
 inline constexpr int kDosReadError = 100;

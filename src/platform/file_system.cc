@@ -271,6 +271,15 @@ bool SamePlace(std::string_view a, std::string_view b) {
   return !hasA && !hasB && SameEntry(a, b);
 }
 
+bool SameDevice(std::string_view a, std::string_view b) {
+  std::string hostA;
+  std::string hostB;
+  if (Prepare(a, IoOp::kOther, &hostA) != 0 || Prepare(b, IoOp::kOther, &hostB) != 0) return false;
+  struct stat parentA;
+  struct stat parentB;
+  return ParentOf(hostA, &parentA) && ParentOf(hostB, &parentB) && parentA.st_dev == parentB.st_dev;
+}
+
 int RenamePath(std::string_view from, std::string_view to) {
   std::string hostFrom;
   HostPath source;

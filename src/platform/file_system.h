@@ -65,6 +65,10 @@ bool SameEntry(std::string_view a, std::string_view b);
 // are compared as SameEntry does; one that exists is never the same as one that does not.
 bool SamePlace(std::string_view a, std::string_view b);
 
+// True when the directories of both paths lie on one file system, so that a rename from one to
+// the other needs no copy.
+bool SameDevice(std::string_view a, std::string_view b);
+
 // The rename service. Like DOS it never replaces: an existing destination gives 5; and it renames
 // a directory only within its own directory (moving it elsewhere gives 5). EXDEV gives 17.
 int RenamePath(std::string_view from, std::string_view to);
@@ -181,7 +185,8 @@ int LockForRun(std::string_view path, int waitSeconds, const std::function<void(
 // directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, GetEntryKind, GetStamp, ModificationAge, SameEntry, SamePlace, Seek and Stamp
+// GetAttributes, GetEntryKind, GetStamp, ModificationAge, SameEntry, SamePlace,
+// SameDevice, Seek and Stamp
 // kOther. Close and Size are not hooked; ReadAt is hooked as Read.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
 void SetFaultHook(FaultHook hook);

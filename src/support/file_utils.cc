@@ -1,5 +1,6 @@
 #include "support/file_utils.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,13 +78,17 @@ std::string CopyTemporaryName(std::string_view destination) {
   return path;
 }
 
-int CopyFile(std::string_view source, std::string_view destination) {
+namespace {
+
+// The copy of CopyFile; with `whole` given, the copy replaces whatever stands under
+// `destination` once it is complete, and `whole` is called just before (a code other than 0 from
+// it gives the copy up).
+int CopyInto(std::string_view source, std::string_view destination,
+             const std::function<int()>* whole) {
   // The copy grows under a name of its own in the destination's directory and takes its final
   // name only once it is complete and on the disk: a killed run, a full disk or a break never
   // leaves a truncated file under the name of a received file.
   const std::string temporary = CopyTemporaryName(destination);
-  // As an exclusive create would report it, before anything is copied.
-  if (FileExists(destination)) return kDosFileExists;
   fs::File in;
   if (int error = fs::File::Open(source, fs::File::Mode::kRead, &in)) return error;
   // A temporary of this name can only be left from a run that was killed while copying (one run
@@ -115,7 +120,10 @@ int CopyFile(std::string_view source, std::string_view destination) {
       if (error == 0) error = out.Sync();
       int closeError = out.Close();
       if (error == 0) error = closeError;
-      if (error == 0) {
+      if (error == 0 && whole != nullptr) {
+        if (*whole) error = (*whole)();
+        if (error == 0) error = fs::ReplacePath(temporary, destination);
+      } else if (error == 0) {
         // Never over a file that took the name meanwhile.
         error = fs::RenamePath(temporary, destination);
         if (error != 0 && FileExists(destination)) error = kDosFileExists;
@@ -131,6 +139,29 @@ int CopyFile(std::string_view source, std::string_view destination) {
     RemoveQuietly(temporary);
   }
   return error;
+}
+
+}  // namespace
+
+int CopyFile(std::string_view source, std::string_view destination) {
+  // As an exclusive create would report it, before anything is copied.
+  if (FileExists(destination)) return kDosFileExists;
+  return CopyInto(source, destination, nullptr);
+}
+
+int MoveOver(std::string_view source, std::string_view destination,
+             const std::function<int()>& whole) {
+  if (int refused = CheckMoveSource(source)) return refused;
+  if (fs::SameDevice(source, destination)) {
+    if (int refused = whole ? whole() : 0) return refused;
+    return fs::ReplacePath(source, destination);
+  }
+  // As for MoveToMissing: with the copy in place the source goes too.
+  BreakDeferral copyAndDelete;
+  int result = CopyInto(source, destination, &whole);
+  if (result != 0) return result;
+  DeleteFile(source);
+  return 0;
 }
 
 void DeleteFile(std::string_view path) { fs::RemoveFile(path); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ inline constexpr std::string_view kCopyTemporarySuffix = ".QVPART";
 // destination existing gives 100 and touches nothing. Only a plain file is moved: a source that is
 // a symbolic link, a directory or a device gives 5.
 int MoveFile(std::string_view source, std::string_view destination);
+// MoveFile over an existing `destination`, which stays as it is until the new file stands whole
+// beside it and then gives way in one rename: a full disk, a failed copy or a kill leaves the old
+// file (or, once renamed, the new one), never neither. `whole`, when given, is called once the
+// new file is whole, just before that rename; a code other than 0 from it gives the move up with
+// that code. 0 or the DOS code; on failure `source` and `destination` stay as they were.
+int MoveOver(std::string_view source, std::string_view destination,
+             const std::function<int()>& whole = nullptr);
 // MoveFile for a destination that the caller has just found missing, with nothing changed since:
 // the same without a second look for it (the rename itself still never replaces).
 int MoveToMissing(std::string_view source, std::string_view destination);

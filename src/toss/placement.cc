@@ -3,9 +3,11 @@
 #include <string>
 
 #include "log/log_file.h"
+#include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "support/file_utils.h"
 #include "support/text.h"
+#include "toss/pending_sends.h"
 #include "toss/work_dirs.h"
 
 namespace quorv {
@@ -48,6 +50,22 @@ std::string MoveResultText(int code) {
   return "Failure!";
 }
 
+bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
+  const TicRecord& tic = ctx.tic;
+  if (area.path == kPassThroughPath || tic.replaces.empty() ||
+      UpperCase(tic.replaces) == UpperCase(tic.file)) {
+    return false;
+  }
+  const std::string path = area.path + tic.replaces;
+  if (!FileExists(path)) return false;
+  if (!WithdrawPendingSends(ctx, area.path, tic.replaces, tic.file)) {
+    ctx.log.LogEntry(kMarkFailure, "Kept " + tic.replaces + ", which " + tic.file +
+                                       " replaces: it is still to be sent");
+    return false;
+  }
+  return fs::RemoveFile(path) == 0;
+}
+
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName) {
   Console& console = ctx.console;
@@ -60,12 +78,16 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   auto moveFailed = [&](int r) {
     console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
                       std::string(WithoutSeparator(directory)));
+    // The TIC and its file wait in the inbound for the next run, and the sysop is told why.
+    ctx.log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
+                                       std::string(WithoutSeparator(directory)) + ErrorText(r));
     return r;
   };
-  auto placed = [&] {
+  // `overwrote`: the file took the place of one of its name.
+  auto placed = [&](bool overwrote) {
     console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
                       " successfully!");
-    if (!tic.replaces.empty()) {
+    if (overwrote || DeleteReplacedFile(ctx, area)) {
       ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
@@ -79,28 +101,36 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   // that is not there is no received file either: the move below refuses it as this would.)
   if (exists && fs::SameEntry(source, target)) {
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
-    return placed();
+    return placed(false);
   }
 
   if (exists && settings.overwrite) {
-    // The copy in place is given up only for a new file that can take its place. What stands in
-    // the inbound under the name may be a directory or a link, which is never moved, and the TIC
-    // would wait for ever while the area had lost its file.
+    // The copy in place is given up only for a new file that can take its place, and only once
+    // that one stands whole beside it: a full disk or a failed copy leaves the old file (and its
+    // list entry) as they were, and the TIC waits. What stands in the inbound under the name may
+    // be a directory or a link, which is never moved. The sends of the old file that the mailer
+    // has not made are taken back then: they would go out with the new bytes.
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
+    console.WriteLine("Overwriting duplicate file...");
+    int r = MoveOver(source, target, [&] {
+      return WithdrawPendingSends(ctx, directory, tic.file, "the new " + tic.file)
+                 ? 0
+                 : kDosSharingViolation;
+    });
+    if (r != 0) return moveFailed(r);
     // The log then shows the file as replacing itself, and no other file is deleted for it.
     tic.replaces = tic.file;
-    DeleteFile(target);
-    console.WriteLine("Overwriting duplicate file...");
+    return placed(true);
   }
 
-  if (!exists || settings.overwrite) {
-    // Nothing has changed in the area since the look above unless the duplicate was deleted.
-    int r = exists ? MoveFile(source, target) : MoveToMissing(source, target);
+  if (!exists) {
+    // Nothing has changed in the area since the look above.
+    int r = MoveToMissing(source, target);
     if (r != 0) return moveFailed(r);
-    // MoveFile has already removed the source. Deleting it once more by name would find, through
-    // the lookup without regard to case, another received file whose name differs only in case
-    // (FOO.ZIP moved, foo.zip deleted), which this host can hold beside it.
-    return placed();
+    // MoveToMissing has already removed the source. Deleting it once more by name would find,
+    // through the lookup without regard to case, another received file whose name differs only
+    // in case (FOO.ZIP moved, foo.zip deleted), which this host can hold beside it.
+    return placed(false);
   }
 
   if (!settings.badDir.empty()) {

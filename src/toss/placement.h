@@ -17,16 +17,24 @@ inline constexpr int kPlaceDuplicateToBadDir = 1000;  // the file and its TIC we
 inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was deleted
 
 // Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
-// it from the inbound under its ReceivedName, when a mailer renamed it), and
-// writes its console lines and log entries. With OVERWRITE on and a file already in place,
-// `replaces` becomes `file`; the file in place is deleted only for a plain file that can be moved
-// (otherwise the result is the move's code, 2 or 5, and nothing is touched). A file whose area
+// it from the inbound under its ReceivedName, when a mailer renamed it), and writes its console
+// lines and log entries; a failed move is logged with '!'. A placed file's Replaces is carried
+// out here (DeleteReplacedFile), and the log says "Replaced" only when a file was. With OVERWRITE
+// on and a file already in place, `replaces` becomes `file`; the file in place gives way only to
+// a plain file that stands whole beside it, and only once the sends of it that the mailer has not
+// made are taken back (otherwise the result is the move's code, 2, 5, a full disk's 101 or 32 for
+// a send that could not be taken back, and the file in place is untouched). A file whose area
 // directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName`
 // is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
 // TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
 // TIC is no longer in the inbound directory.
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName = {});
+
+// Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
+// nor the file itself), once the sends of it that the mailer has not made are taken back; true
+// when a file was deleted. A send that cannot be taken back keeps the file, logged with '!'.
+bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area);
 
 // The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
 inline bool PlacementHandled(int code) {

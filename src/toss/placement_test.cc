@@ -22,6 +22,8 @@ constexpr unsigned kNoSource = 32;            // IN/FOO.ZIP is missing
 constexpr unsigned kCaseSibling = 64;         // IN/foo.zip, another received file, lies beside it
 constexpr unsigned kSourceIsDirectory = 128;  // IN/FOO.ZIP is a directory
 constexpr unsigned kAreaIsInbound = 256;      // the area's directory is IN
+constexpr unsigned kReplacesOld = 512;        // the TIC says "Replaces OLD.ZIP"
+constexpr unsigned kOldInArea = 1024;         // AREA/OLD.ZIP exists
 
 TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
@@ -87,20 +89,64 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        {"+ 09:05:03  Moved file FOO.ZIP to PROG/TICS", kAreaLine},
        "tics",
        false},
-      {"move fails", kNoSource, 2, {"Error 2 moving IN/FOO.ZIP to AREA"}, {}, "", false},
+      {"move fails",
+       kNoSource,
+       2,
+       {"Error 2 moving IN/FOO.ZIP to AREA"},
+       {"! 09:05:03  Unable to move FOO.ZIP to AREA (Error 2)"},
+       "",
+       false},
       // The copy in place is not given up for a new file that cannot take its place.
       {"overwrite, the new file gone",
        kInPlace | kOverwrite | kNoSource,
        2,
        {"Error 2 moving IN/FOO.ZIP to AREA"},
-       {},
+       {"! 09:05:03  Unable to move FOO.ZIP to AREA (Error 2)"},
        "",
        false},
       {"overwrite, a directory for the new file",
        kInPlace | kOverwrite | kSourceIsDirectory,
        5,
        {"Error 5 moving IN/FOO.ZIP to AREA"},
-       {},
+       {"! 09:05:03  Unable to move FOO.ZIP to AREA (Error 5)"},
+       "",
+       false},
+      {"replacing another file of the area",
+       kReplacesOld | kOldInArea,
+       0,
+       {"File moved to AREA successfully!"},
+       {"+ 09:05:03  Replaced AREA/OLD.ZIP with FOO.ZIP", kAreaLine},
+       "area",
+       false},
+      // Nothing was replaced: the plain entry.
+      {"replacing a file never there",
+       kReplacesOld,
+       0,
+       {"File moved to AREA successfully!"},
+       {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
+       "area",
+       false},
+      {"replacing in a pass-through area",
+       kReplacesOld | kOldInArea | kPassThrough,
+       0,
+       {"File moved to PROG/TICS successfully!"},
+       {"+ 09:05:03  Moved file FOO.ZIP to PROG/TICS", kAreaLine},
+       "tics",
+       false},
+      // A duplicate that was not placed replaces nothing.
+      {"replacing, the duplicate to BADDIR",
+       kReplacesOld | kOldInArea | kInPlace | kBadDir,
+       kPlaceDuplicateToBadDir,
+       {"  Moving duplicate archive....Success!"},
+       {"+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
+       "bad",
+       true},
+      {"replacing, the duplicate dropped",
+       kReplacesOld | kOldInArea | kInPlace,
+       kPlaceDuplicateDropped,
+       {"File Exists!"},
+       {"- 09:05:03  OverWrite ability disabled - deleting replacement file",
+        "            File: FOO.ZIP     Area: UTIL"},
        "",
        false},
       // Not a duplicate of itself, whether it would be replaced or deleted as one.
@@ -136,6 +182,9 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     if (c.setup & kInPlace) test::WriteFile(tree / "area" / "FOO.ZIP", "old");
     if (c.setup & kInBadDir) test::WriteFile(tree / "bad" / "FOO.ZIP", "bad");
     if (c.setup & kCaseSibling) test::WriteFile(tree / "in" / "foo.zip", "other");
+    if (c.setup & kOldInArea) {
+      test::WriteFile(tree / ((c.setup & kPassThrough) ? "prog/TICS" : "area") / "OLD.ZIP", "o");
+    }
 
     Console console;
     RunContext ctx(console, clock, keys);
@@ -148,6 +197,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     ctx.tic.area = "UTIL";
     ctx.tic.file = "FOO.ZIP";
     ctx.tic.size = 3;
+    if (c.setup & kReplacesOld) ctx.tic.replaces = "OLD.ZIP";
     AreaRecord area{"UTIL",
                     (c.setup & kPassThrough)     ? "PASSTHRU"
                     : (c.setup & kAreaIsInbound) ? "IN/"
@@ -172,6 +222,12 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     }
     if (c.setup & kCaseSibling) {
       EXPECT_EQ("other", test::ReadFile(tree / "in/foo.zip")) << c.name;
+    }
+    if (c.setup & kOldInArea) {
+      const bool replaced = c.code == 0 && !(c.setup & kPassThrough);
+      EXPECT_EQ(!replaced,
+                test::Exists(tree / "area/OLD.ZIP") || test::Exists(tree / "prog/TICS/OLD.ZIP"))
+          << c.name;
     }
     if ((c.setup & kInPlace) && c.newCopyIn != "area") {
       EXPECT_EQ("old", test::ReadFile(tree / "area/FOO.ZIP")) << c.name;

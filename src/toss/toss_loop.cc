@@ -180,21 +180,23 @@ int64_t SizeOf(const std::string& path) {
   return isDirectory ? -1 : size;
 }
 
-// What follows the placement of a file: the file it replaces deleted, its description shaped and
-// listed, the file sent to the area's downlinks and counted. `journal` holds the steps that a
-// stopped run had done already (none for a new file); `placed` is the file held open, if it is.
+// What follows the placement of a file: its description shaped and listed, the file sent to the
+// area's downlinks and counted. A duplicate that was not placed (set aside or dropped) has only
+// its description shaped: it replaces nothing and is not listed, since the area still holds the
+// file it duplicates. `journal` holds the steps that a stopped run had done already (none for a
+// new file); `placed` is the file held open, if it is.
 void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const TicJournal& journal,
                       fs::File& placed) {
   const TicRecord& tic = ctx.tic;
   const std::string& quorvDir = ctx.settings.quorvDir;
   if (area.path != kPassThroughPath) {
-    if (!tic.replaces.empty() && UpperCase(tic.replaces) != UpperCase(tic.file)) {
-      DeleteIfExists(area.path + tic.replaces);
-    }
+    // Placement deletes the file that Replaces names; a stopped run may have placed the file
+    // without getting so far.
+    if (FilePlaced(code) && !journal.ticName.empty()) DeleteReplacedFile(ctx, area);
     ProcessDescription(ctx);
-    if (!journal.listed) {
+    if (FilePlaced(code) && !journal.listed) {
       UpdateFileList(ctx, area, !journal.ticName.empty());
-      if (FilePlaced(code)) NoteTicJournal(quorvDir, "LISTED");
+      NoteTicJournal(quorvDir, "LISTED");
     }
   }
   if (FilePlaced(code)) {

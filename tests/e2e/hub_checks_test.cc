@@ -406,8 +406,13 @@ TEST(HubChecksTest, CheckCrcGivesEachOfTwoFilesOfOneNameToItsOwnTic) {
                        "mailer gave it"))
       << ::testing::PrintToString(run.log);
   EXPECT_FALSE(HasLineStarting(run.log, "! hh:mm:ss  Bad file"));
-  // Each forwarded with its own CRC, the later one replacing the earlier in the area.
-  EXPECT_TRUE(Contains(hub.OutboundTic("QV006001.TIC"), "CRC " + Hex(Crc32(second))));
+  // Each forwarded with its own CRC, the later one replacing the earlier in the area; the send
+  // of the earlier, not yet made, is taken back, as it would go out with the later bytes.
+  EXPECT_TRUE(Contains(run.log,
+                       "- hh:mm:ss  Withdrew the unsent FOO.ZIP to 1:234/6 (QV006001.TIC), "
+                       "superseded by the new FOO.ZIP"))
+      << ::testing::PrintToString(run.log);
+  EXPECT_FALSE(Exists(hub / "prog/TICS/QV006001.TIC"));
   EXPECT_TRUE(Contains(hub.OutboundTic("QV006002.TIC"), "CRC " + kCrc));
   EXPECT_EQ(kContents, ReadFile(hub / "files/FOO.ZIP"));
   EXPECT_TRUE(hub.Names("in").empty());

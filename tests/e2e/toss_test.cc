@@ -258,6 +258,46 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
   }
 }
 
+// A duplicate that is not placed leaves the area as it was: the file its TIC would replace stays,
+// and the list keeps the entry of the file the area holds, with no entry for the newcomer.
+TEST_F(TossTest, ADuplicateNotPlacedReplacesNothingAndIsNotListed) {
+  struct Case {
+    const char* name;
+    bool badDir;
+    bool alreadyInBadDir;
+    const char* consoleLine;
+  };
+  const Case kCases[] = {
+      {"to BADDIR", true, false, "  Moving duplicate archive....Success!"},
+      {"to a free name in BADDIR", true, true, "  Moving duplicate archive....Success!"},
+      {"dropped", false, false, "File Exists!"},
+  };
+  const std::string list =
+      "DUP.ZIP           3  06-01-95  The file in the area\r\n"
+      "OTHER.ZIP         5  06-01-95  Another file of the area\r\n";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fsys::remove_all(dir_ / "bad");
+    fsys::create_directories(dir_ / "bad");
+    Configure({.badDir = c.badDir});
+    WriteFile(dir_ / "util/DUP.ZIP", "old");
+    WriteFile(dir_ / "util/OTHER.ZIP", "other");
+    WriteFile(dir_ / "util/FILES.LST", list);
+    if (c.alreadyInBadDir) WriteFile(dir_ / "bad/DUP.ZIP", "bad");
+    Inbound("DUP.ZIP", "a new one");
+    Tic("DUP.TIC", "UTIL", "DUP.ZIP", "SECRET", {"Replaces OTHER.ZIP"});
+    QuorvRun run = Toss();
+    EXPECT_TRUE(Contains(run.console, c.consoleLine));
+    EXPECT_EQ("old", Read("util/DUP.ZIP"));
+    EXPECT_EQ("other", Read("util/OTHER.ZIP"));
+    EXPECT_EQ(list, Read("util/FILES.LST"));
+    EXPECT_FALSE(LoggedStartingWith("+ hh:mm:ss  Replaced"));
+    EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
+    EXPECT_FALSE(Has("in/DUP.TIC"));
+    EXPECT_FALSE(Has("in/DUP.ZIP"));
+  }
+}
+
 TEST_F(TossTest, AFailedMoveLeavesTheTicAndItsFileForTheNextRun) {
   // The LINKED area's directory is reached through a link inside the UTIL area; the first TIC
   // replaces that link, so the directory is gone when the second file is placed.
