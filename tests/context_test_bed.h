@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "platform/stop.h"
+#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv::test {
@@ -41,7 +41,8 @@ struct ContextTestBed {
   FixedClock clock{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
   ScriptedKeys keys{""};
   Console console;
-  RunContext ctx{console, clock, keys};
+  Configuration config;  // what the context reads as the loaded configuration
+  RunContext ctx{console, clock, keys, config};
 };
 
 // The level `step` stops the run with, or 0 when it returns.

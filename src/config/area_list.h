@@ -33,7 +33,7 @@ class AreaList : public RecordList<AreaRecord> {
 };
 
 // The 1-based position of the first area that `tag` belongs to (a prefix area takes every tag that
-// begins with its own), 0 when none does. Leaves the table's cursor on the found area.
-int32_t LookupArea(AreaList& areas, std::string_view tag);
+// begins with its own), 0 when none does. The table's cursor stays where it is.
+int32_t LookupArea(const AreaList& areas, std::string_view tag);
 
 }  // namespace quorv

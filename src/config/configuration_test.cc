@@ -38,7 +38,7 @@ TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
   for (const Case& c : kCases) {
     ContextTestBed bed;
     EXPECT_EQ(FindConfigKeyword(c.lines, c.keyword), c.line) << c.name;
-    EXPECT_EQ(ConfigKeyword(bed.ctx, c.lines, c.keyword, false), c.value) << c.name;
+    EXPECT_EQ(ConfigKeyword(bed.console, c.lines, c.keyword, false), c.value) << c.name;
   }
 }
 
@@ -46,7 +46,7 @@ TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
   const ConfigLines kTables[] = {{}, {"TICDIR"}, {"TICDIR   ; later"}, {" TICDIR /in"}};
   for (const ConfigLines& lines : kTables) {
     ContextTestBed bed;
-    EXPECT_EQ(StopLevel([&] { ConfigKeyword(bed.ctx, lines, "TICDIR ", true); }), 6);
+    EXPECT_EQ(StopLevel([&] { ConfigKeyword(bed.console, lines, "TICDIR ", true); }), 6);
     EXPECT_EQ(bed.Screen(),
               (std::vector<std::string>{"", "", "Keyword 'TICDIR ' not found in config file!!"}));
     EXPECT_EQ(bed.console.CellAt(1, 3).attribute, kWhite + kBlink);
@@ -162,8 +162,8 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
       "checkcrc",
       "SECURE yes",
   };
-  ReadGlobalSettings(bed.ctx, lines);
-  const Settings& s = bed.ctx.settings;
+  bed.config.settings = ReadGlobalSettings(bed.console, bed.ctx.log, lines);
+  const Settings& s = bed.config.settings;
   EXPECT_EQ(s.address, "2:250/1.0@fidonet");
   // Directories keep the case they were written in and end with their separator.
   EXPECT_EQ(s.mailDir, d + "/Mail/");
@@ -225,8 +225,9 @@ TEST(ReadGlobalSettingsTest, EveryFlagIsOffAfterNoAndReportsAValueItDoesNotKnow)
       ContextTestBed bed;
       bed.MakeDir("in");
       // A later line of the same flag does not count: the first one decides.
-      ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "", line, flag.keyword});
-      EXPECT_EQ(bed.ctx.settings.*flag.setting, value.on);
+      bed.config.settings = ReadGlobalSettings(bed.console, bed.ctx.log,
+                                               {"TICDIR in", "QUORV .", "", line, flag.keyword});
+      EXPECT_EQ(bed.config.settings.*flag.setting, value.on);
       std::vector<std::string> log;
       if (value.reported != nullptr) {
         log = {"! 09:05:03  " + std::string(flag.keyword) +
@@ -278,9 +279,10 @@ TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
   for (const Case& c : kCases) {
     ContextTestBed bed;
     bed.MakeDir("in");
-    ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", c.line});
-    EXPECT_EQ(bed.ctx.settings.gmt, c.gmt) << c.line;
-    EXPECT_EQ(bed.ctx.settings.mailStatus, c.mailStatus) << c.line;
+    bed.config.settings =
+        ReadGlobalSettings(bed.console, bed.ctx.log, {"TICDIR in", "QUORV .", c.line});
+    EXPECT_EQ(bed.config.settings.gmt, c.gmt) << c.line;
+    EXPECT_EQ(bed.config.settings.mailStatus, c.mailStatus) << c.line;
   }
 }
 
@@ -307,7 +309,11 @@ TEST(ReadGlobalSettingsTest, StopsAtTheFirstBadSetting) {
   for (const Case& c : kCases) {
     ContextTestBed bed;
     bed.MakeDir("in");
-    EXPECT_EQ(StopLevel([&] { ReadGlobalSettings(bed.ctx, c.lines); }), c.level) << c.name;
+    EXPECT_EQ(StopLevel([&] {
+                bed.config.settings = ReadGlobalSettings(bed.console, bed.ctx.log, c.lines);
+              }),
+              c.level)
+        << c.name;
   }
 }
 
@@ -315,21 +321,28 @@ TEST(ReadGlobalSettingsTest, OutboundIsAnExistingDirectoryLikeMaildir) {
   ContextTestBed bed;
   bed.MakeDir("in");
   bed.MakeDir("outb");
-  ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "OUTBOUND " + bed.dir.str() + "/Outb"});
-  EXPECT_EQ(bed.ctx.settings.outbound, bed.dir.str() + "/Outb/");
+  bed.config.settings = ReadGlobalSettings(
+      bed.console, bed.ctx.log, {"TICDIR in", "QUORV .", "OUTBOUND " + bed.dir.str() + "/Outb"});
+  EXPECT_EQ(bed.config.settings.outbound, bed.dir.str() + "/Outb/");
   ContextTestBed unset;
   unset.MakeDir("in");
-  ReadGlobalSettings(unset.ctx, {"TICDIR in", "QUORV ."});
-  EXPECT_EQ(unset.ctx.settings.outbound, "");
+  unset.config.settings =
+      ReadGlobalSettings(unset.console, unset.ctx.log, {"TICDIR in", "QUORV ."});
+  EXPECT_EQ(unset.config.settings.outbound, "");
   EXPECT_EQ(StopLevel([&] {
-              ReadGlobalSettings(unset.ctx, {"TICDIR in", "OUTBOUND nothere"});
+              unset.config.settings = ReadGlobalSettings(unset.console, unset.ctx.log,
+                                                         {"TICDIR in", "OUTBOUND nothere"});
             }),
             3);
 }
 
 TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {
   ContextTestBed bed;
-  EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), 2);
+  EXPECT_EQ(StopLevel([&] {
+              bed.config =
+                  LoadConfiguration(bed.console, bed.ctx.log, "QUORV.CFG", bed.ctx.flags.hatchMode);
+            }),
+            2);
   EXPECT_EQ(
       bed.Screen(),
       (std::vector<std::string>{"\xFE Opening the configuration file...Error!! File not found!!"}));
@@ -354,14 +367,18 @@ TEST(LoadConfigurationTest, ALineLongerThanTheProgramHoldsIsRefusedByItsNumber) 
     zip += tail;
     test::WriteFile(bed.dir / "QUORV.CFG",
                     test::CrLf({"; " + std::string(400, 'c'), "TICDIR in", "QUORV .", zip}));
-    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    EXPECT_EQ(StopLevel([&] {
+                bed.config = LoadConfiguration(bed.console, bed.ctx.log, "QUORV.CFG",
+                                               bed.ctx.flags.hatchMode);
+              }),
+              c.level);
     if (c.level == 0) {
-      EXPECT_TRUE(bed.ctx.settings.Archiver(ArchiverKeyword::kZip).ends_with("DESC.SDI " + tail))
+      EXPECT_TRUE(bed.config.settings.Archiver(ArchiverKeyword::kZip).ends_with("DESC.SDI " + tail))
           << "the command is whole";
       EXPECT_EQ(bed.LogLines(), std::vector<std::string>{});
       continue;
     }
-    EXPECT_EQ(bed.ctx.settings.ticDir, "") << "nothing of the file is taken";
+    EXPECT_EQ(bed.config.settings.ticDir, "") << "nothing of the file is taken";
     EXPECT_EQ(bed.Screen(),
               (std::vector<std::string>{"\xFE Opening the configuration file...", "",
                                         "Line 4 of the configuration file is longer than 255 "
@@ -439,7 +456,11 @@ TEST(LoadConfigurationTest, SendingNeedsAnAddressAndMaildirOrOutbound) {
     bed.MakeDir("outb");
     test::WriteFile(bed.dir / "QUORV.CFG", test::CrLf(with({"TICDIR in", "QUORV ."}, c.lines)));
     bed.ctx.flags.hatchMode = c.hatch;
-    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    EXPECT_EQ(StopLevel([&] {
+                bed.config = LoadConfiguration(bed.console, bed.ctx.log, "QUORV.CFG",
+                                               bed.ctx.flags.hatchMode);
+              }),
+              c.level);
     std::vector<std::string> screen = {"\xFE Opening the configuration file..."};
     std::vector<std::string> log;
     if (!c.screen.empty()) {
@@ -461,11 +482,11 @@ TEST(LoadConfigurationTest, ReadsSettingsAreasAndNodes) {
       bed.dir / "QUORV.CFG",
       test::CrLf({"TICDIR in", "QUORV .", "NODE 2:250/12 crash SECRET", "AREA util",
                   "; the comment does not break the block", "PATH files/util", "PASSWORD pw"}));
-  LoadConfiguration(bed.ctx, "QUORV.CFG");
-  EXPECT_EQ(bed.ctx.settings.ticDir, "in\\");
-  ASSERT_EQ(bed.ctx.areas.Count(), 1);
-  EXPECT_EQ(bed.ctx.areas.AreaPath(1), "FILES/UTIL/");
-  EXPECT_EQ(bed.ctx.nodes.NodePassword("2:250/12"), "SECRET");
+  bed.config = LoadConfiguration(bed.console, bed.ctx.log, "QUORV.CFG", bed.ctx.flags.hatchMode);
+  EXPECT_EQ(bed.config.settings.ticDir, "in\\");
+  ASSERT_EQ(bed.config.areas.Count(), 1);
+  EXPECT_EQ(bed.config.areas.AreaPath(1), "FILES/UTIL/");
+  EXPECT_EQ(bed.config.nodes.NodePassword("2:250/12"), "SECRET");
   EXPECT_EQ(bed.Screen(), (std::vector<std::string>{"\xFE Opening the configuration file..."}));
 }
 

@@ -119,10 +119,7 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   if (ending.level != 0 && !ctx.flags.usageShown) SaveCountersOfStoppedRun(ctx);
 
   if (!ctx.flags.usageShown) {
-    ctx.areas.Done();
-    ctx.uplinks.Done();
     ctx.downlinks.Done();
-    ctx.nodes.Done();
   }
   ctx.ticLines.lines.clear();
 

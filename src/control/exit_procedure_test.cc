@@ -121,7 +121,7 @@ TEST(ExitProcedureTest, AStoppedRunKeepsItsTicNumbers) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     test::ContextTestBed bed;
-    bed.ctx.settings.quorvDir = bed.MakeDir("prog") + "/";
+    bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
     bed.ctx.downlinks.CounterFor("1:234/57");
     bed.ctx.downlinks.SetCurrentCounter(6);
     if (c.writeFails) {

@@ -46,7 +46,7 @@ void EncodeRecord(const std::string& address, uint16_t counter, char* record) {
 }  // namespace
 
 bool LoadDownlinks(RunContext& ctx) {
-  std::string path = ctx.settings.quorvDir + std::string(kFileName);
+  std::string path = ctx.config.settings.quorvDir + std::string(kFileName);
   if (!FileExists(path)) return false;
   std::string bytes = ReadWholeFile(path);
   // Stray bytes after the last complete record are not a record.
@@ -62,7 +62,7 @@ bool LoadDownlinks(RunContext& ctx) {
 void SaveDownlinks(RunContext& ctx) {
   DownlinkList& table = ctx.downlinks;
   if (table.Count() == 0) return;
-  std::string path = ctx.settings.quorvDir + std::string(kFileName);
+  std::string path = ctx.config.settings.quorvDir + std::string(kFileName);
   bool existed = FileExists(path);
   std::string bytes = existed ? ReadWholeFile(path) : std::string();
 
@@ -78,7 +78,7 @@ void SaveDownlinks(RunContext& ctx) {
     changed = true;
   }
   if (existed && !changed) return;
-  ReplaceFile(path, ctx.settings.quorvDir + std::string(kNewFileName), bytes);
+  ReplaceFile(path, ctx.config.settings.quorvDir + std::string(kNewFileName), bytes);
 }
 
 }  // namespace quorv

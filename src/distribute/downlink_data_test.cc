@@ -35,7 +35,7 @@ class ScopedFault {
 
 class DownlinkDataTest : public testing::Test {
  protected:
-  DownlinkDataTest() { ctx_.settings.quorvDir = dir_.str() + "/"; }
+  DownlinkDataTest() { config_.settings.quorvDir = dir_.str() + "/"; }
 
   std::filesystem::path DataFile() const { return dir_ / "DOWNLINK.DAT"; }
 
@@ -57,7 +57,8 @@ class DownlinkDataTest : public testing::Test {
   Console console_;
   FixedClock clock_{LocalTime{}};
   ScriptedKeys keys_{""};
-  RunContext ctx_{console_, clock_, keys_};
+  Configuration config_;
+  RunContext ctx_{console_, clock_, keys_, config_};
 };
 
 TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) {

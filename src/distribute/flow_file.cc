@@ -446,15 +446,15 @@ bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour fla
     return refuse("Not a complete zone:net/node address: " + job.destination);
   }
   FidoAddress own;
-  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
+  if (!CompleteAddress(BeforeAt(ctx.config.settings.address), &own)) own = FidoAddress{};
 
-  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
+  const HostPath outbound = ToAbsoluteHostPath(ctx.config.settings.outbound);
   const HostPath file = ToAbsoluteHostPath(filePath);
   const HostPath tic = ToAbsoluteHostPath(job.ticPath);
   for (const HostPath* path : {&outbound, &file, &tic}) {
     if (path->error != 0) {
       return refuse("No host path for " +
-                    (path == &outbound ? ctx.settings.outbound
+                    (path == &outbound ? ctx.config.settings.outbound
                      : path == &file   ? filePath
                                        : job.ticPath) +
                     " (Error " + std::to_string(path->error) + ")");
@@ -465,21 +465,21 @@ bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour fla
   entry.flowPath =
       FlowBasePath(outbound.path, own.zone, destination) + std::string(FlowExtension(flavour));
   entry.lines = FlowLines(file.path, tic.path);
-  ctx.flowOutbound.Send(ctx.settings.quorvDir + std::string(kPendingFlowName), entry, ctx.clock,
-                        ctx.log);
+  ctx.flowOutbound.Send(ctx.config.settings.quorvDir + std::string(kPendingFlowName), entry,
+                        ctx.clock, ctx.log);
   return true;
 }
 
 bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
   FidoAddress destination;
-  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
+  const HostPath outbound = ToAbsoluteHostPath(ctx.config.settings.outbound);
   const HostPath tic = ToAbsoluteHostPath(ticPath);
   if (!CompleteAddress(ctx.job.destination, &destination) || outbound.error != 0 ||
       tic.error != 0) {
     return false;
   }
   FidoAddress own;
-  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
+  if (!CompleteAddress(BeforeAt(ctx.config.settings.address), &own)) own = FidoAddress{};
   const std::string base = FlowBasePath(outbound.path, own.zone, destination);
   const std::string wanted = "^" + tic.path;
   auto lists = [&](const std::string& path) {
@@ -490,16 +490,16 @@ bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
   for (FlowFlavour flavour : kFlowFlavours) {
     if (lists(base + std::string(FlowExtension(flavour)))) return true;
   }
-  return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));
+  return lists(ctx.config.settings.quorvDir + std::string(kPendingFlowName));
 }
 
 int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
                       const std::string& fileHostPath, const std::string& ticHostPath) {
   FidoAddress address;
-  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
+  const HostPath outbound = ToAbsoluteHostPath(ctx.config.settings.outbound);
   if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
   FidoAddress own;
-  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
+  if (!CompleteAddress(BeforeAt(ctx.config.settings.address), &own)) own = FidoAddress{};
   const std::string base = FlowBasePath(outbound.path, own.zone, address);
   const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
   for (FlowFlavour flavour : kFlowFlavours) {
@@ -512,7 +512,7 @@ int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
 }
 
 void DeliverPendingFlowLines(RunContext& ctx) {
-  const std::string pending = ctx.settings.quorvDir + std::string(kPendingFlowName);
+  const std::string pending = ctx.config.settings.quorvDir + std::string(kPendingFlowName);
   if (!FileExists(pending)) return;
   ctx.console.SetColours(kRed, kBlack);
   ctx.console.Write("\xFE Appending pending flow file lines...");

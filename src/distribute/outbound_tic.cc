@@ -100,8 +100,8 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
   const DistributionJob& job = ctx.job;
   NetmailWriter& netmail = ctx.netmail;
   const std::string attach = AttachPath(ctx.job, subject);
-  int status = netmail.CreateNetmail(ctx.settings.mailDir, kProductName, kSysOp, job.destination,
-                                     job.originAddress, attach, attributes);
+  int status = netmail.CreateNetmail(ctx.config.settings.mailDir, kProductName, kSysOp,
+                                     job.destination, job.originAddress, attach, attributes);
   if (status != kNetmailCreated) {
     ctx.log.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
     if (status == kNetmailSubjectTooLong) {
@@ -111,7 +111,7 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
     if (status == kNetmailNoNumber) {
       ctx.log.LogLine("            No message number from " + std::to_string(kLowestMessageNumber) +
                       " to " + std::to_string(kHighestMessageNumber) + " is free in " +
-                      ctx.settings.mailDir);
+                      ctx.config.settings.mailDir);
     }
   }
   netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
@@ -129,10 +129,10 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
 // two lines of its flow file instead.
 bool SendAttaches(RunContext& ctx, const std::string& filePath) {
   const std::string& destination = ctx.job.destination;
-  if (!ctx.settings.outbound.empty()) {
-    return SendFlowLines(
-        ctx, filePath,
-        FlowFlavourOf(NetmailAttributes(ctx, destination), ctx.nodes.NodeDirect(destination)));
+  if (!ctx.config.settings.outbound.empty()) {
+    return SendFlowLines(ctx, filePath,
+                         FlowFlavourOf(NetmailAttributes(ctx, destination),
+                                       ctx.config.nodes.NodeDirect(destination)));
   }
   bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
   if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
@@ -144,8 +144,8 @@ bool SendAttaches(RunContext& ctx, const std::string& filePath) {
 
 // The number the file's message to the current destination is to take; 0 with flow files.
 int32_t FileMessageNumber(RunContext& ctx) {
-  if (!ctx.settings.outbound.empty()) return 0;
-  return std::max(ctx.netmail.NextNumber(ctx.settings.mailDir), 0);
+  if (!ctx.config.settings.outbound.empty()) return 0;
+  return std::max(ctx.netmail.NextNumber(ctx.config.settings.mailDir), 0);
 }
 
 // Writes `lines` as the new TIC of the current destination and sets job.ticPath. The TIC is
@@ -168,7 +168,8 @@ void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines,
     std::string path = AllocateTicPath(ctx, ctx.job.destination);
     if (chosen) chosen(path, FileMessageNumber(ctx));
     if (!file.isOpen()) {
-      if (int error = fs::File::CreateUnnamed(TicsDirectory(ctx.settings), &file)) FailRun(error);
+      if (int error = fs::File::CreateUnnamed(TicsDirectory(ctx.config.settings), &file))
+        FailRun(error);
       if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
     }
     int error = file.Publish(path);
@@ -254,7 +255,7 @@ bool SendsThisFile(const RunContext& ctx, const std::string& ticPath) {
 // such message, or with `number` only the message of that number.
 bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
                       const std::string& destination, int32_t number = 0) {
-  return !FindAttachMessages(ctx.settings.mailDir, subject,
+  return !FindAttachMessages(ctx.config.settings.mailDir, subject,
                              ToFidoAddress(SplitAddress(destination)), number)
               .empty();
 }
@@ -304,9 +305,9 @@ std::string GmtStamp(const LocalTime& now, int32_t gmtOffset) {
 }
 
 uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination) {
-  uint16_t flavour = ctx.nodes.NodeFlavour(destination);
+  uint16_t flavour = ctx.config.nodes.NodeFlavour(destination);
   if (flavour == 0) {
-    switch (ctx.settings.mailStatus) {
+    switch (ctx.config.settings.mailStatus) {
       case kMailStatusCrash:
         flavour = kAttrCrash;
         break;
@@ -322,7 +323,7 @@ uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination) {
 
 std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
   const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
-  const std::string tics = TicsDirectory(ctx.settings);
+  const std::string tics = TicsDirectory(ctx.config.settings);
   auto found = ctx.ticNames.find(node3);
   if (found == ctx.ticNames.end()) {
     found = ctx.ticNames.emplace(node3, ScanTicNames(tics, node3)).first;
@@ -373,8 +374,8 @@ void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   };
 
   std::string password = job.areaPassword;
-  if (ctx.nodes.FindNode(job.destination) != 0) {
-    std::string nodePassword = ctx.nodes.NodePassword(job.destination);
+  if (ctx.config.nodes.FindNode(job.destination) != 0) {
+    std::string nodePassword = ctx.config.nodes.NodePassword(job.destination);
     if (!nodePassword.empty()) password = nodePassword;
   }
 
@@ -385,7 +386,7 @@ void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   lines.push_back("Area " + job.areaTag);
   std::string origin = first("Origin ");
   lines.push_back("Origin " + (origin.empty() ? job.originAddress : origin));
-  lines.push_back("From " + ctx.settings.address);
+  lines.push_back("From " + ctx.config.settings.address);
   lines.push_back("To " + job.destination);
   if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
   lines.push_back("File " + job.fileName);
@@ -412,11 +413,12 @@ void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   const std::string filePath = job.fileDirectory + job.fileName;
   lines.push_back("Date " + std::to_string(FileDate(job, filePath)));
   CopyInboundLines(tic, "Path ", "Path", lines);
-  lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
+  lines.push_back("Path " + job.originAddress + " " +
+                  GmtStamp(ctx.clock.Now(), ctx.config.settings.gmt));
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
   AddSendToSeenbys(job, lines);
-  if (ctx.settings.skipSeen) {
-    AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
+  if (ctx.config.settings.skipSeen) {
+    AddOwnSeenby(job.originAddress, ZoneOf(ctx.config.settings.address), lines);
   }
 
   WriteOutboundTic(ctx, lines, notes.chosen);
@@ -444,7 +446,7 @@ void ResumeForwardTic(RunContext& ctx, const StoppedSend& stopped, const SendNot
   auto noteWritten = [&] {
     if (!noted && notes.written) notes.written(ticPath);
   };
-  if (!ctx.settings.outbound.empty()) {
+  if (!ctx.config.settings.outbound.empty()) {
     // Both lines go in one write: with the TIC's line there, the file's is too.
     if (FlowListsTic(ctx, ticPath)) return;
     noteWritten();
@@ -472,8 +474,8 @@ bool HatchTic(RunContext& ctx, const std::string& author,
 
   // A node definition's password stands even when empty: a hatched file's downlink gets no
   // area password that its node definition did not give it.
-  std::string password = ctx.nodes.FindNode(job.destination) != 0
-                             ? ctx.nodes.NodePassword(job.destination)
+  std::string password = ctx.config.nodes.FindNode(job.destination) != 0
+                             ? ctx.config.nodes.NodePassword(job.destination)
                              : job.areaPassword;
 
   // The Pw line comes before the descriptions, as in a forwarded TIC; with its blank even when
@@ -481,7 +483,7 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   std::vector<std::string> lines;
   lines.push_back("Area " + job.areaTag);
   lines.push_back("Origin " + job.originAddress);
-  lines.push_back("From " + ctx.settings.address);
+  lines.push_back("From " + ctx.config.settings.address);
   lines.push_back("To " + job.destination);
   // The name as the file is spelled on disk, which is the name the mailer sends it under: a
   // downlink on a host that tells case apart must find the file its TIC names.
@@ -492,7 +494,7 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   AddLongDescription(job, lines);
   lines.push_back("CRC " + job.crcText);
   if (!author.empty()) lines.push_back("Author " + author);
-  lines.push_back("Source " + ctx.settings.address);
+  lines.push_back("Source " + ctx.config.settings.address);
   for (const std::string& comment : comments) {
     if (comment.empty()) break;
     lines.push_back("Log " + comment);
@@ -500,7 +502,7 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   lines.push_back("Created by " + std::string(kProductName) + std::string(kCreatorNotice));
   lines.push_back("Date " +
                   std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
-  lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, ctx.settings.gmt));
+  lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, ctx.config.settings.gmt));
   AddSendToSeenbys(job, lines);
 
   WriteOutboundTic(ctx, lines);

@@ -68,7 +68,7 @@ TEST(GmtStampTest, ShiftsOverTrueDatesBothWays) {
 class OutboundTicTest : public testing::Test {
  protected:
   OutboundTicTest() {
-    Settings& s = ctx_.settings;
+    Settings& s = config_.settings;
     s.quorvDir = bed_.MakeDir("prog") + "/";
     s.mailDir = bed_.MakeDir("mail") + "/";
     s.address = "1:234/56@fidonet";
@@ -124,6 +124,7 @@ class OutboundTicTest : public testing::Test {
 
   test::ContextTestBed bed_;
   RunContext& ctx_ = bed_.ctx;
+  Configuration& config_ = bed_.config;
 };
 
 TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
@@ -220,8 +221,8 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
 
 TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   InboundTic({"Area UTILS", "File FOO.ZIP", "Desc x", "From 1:1/1", "Pw INBOUND"});
-  ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, kFlavourHold, "NODEPW"});
+  config_.nodes.AddNode({1, 234, 57, 0, 0, ""});
+  config_.nodes.AddNode({1, 234, 58, 0, kFlavourHold, "NODEPW"});
   struct Case {
     const char* destination;
     const char* areaPassword;
@@ -248,8 +249,8 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
 }
 
 TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
-  ctx_.nodes.AddNode({1, 234, 57, 0, kFlavourHold, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, 0, "PW"});
+  config_.nodes.AddNode({1, 234, 57, 0, kFlavourHold, ""});
+  config_.nodes.AddNode({1, 234, 58, 0, 0, "PW"});
   struct Case {
     uint16_t mailStatus;
     const char* destination;
@@ -261,7 +262,7 @@ TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
       {kMailStatusNormal, "1:234/99", 0x0191},
   };
   for (const Case& c : kCases) {
-    ctx_.settings.mailStatus = c.mailStatus;
+    config_.settings.mailStatus = c.mailStatus;
     EXPECT_EQ(c.attributes, NetmailAttributes(ctx_, c.destination)) << c.destination;
   }
 }
@@ -331,7 +332,7 @@ TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
 TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
   ctx_.job.destination = "1:234/57";
-  ctx_.settings.gmt = 0;
+  config_.settings.gmt = 0;
   EXPECT_TRUE(HatchTic(ctx_, "J. Random", {"first", "second", "", "after the end", ""}));
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
@@ -362,7 +363,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
-  ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
+  config_.nodes.AddNode({1, 234, 57, 0, 0, ""});
   ctx_.job.description = "A PW manager for DOS";
   EXPECT_TRUE(HatchTic(ctx_, "", {}));
   std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
@@ -423,7 +424,7 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
     } else {
       unsetenv("QUORV_DRIVE_C");
     }
-    ctx_.settings.quorvDir = c.quorvDir;
+    config_.settings.quorvDir = c.quorvDir;
     ctx_.job.fileDirectory = c.fileDirectory;
     ctx_.job.fileAttach = {};
     ForwardTic(ctx_);
@@ -466,10 +467,10 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
 
 TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   const std::string outb = bed_.MakeDir("outb");
-  ctx_.settings.outbound = outb + "/";
-  ctx_.settings.mailStatus = kMailStatusHold;
-  ctx_.nodes.AddNode({1, 234, 57, 0, kFlavourCrash, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, 0, "PW", true});
+  config_.settings.outbound = outb + "/";
+  config_.settings.mailStatus = kMailStatusHold;
+  config_.nodes.AddNode({1, 234, 57, 0, kFlavourCrash, ""});
+  config_.nodes.AddNode({1, 234, 58, 0, 0, "PW", true});
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   struct Case {
     const char* destination;

@@ -35,9 +35,9 @@ struct HatchAnswers {
 };
 
 std::string ShownTag(RunContext& ctx, int32_t position) {
-  std::string tag = ctx.areas.AreaTag(static_cast<int16_t>(position));
-  if (ctx.areas.CurrentAreaIsPrefix()) tag += "*";
-  return tag;
+  const AreaRecord* area = ctx.config.areas.ElementAt(position);
+  if (area == nullptr) return std::string();
+  return area->tagIsPrefix ? area->tag + "*" : area->tag;
 }
 
 // `startDirectory` is the directory the program was started in (a host path ending with "/"), from
@@ -82,7 +82,7 @@ bool AskArea(RunContext& ctx, HatchAnswers& answers) {
     console.WriteLine();
     console.WriteLine("Area list:");
     console.SetTextColour(kLightGrey);
-    for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
+    for (int32_t i = 1; i <= ctx.config.areas.Count(); ++i) {
       console.Write("  " + FitLeft(LeftChars(ShownTag(ctx, i), 20), ' ', 20));
       if (i % 3 == 0) console.WriteLine();
     }
@@ -186,7 +186,7 @@ void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
   OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(console, ctx.log, ctx.settings, answers.path, ctx.tic);
+  int found = ExtractDescription(console, ctx.log, ctx.config.settings, answers.path, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, console);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
@@ -202,27 +202,26 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
   console.WriteLine("\xFE Hatching " + answers.path + " into " + answers.shown + "...");
   console.Write("Sending to:");
 
-  AreaList& areas = ctx.areas;
-  areas.GoTo(answers.position);
+  const AreaRecord& area = *ctx.config.areas.ElementAt(answers.position);
   DistributionJob& job = ctx.job;
   job.Clear();
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
-  job.originAddress = BeforeAt(ctx.settings.address);
+  job.originAddress = BeforeAt(ctx.config.settings.address);
   job.crcText = HexLong(SentFileCrc32(answers.path, ctx.clock));
   job.description = answers.desc;
   job.fileName = answers.path;
-  job.areaPassword = areas.CurrentAreaPassword();
+  job.areaPassword = area.password;
   job.longDescription = ctx.tic.descLines;
   job.longDescriptionCount = ctx.tic.descLineCount;
-  job.sendTo = areas.CurrentAreaSendTo();
+  job.sendTo = area.sendTo;
 
-  std::string list =
-      job.sendTo + " " + ctx.uplinks.UplinkAt(static_cast<int16_t>(answers.position));
+  const std::string* uplink = ctx.config.uplinks.ElementAt(answers.position);
+  std::string list = job.sendTo + " " + (uplink != nullptr ? *uplink : std::string());
   const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
   // Each system is sent the file once, however often and however spelt it stands in the list (an
   // uplink that also stands in SENDTO).
-  const uint16_t ownZone = ZoneOf(ctx.settings.address);
+  const uint16_t ownZone = ZoneOf(ctx.config.settings.address);
   std::vector<FidoAddress> served;
   std::vector<std::string> servedTexts;  // words that are no address, as written
   for (;;) {
@@ -255,10 +254,10 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
 }  // namespace
 
 int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
-  for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
-    if (ctx.areas.AreaTag(static_cast<int16_t>(i)) == tag) return i;
+  for (int32_t i = 1; i <= ctx.config.areas.Count(); ++i) {
+    if (ctx.config.areas.ElementAt(i)->tag == tag) return i;
   }
-  return LookupArea(ctx.areas, tag);
+  return LookupArea(ctx.config.areas, tag);
 }
 
 void RunHatch(RunContext& ctx) {
@@ -267,7 +266,6 @@ void RunHatch(RunContext& ctx) {
   // Taken before the run changes into WORK: a relative answer names a file from here.
   const HostPath start = ToAbsoluteHostPath(".");
   EnterWorkDirectory(ctx);
-  if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
   // The counters of earlier runs must be known before the first outbound TIC is named.
   LoadDownlinks(ctx);
 

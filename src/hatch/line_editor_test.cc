@@ -31,7 +31,7 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
   for (const Case& c : kCases) {
     test::ContextTestBed bed;
     ScriptedKeys keys(c.keys);
-    RunContext ctx(bed.console, bed.clock, keys);
+    RunContext ctx(bed.console, bed.clock, keys, bed.config);
     std::string text = c.fileName ? ReadFileNameLine(ctx, c.maxLength)
                                   : ReadTextLine(ctx, c.upperCase, c.maxLength);
     EXPECT_EQ(text, c.text) << c.name;
@@ -43,7 +43,7 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
 TEST(LineEditorTest, TheEndOfTheKeysStopsTheRunLikeABreak) {
   test::ContextTestBed bed;
   ScriptedKeys keys("abc");
-  RunContext ctx(bed.console, bed.clock, keys);
+  RunContext ctx(bed.console, bed.clock, keys, bed.config);
   EXPECT_EQ(test::StopLevel([&] { ReadTextLine(ctx, false, 79); }), 255);
 }
 

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "config/area_list.h"
-#include "config/node_list.h"
-#include "config/settings.h"
+#include "config/configuration.h"
 #include "distribute/distribution_job.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
@@ -26,22 +24,19 @@ struct RunFlags {
 };
 
 struct RunContext {
-  RunContext(Console& theConsole, Clock& theClock, KeySource& theKeys)
-      : console(theConsole), clock(theClock), keys(theKeys), log(theClock) {}
+  RunContext(Console& theConsole, Clock& theClock, KeySource& theKeys,
+             const Configuration& theConfig)
+      : console(theConsole), clock(theClock), keys(theKeys), log(theClock), config(theConfig) {}
 
   Console& console;
   Clock& clock;
   KeySource& keys;
   LogFile log;  // with the run counters
   RunFlags flags;
-  std::string configFileName = "QUORV.CFG";
-  Settings settings;
+  // The configuration, read once at the start of the run and then only read.
+  const Configuration& config;
 
-  // The four program-wide tables.
-  AreaList areas;
-  UplinkList uplinks;
   DownlinkList downlinks;
-  NodeList nodes;
 
   // The TIC being worked on.
   TicRecord tic;

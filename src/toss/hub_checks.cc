@@ -74,7 +74,7 @@ struct RenamedFile {
 // Only a CRC tells one file of a name from another, so a TIC without one has no renamed file.
 std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const Announced& announced) {
   if (!announced.crc) return std::nullopt;
-  const std::string& ticDir = ctx.settings.ticDir;
+  const std::string& ticDir = ctx.config.settings.ticDir;
   for (fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
     if (!IsRenamedName(ctx.tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
       continue;
@@ -103,7 +103,7 @@ std::string ReceivedAsText(const TicRecord& tic) {
 
 void LogLeftToOwner(RunContext& ctx, const std::string& owner) {
   ctx.log.LogLine("            Left " + FileNamePart(ctx.tic.ReceivedName()) + " in " +
-                  ctx.settings.ticDir + " for " + owner + ", which announces it");
+                  ctx.config.settings.ticDir + " for " + owner + ", which announces it");
 }
 
 std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
@@ -174,7 +174,7 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
     fs::File own;
     fs::File& file = received != nullptr && received->isOpen() ? *received : own;
     const bool opened =
-        file.isOpen() || OpenForCrc(ctx.settings.ticDir + tic.file, ctx.clock, &file) == 0;
+        file.isOpen() || OpenForCrc(ctx.config.settings.ticDir + tic.file, ctx.clock, &file) == 0;
     tic.crc = opened ? FileCrc32(file) : 0;
     if (announced.crc != tic.crc) {
       difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
@@ -216,14 +216,12 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
 std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
                         const fs::DirEntry& self) {
   const TicRecord& tic = ctx.tic;
-  const std::string& ticDir = ctx.settings.ticDir;
+  const std::string& ticDir = ctx.config.settings.ticDir;
   const std::string file = ticDir + tic.ReceivedName();
   // The file's CRC, read once for the first TIC that gives one; none when it cannot be read. Only
   // a plain file is opened: the open of a pipe would wait for a writer.
   bool crcRead = false;
   std::optional<uint32_t> crc;
-  // The lookups below are only looks: the area table's cursor stays on this TIC's area.
-  const int32_t cursor = ctx.areas.CurrentIndex();
   std::string owner;
   for (const fs::DirEntry& entry : waiting) {
     if (entry.realName == self.realName) continue;
@@ -231,7 +229,8 @@ std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waitin
     TicLines lines;
     if (LoadTicLinesAt(lines, ticDir + entry.realName) != TicReadStatus::kRead) continue;
     int n = FindKeywordLine(lines, "Area ", 0);
-    if (n == 0 || LookupArea(ctx.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
+    if (n == 0 ||
+        LookupArea(ctx.config.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
       continue;
     }
     n = FindKeywordLine(lines, "File ", 0);
@@ -253,14 +252,13 @@ std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waitin
     owner = entry.name;
     break;
   }
-  if (cursor != 0) ctx.areas.GoTo(cursor);
   return owner;
 }
 
 void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
                      const std::vector<fs::DirEntry>& waiting) {
   Console& console = ctx.console;
-  const Settings& settings = ctx.settings;
+  const Settings& settings = ctx.config.settings;
   const std::string& file = ctx.tic.file;
   const std::string& ticName = ticEntry.name;
   if (settings.badDir.empty()) {
@@ -302,10 +300,10 @@ void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
 }
 
 bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) {
-  const AreaRecord& area = *ctx.areas.ElementAt(areaIndex);
-  const std::string* uplinkEntry = ctx.uplinks.ElementAt(areaIndex);
+  const AreaRecord& area = *ctx.config.areas.ElementAt(areaIndex);
+  const std::string* uplinkEntry = ctx.config.uplinks.ElementAt(areaIndex);
   const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
-  const uint16_t zone = ZoneOf(ctx.settings.address);
+  const uint16_t zone = ZoneOf(ctx.config.settings.address);
   int index = 0;
   const std::string from = NextTicValue(ctx.ticLines, "From ", index);
   if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
@@ -317,7 +315,7 @@ bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) 
   }
   ctx.log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) +
                                       " of " + std::string(ticName) + " (A=" + ctx.tic.area + ")");
-  ctx.log.LogLine("            is neither uplink nor downlink in " + ctx.configFileName +
+  ctx.log.LogLine("            is neither uplink nor downlink in " + ctx.config.fileName +
                   " (A=" + area.tag + ")!");
   return false;
 }

@@ -29,7 +29,7 @@ bool IsTicOrMsgName(std::string_view name) {
 }
 
 void DeleteSentPassThrough(RunContext& ctx, const std::string& keep) {
-  const std::string tics = TicsDirectory(ctx.settings);
+  const std::string tics = TicsDirectory(ctx.config.settings);
   FileNameList stillNamed;
   // Files are opened and deleted by their real spelling: the upper-cased name of the search
   // would, through the lookup without regard to case, open a.tic twice for a.tic and A.TIC, or

@@ -55,8 +55,9 @@ TEST(PassThroughCleanupTest, TicFileLineTakesTheRestOfTheFirstLineStartingWithFi
 
 class DeleteSentPassThroughTest : public ::testing::Test {
  protected:
-  DeleteSentPassThroughTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
-    ctx_.settings.quorvDir = (dir_ / "prog").string() + "/";
+  DeleteSentPassThroughTest()
+      : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_, config_) {
+    config_.settings.quorvDir = (dir_ / "prog").string() + "/";
     ctx_.log.OpenLog();
   }
 
@@ -67,6 +68,7 @@ class DeleteSentPassThroughTest : public ::testing::Test {
   Console console_;
   FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
   ScriptedKeys keys_;
+  Configuration config_;
   RunContext ctx_;
 };
 

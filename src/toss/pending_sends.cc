@@ -51,18 +51,18 @@ bool ReadOutboundSend(const std::string& path, OutboundSend* send) {
 // flag stayed held).
 int WithdrawAttaches(RunContext& ctx, const std::string& destination, const std::string& filePath,
                      const std::string& ticPath) {
-  if (!ctx.settings.outbound.empty()) {
+  if (!ctx.config.settings.outbound.empty()) {
     const HostPath file = ToAbsoluteHostPath(filePath);
     const HostPath tic = ToAbsoluteHostPath(ticPath);
     if (file.error != 0) return file.error;
     if (tic.error != 0) return tic.error;
     return WithdrawFlowLines(ctx, destination, file.path, tic.path);
   }
-  if (ctx.settings.mailDir.empty()) return 0;
+  if (ctx.config.settings.mailDir.empty()) return 0;
   const FidoAddress to = ToFidoAddress(SplitAddress(destination));
   for (const std::string* path : {&ticPath, &filePath}) {
     for (const std::string& message :
-         FindAttachMessages(ctx.settings.mailDir, AttachPath(*path), to)) {
+         FindAttachMessages(ctx.config.settings.mailDir, AttachPath(*path), to)) {
       if (int error = fs::RemoveFile(message)) return error;
     }
   }
@@ -73,18 +73,17 @@ int WithdrawAttaches(RunContext& ctx, const std::string& destination, const std:
 
 bool WithdrawPendingSends(RunContext& ctx, const std::string& directory,
                           const std::string& fileName, const std::string& newFile) {
-  const std::string tics = TicsDirectory(ctx.settings);
+  const std::string tics = TicsDirectory(ctx.config.settings);
   const std::string filePath = directory + fileName;
-  // The lookups below move the area table's cursor, which the toss of this TIC reads.
-  const int32_t cursor = ctx.areas.CurrentIndex();
   bool withdrawn = true;
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.TIC")) {
     const std::string ticPath = tics + entry.realName;
     OutboundSend send;
     if (!ReadOutboundSend(ticPath, &send) || UpperCase(send.file) != UpperCase(fileName)) continue;
-    const AreaRecord* area = ctx.areas.ElementAt(LookupArea(ctx.areas, UpperCase(send.area)));
+    const AreaList& areas = ctx.config.areas;
+    const AreaRecord* area = areas.ElementAt(LookupArea(areas, UpperCase(send.area)));
     if (area == nullptr ||
-        !fs::SameEntry(PlacementDirectory(ctx.settings, *area) + fileName, filePath)) {
+        !fs::SameEntry(PlacementDirectory(ctx.config.settings, *area) + fileName, filePath)) {
       continue;
     }
     const std::string what = fileName + " to " + send.to + " (" + entry.name + ")";
@@ -97,7 +96,6 @@ bool WithdrawPendingSends(RunContext& ctx, const std::string& directory,
     }
     ctx.log.LogEntry(kMarkDeleted, "Withdrew the unsent " + what + ", superseded by " + newFile);
   }
-  ctx.areas.GoTo(cursor);
   return withdrawn;
 }
 

@@ -18,7 +18,7 @@ std::string PlacementDirectory(const Settings& settings, const AreaRecord& area)
 int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
                  std::string* stored) {
   constexpr int kMaxSuffix = 999;
-  const std::string& badDir = ctx.settings.badDir;
+  const std::string& badDir = ctx.config.settings.badDir;
   int result = MoveFile(source, badDir + name);
   std::string used = name;
   for (int n = 1; result == kMoveDestinationExists && n <= kMaxSuffix; ++n) {
@@ -69,7 +69,7 @@ bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
 int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName) {
   Console& console = ctx.console;
-  const Settings& settings = ctx.settings;
+  const Settings& settings = ctx.config.settings;
   TicRecord& tic = ctx.tic;
   const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);

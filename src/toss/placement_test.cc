@@ -187,13 +187,14 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     }
 
     Console console;
-    RunContext ctx(console, clock, keys);
+    Configuration config;
+    RunContext ctx(console, clock, keys, config);
     // Relative paths keep the console lines short; the file layer finds the directories
     // without regard to case, as it does for the upper-cased area paths of the configuration.
-    ctx.settings.ticDir = "IN/";
-    ctx.settings.quorvDir = "PROG/";
-    ctx.settings.overwrite = (c.setup & kOverwrite) != 0;
-    if (c.setup & kBadDir) ctx.settings.badDir = "bad/";
+    config.settings.ticDir = "IN/";
+    config.settings.quorvDir = "PROG/";
+    config.settings.overwrite = (c.setup & kOverwrite) != 0;
+    if (c.setup & kBadDir) config.settings.badDir = "bad/";
     ctx.tic.area = "UTIL";
     ctx.tic.file = "FOO.ZIP";
     ctx.tic.size = 3;

@@ -80,7 +80,7 @@ int FindFirstWordLine(const TicLines& lines, std::string_view keyword) {
 }
 
 TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName) {
-  return LoadTicLinesFrom(ctx.ticLines, TicPath(ctx.settings, ticName));
+  return LoadTicLinesFrom(ctx.ticLines, TicPath(ctx.config.settings, ticName));
 }
 
 TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
@@ -138,7 +138,7 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_vie
   TicReadStatus status =
       storedName.empty()
           ? LoadTicLines(ctx, ticName)
-          : LoadTicLinesFrom(ctx.ticLines, ctx.settings.ticDir + std::string(storedName));
+          : LoadTicLinesFrom(ctx.ticLines, ctx.config.settings.ticDir + std::string(storedName));
   if (status != TicReadStatus::kRead) {
     tic.file = "ERROR!!!";
     tic.descLines[0] = "ERROR!! ERROR!!!";
@@ -153,7 +153,7 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_vie
   // One look at the entry that the name resolves to gives both answers, so the size is the one of
   // the file that will be moved (of FOO.ZIP and foo.zip, the one the TIC names exactly), as it is
   // now, not as an earlier listing saw it.
-  const std::string path = ctx.settings.ticDir + tic.file;
+  const std::string path = ctx.config.settings.ticDir + tic.file;
   if (received != nullptr) {
     // The open that the work on a plain file begins with gives both answers as well, and a name
     // that the open finds nothing under would show a look nothing either. Whatever else stands

@@ -17,8 +17,8 @@ namespace {
 
 class TicReaderTest : public ::testing::Test {
  protected:
-  TicReaderTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
-    ctx_.settings.ticDir = (dir_ / "in").string() + "/";
+  TicReaderTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_, config_) {
+    config_.settings.ticDir = (dir_ / "in").string() + "/";
     std::filesystem::create_directories(dir_ / "in");
   }
 
@@ -42,6 +42,7 @@ class TicReaderTest : public ::testing::Test {
   Console console_;
   FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
   ScriptedKeys keys_;
+  Configuration config_;
   RunContext ctx_;
 };
 

@@ -42,7 +42,7 @@ namespace {
 int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
+  int found = ExtractDescription(ctx.console, ctx.log, ctx.config.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -65,9 +65,9 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
   // Placement may set the name as the TIC wrote it; the list is matched upper-cased.
   entry.replaces = UpperCase(tic.replaces);
   if (resumed && FileListHasEntry(area.path, tic.file)) entry.replaces = UpperCase(tic.file);
-  entry.addUpload = ctx.settings.addUpload;
+  entry.addUpload = ctx.config.settings.addUpload;
   entry.date = ctx.clock.Now();
-  AddFileListEntry(area.path, ctx.settings.tribbs5, entry);
+  AddFileListEntry(area.path, ctx.config.settings.tribbs5, entry);
 }
 
 // Fills what every outbound TIC of the placed file carries: area tag, name, directory, the file
@@ -82,7 +82,8 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.Clear();
   job.areaTag = tic.area;
   job.fileName = tic.file;
-  job.fileDirectory = area.path == kPassThroughPath ? TicsDirectory(ctx.settings) : area.path;
+  job.fileDirectory =
+      area.path == kPassThroughPath ? TicsDirectory(ctx.config.settings) : area.path;
   job.replaces = tic.replaces;
   // A placed file that cannot be read ends the run; the next one goes on from its record.
   job.crcText =
@@ -93,7 +94,7 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.description = LeftChars(tic.desc, 70);
   job.longDescription = tic.descLines;
   job.longDescriptionCount = tic.descLineCount;
-  job.originAddress = BeforeAt(ctx.settings.address);
+  job.originAddress = BeforeAt(ctx.config.settings.address);
   job.sendTo = area.sendTo;
 }
 
@@ -136,10 +137,9 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
   if (sendTo.empty()) return;
   Console& console = ctx.console;
   console.Write("Sending to:");
-  if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
   PrepareDistribution(ctx, area, placed);
   std::optional<SeenSystems> seen;
-  if (ctx.settings.skipSeen) seen.emplace(ctx.ticLines, ZoneOf(ctx.settings.address));
+  if (ctx.config.settings.skipSeen) seen.emplace(ctx.ticLines, ZoneOf(ctx.config.settings.address));
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
@@ -149,11 +149,11 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     // The names of the destination's TIC and file message are noted before either is written.
     SendNotes notes;
     notes.chosen = [&](const std::string& ticPath, int32_t fileMessage) {
-      NoteTicJournal(ctx.settings.quorvDir,
+      NoteTicJournal(ctx.config.settings.quorvDir,
                      "SENDING " + destination + " " + std::to_string(fileMessage) + " " + ticPath);
     };
     notes.written = [&](const std::string& ticPath) {
-      NoteTicJournal(ctx.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+      NoteTicJournal(ctx.config.settings.quorvDir, "WROTE " + destination + " " + ticPath);
     };
     ctx.job.destination = destination;
     if (const TicJournal::Send* stopped =
@@ -168,7 +168,7 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     } else {
       ForwardTic(ctx, notes);
     }
-    NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
+    NoteTicJournal(ctx.config.settings.quorvDir, "SENT " + destination);
   }
   console.WriteLine();
 }
@@ -188,7 +188,7 @@ int64_t SizeOf(const std::string& path) {
 void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const TicJournal& journal,
                       fs::File& placed) {
   const TicRecord& tic = ctx.tic;
-  const std::string& quorvDir = ctx.settings.quorvDir;
+  const std::string& quorvDir = ctx.config.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
@@ -216,12 +216,13 @@ bool ResumesWork(RunContext& ctx, const AreaRecord& area, const TicJournal& pend
   }
   // A duplicate set aside (BADDIR, or deleted) leaves a TIC that is handled as ever.
   if (pending.duplicate && !pending.placed) return false;
-  const std::string target = PlacementDirectory(ctx.settings, area) + tic.file;
+  const std::string target = PlacementDirectory(ctx.config.settings, area) + tic.file;
   if (!FileExists(target)) {
-    ctx.log.LogEntry(kMarkFailure,
-                     "Unfinished: " + tic.file + " of " + pending.ticName +
-                         " is neither in the inbound directory nor in " +
-                         std::string(WithoutSeparator(PlacementDirectory(ctx.settings, area))));
+    ctx.log.LogEntry(
+        kMarkFailure,
+        "Unfinished: " + tic.file + " of " + pending.ticName +
+            " is neither in the inbound directory nor in " +
+            std::string(WithoutSeparator(PlacementDirectory(ctx.config.settings, area))));
     return false;
   }
   return true;
@@ -232,7 +233,7 @@ bool ResumesWork(RunContext& ctx, const AreaRecord& area, const TicJournal& pend
 void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pending,
                std::optional<BreakDeferral>& ticWork) {
   TicRecord& tic = ctx.tic;
-  const std::string directory = PlacementDirectory(ctx.settings, area);
+  const std::string directory = PlacementDirectory(ctx.config.settings, area);
   ticWork.emplace();
   tic.orphan = false;
   tic.size = std::max<int64_t>(SizeOf(directory + tic.file), 0);
@@ -246,7 +247,7 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+    NoteTicJournal(ctx.config.settings.quorvDir, "PLACED");
   }
   fs::File placed;
   if (area.path != kPassThroughPath) {
@@ -266,20 +267,21 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
 bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry,
                 const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork,
                 fs::File& received, const std::vector<fs::DirEntry>& inbound) {
-  const AreaRecord area = *ctx.areas.ElementAt(areaIndex);
+  const AreaRecord area = *ctx.config.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
   TicRecord& tic = ctx.tic;
   if (tic.password != area.password) {
     // Neither password is written: a log is no place for secrets.
     ctx.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
-    ctx.log.LogLine("            & " + ctx.configFileName + " (A=" + area.tag + ") don't match!");
+    ctx.log.LogLine("            & " + ctx.config.fileName + " (A=" + area.tag + ") don't match!");
     return false;
   }
-  if (ctx.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
+  if (ctx.config.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
-  if (const std::string own = OwnPathAddress(ctx.ticLines, ctx.settings.address); !own.empty()) {
+  if (const std::string own = OwnPathAddress(ctx.ticLines, ctx.config.settings.address);
+      !own.empty()) {
     ctx.log.LogEntry(kMarkFailure, ticName +
                                        " has been here before: its Path holds this system's " +
                                        own + " (A=" + tic.area + ")");
@@ -287,7 +289,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
     SetAsideBadFile(ctx, ticEntry, inbound);
     return false;
   }
-  const FileCheck check = FileCheckFor(ctx.settings, ctx.ticLines);
+  const FileCheck check = FileCheckFor(ctx.config.settings, ctx.ticLines);
   if (check != FileCheck::kNone && !CheckReceivedFile(ctx, ticName, &received, check)) {
     ticWork.emplace();
     SetAsideBadFile(ctx, ticEntry, inbound);
@@ -296,7 +298,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
 
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
-  const std::string source = ctx.settings.ticDir + tic.ReceivedName();
+  const std::string source = ctx.config.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
   int found = ExtractArchiveDescription(ctx, source, received);
@@ -306,7 +308,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
                                              : "Nothing found.");
 
   ticWork.emplace();
-  const std::string target = PlacementDirectory(ctx.settings, area) + tic.file;
+  const std::string target = PlacementDirectory(ctx.config.settings, area) + tic.file;
   if (pending != nullptr && !pending->placed && !pending->duplicate && FileExists(target) &&
       !fs::SameEntry(source, target) && SizeOf(target) == SizeOf(source)) {
     // A move between two devices copies, then deletes the source: a stopped run left both. The
@@ -319,12 +321,12 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   journal.file = tic.file;
   journal.size = tic.size;
   journal.duplicate =
-      FileExists(target) && !ctx.settings.overwrite && !fs::SameEntry(source, target);
-  BeginTicJournal(ctx.settings.quorvDir, journal);
+      FileExists(target) && !ctx.config.settings.overwrite && !fs::SameEntry(source, target);
+  BeginTicJournal(ctx.config.settings.quorvDir, journal);
   int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
-  if (FilePlaced(code)) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+  if (FilePlaced(code)) NoteTicJournal(ctx.config.settings.quorvDir, "PLACED");
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
@@ -342,7 +344,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
              const std::vector<fs::DirEntry>& inbound) {
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
-  const Settings& settings = ctx.settings;
+  const Settings& settings = ctx.config.settings;
   RunStats& stats = ctx.log.stats;
   TicRecord& tic = ctx.tic;
 
@@ -367,7 +369,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     }
     areaIndex = ShowTicSummary(ctx);
     if (areaIndex != 0) {
-      AreaRecord area = *ctx.areas.ElementAt(areaIndex);
+      AreaRecord area = *ctx.config.areas.ElementAt(areaIndex);
       if (pending != nullptr && ResumesWork(ctx, area, *pending)) {
         ResumeTic(ctx, area, *pending, ticWork);
         handled = true;
@@ -465,8 +467,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
 int32_t ShowTicSummary(RunContext& ctx) {
   Console& console = ctx.console;
   const TicRecord& tic = ctx.tic;
-  int32_t areaIndex = LookupArea(ctx.areas, tic.area);
-  const AreaRecord* area = ctx.areas.ElementAt(areaIndex);
+  int32_t areaIndex = LookupArea(ctx.config.areas, tic.area);
+  const AreaRecord* area = ctx.config.areas.ElementAt(areaIndex);
 
   console.WriteLine();
   console.SetColours(kYellow, kBlack);
@@ -491,7 +493,7 @@ int32_t ShowTicSummary(RunContext& ctx) {
 
 void RunTossLoop(RunContext& ctx) {
   Console& console = ctx.console;
-  const Settings& settings = ctx.settings;
+  const Settings& settings = ctx.config.settings;
 
   ctx.tic.ClearDescLines();
   // The file of a stopped run's record may be a pass-through file that no outbound TIC names yet.

@@ -15,16 +15,17 @@ namespace {
 
 class TossLoopTest : public ::testing::Test {
  protected:
-  TossLoopTest() : keys_(""), ctx_(console_, clock_, keys_) {}
+  TossLoopTest() : keys_(""), ctx_(console_, clock_, keys_, config_) {}
 
   void AddArea(const std::string& tag, bool prefix, const std::string& path = "/FILES/") {
-    ctx_.areas.GoTo(ctx_.areas.Count());
-    ctx_.areas.AddArea(AreaRecord{tag, path, "PW" + tag, "", prefix});
+    config_.areas.GoTo(config_.areas.Count());
+    config_.areas.AddArea(AreaRecord{tag, path, "PW" + tag, "", prefix});
   }
 
   Console console_;
   FixedClock clock_{LocalTime{}};
   ScriptedKeys keys_;
+  Configuration config_;
   RunContext ctx_;
 };
 
@@ -43,14 +44,10 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
       {"NODEDIFFS", 0}, {"*", 4},        {"UTILITIES", 5}, {"", 0},    {"util", 0},
   };
   for (const Case& c : kCases) {
-    ctx_.areas.GoTo(1);
-    EXPECT_EQ(c.index, LookupArea(ctx_.areas, c.tag)) << c.tag;
-    if (c.index != 0) {
-      EXPECT_EQ(c.index, ctx_.areas.CurrentIndex()) << c.tag;
-    }
+    EXPECT_EQ(c.index, LookupArea(config_.areas, c.tag)) << c.tag;
   }
-  ctx_.areas.Clear();
-  EXPECT_EQ(0, LookupArea(ctx_.areas, "NODEDIFF"));
+  config_.areas.Clear();
+  EXPECT_EQ(0, LookupArea(config_.areas, "NODEDIFF"));
 }
 
 TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
@@ -91,10 +88,10 @@ TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
   for (int moment = 1; !completed && moment < 5000; ++moment) {
     test::ContextTestBed bed;
     RunContext& ctx = bed.ctx;
-    ctx.settings.ticDir = bed.MakeDir("in") + "/";
-    ctx.settings.quorvDir = bed.MakeDir("prog") + "/";
+    bed.config.settings.ticDir = bed.MakeDir("in") + "/";
+    bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
     const std::string area = bed.MakeDir("area") + "/";
-    ctx.areas.AddArea(AreaRecord{"UTIL", area, "", "", false});
+    bed.config.areas.AddArea(AreaRecord{"UTIL", area, "", "", false});
     for (int n = 0; n < kTics; ++n) {
       const std::string file = "F" + std::to_string(n) + ".ZIP";
       test::WriteFile(bed.dir / "in" / file, "data");

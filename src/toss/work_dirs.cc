@@ -47,17 +47,18 @@ std::string TicsDirectory(const Settings& settings) {
 }
 
 void EnsureWorkDirectory(RunContext& ctx) {
-  EnsureSubdirectory(ctx, WorkDirectory(ctx.settings), kLevelMakeWork, "Created WORK directory!");
+  EnsureSubdirectory(ctx, WorkDirectory(ctx.config.settings), kLevelMakeWork,
+                     "Created WORK directory!");
 }
 
 void EnsureTicsDirectory(RunContext& ctx) {
-  EnsureSubdirectory(ctx, TicsDirectoryName(ctx.settings), kLevelMakeTics,
+  EnsureSubdirectory(ctx, TicsDirectoryName(ctx.config.settings), kLevelMakeTics,
                      "Created TICS directory!");
 }
 
 void EnterWorkDirectory(RunContext& ctx) {
   EnsureWorkDirectory(ctx);
-  if (fs::ChangeDirectory(WorkDirectory(ctx.settings)) != 0) {
+  if (fs::ChangeDirectory(WorkDirectory(ctx.config.settings)) != 0) {
     const std::string text = "Unable to change to WORK directory!";
     ctx.console.WriteLine(text);
     ctx.log.LogEntry(kMarkFailure, text);

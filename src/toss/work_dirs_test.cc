@@ -15,8 +15,8 @@ namespace {
 
 class WorkDirsTest : public ::testing::Test {
  protected:
-  WorkDirsTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
-    ctx_.settings.quorvDir = dir_.str() + "/prog/";
+  WorkDirsTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_, config_) {
+    config_.settings.quorvDir = dir_.str() + "/prog/";
     std::filesystem::create_directories(dir_ / "prog");
     ctx_.log.OpenLog();
   }
@@ -40,6 +40,7 @@ class WorkDirsTest : public ::testing::Test {
   Console console_;
   FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
   ScriptedKeys keys_;
+  Configuration config_;
   RunContext ctx_;
 };
 
@@ -68,7 +69,7 @@ TEST_F(WorkDirsTest, AccessDeniedIsLetThroughAndEnteringThenFails) {
 }
 
 TEST_F(WorkDirsTest, OtherFailuresToMakeThemStopTheRun) {
-  ctx_.settings.quorvDir = dir_.str() + "/missing/prog/";
+  config_.settings.quorvDir = dir_.str() + "/missing/prog/";
   EXPECT_EQ(8, StopLevel(EnsureWorkDirectory));
   EXPECT_EQ(9, StopLevel(EnsureTicsDirectory));
   EXPECT_EQ("", Log());
