@@ -171,8 +171,8 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
                                               : "            Running in TriBBS v10.0 mode.");
 
   TakeRunLock(ctx);
-  ctx.flowOutbound.SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
-  DeliverPendingFlowLines(ctx);
+  ctx.outbound.flow().SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
+  ctx.outbound.DeliverPendingFlowLines(console);
 
   if (ctx.flags.hatchMode) {
     RunHatch(ctx);

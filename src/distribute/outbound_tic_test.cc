@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
   });
   // The value the reader checked, not the inbound line.
   ctx_.job.replaces = "OLD.ZIP";
-  ForwardTic(ctx_);
+  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
   EXPECT_EQ(Tics() + "QV101001.TIC", ctx_.job.ticPath);
   // The lines of this program's own or checked values come before any text from elsewhere.
   EXPECT_EQ((std::vector<std::string>{
@@ -192,7 +193,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "Seenby 1:234/57",
             }),
             TicLinesOf(ctx_.job.ticPath));
-  EXPECT_EQ(1, ctx_.downlinks.CounterFor("2:250/101.7"));
+  EXPECT_EQ(1, ctx_.outbound.downlinks().CounterFor("2:250/101.7"));
 
   // The distributed file, then the TIC, which the mailer deletes once sent.
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
@@ -236,7 +237,7 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   for (const Case& c : kCases) {
     ctx_.job.destination = c.destination;
     ctx_.job.areaPassword = c.areaPassword;
-    ForwardTic(ctx_);
+    ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
     std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
     ASSERT_GE(lines.size(), 14u) << c.destination;
     EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
@@ -263,14 +264,17 @@ TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
   };
   for (const Case& c : kCases) {
     config_.settings.mailStatus = c.mailStatus;
-    EXPECT_EQ(c.attributes, NetmailAttributes(ctx_, c.destination)) << c.destination;
+    EXPECT_EQ(c.attributes, ctx_.outbound.NetmailAttributes(c.destination)) << c.destination;
   }
 }
 
 TEST_F(OutboundTicTest, TicNames) {
   auto make = [&](const std::string& name) { test::WriteFile(Tics() + name, ""); };
+  // Each run scans TICS again.
+  std::optional<Outbound> run;
+  run.emplace(config_, bed_.clock, ctx_.log);
   auto allocate = [&](const std::string& destination) {
-    return AllocateTicPath(ctx_, destination).substr(Tics().size());
+    return run->AllocateTicPath(destination).substr(Tics().size());
   };
   // Without TICS: made, and numbering starts at 1.
   EXPECT_EQ("QV005001.TIC", allocate("1:234/5"));
@@ -279,52 +283,52 @@ TEST_F(OutboundTicTest, TicNames) {
   EXPECT_EQ("QV000001.TIC", allocate("1:234"));
   // A chosen number is not chosen again, even before its file exists.
   EXPECT_EQ("QV005002.TIC", allocate("1:234/5"));
-  EXPECT_EQ(2, ctx_.downlinks.CounterFor("1:234/5"));
+  EXPECT_EQ(2, run->downlinks().CounterFor("1:234/5"));
 
-  ctx_.downlinks.AddDownlink("1:234/41", 41);
+  run->downlinks().AddDownlink("1:234/41", 41);
   EXPECT_EQ("QV041042.TIC", allocate("1:234/41"));
-  EXPECT_EQ(42, ctx_.downlinks.CounterFor("1:234/41"));
+  EXPECT_EQ(42, run->downlinks().CounterFor("1:234/41"));
 
-  ctx_.ticNames.clear();
+  run.emplace(config_, bed_.clock, ctx_.log);
   make("QV056010.TIC");
   make("QV056XYZ.TIC");
-  ctx_.downlinks.AddDownlink("1:234/56", 3);
+  run->downlinks().AddDownlink("1:234/56", 3);
   EXPECT_EQ("QV056011.TIC", allocate("1:234/56"));
   // Node numbers with the same first three characters share one range.
   EXPECT_EQ("QV560001.TIC", allocate("1:1/5601"));
   EXPECT_EQ("QV560002.TIC", allocate("2:2/560"));
 
   // At 999 the numbers restart at the first free name.
-  ctx_.ticNames.clear();
-  ctx_.downlinks.AddDownlink("1:2/7", 999);
+  run.emplace(config_, bed_.clock, ctx_.log);
+  run->downlinks().AddDownlink("1:2/7", 999);
   EXPECT_EQ("QV007001.TIC", allocate("1:2/7"));
-  EXPECT_EQ(1, ctx_.downlinks.CounterFor("1:2/7"));
+  EXPECT_EQ(1, run->downlinks().CounterFor("1:2/7"));
   for (int n = 2; n <= 4; ++n) make("QV777" + FitRight(std::to_string(n), '0', 3) + ".TIC");
   make("QV777999.TIC");
-  ctx_.downlinks.AddDownlink("1:2/777", 1);
+  run->downlinks().AddDownlink("1:2/777", 1);
   EXPECT_EQ("QV777005.TIC", allocate("1:2/777"));
 }
 
 TEST_F(OutboundTicTest, NoFreeTicNameStopsTheRunWithLevel7) {
   for (int n = 501; n <= 999; ++n)
     test::WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
-  ctx_.downlinks.AddDownlink("1:234/56", 500);
+  ctx_.outbound.downlinks().AddDownlink("1:234/56", 500);
   // The names below the counter are free, but the search runs upwards from it.
-  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { AllocateTicPath(ctx_, "1:234/56"); }));
+  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { ctx_.outbound.AllocateTicPath("1:234/56"); }));
   // Sent and deleted by the mailer meanwhile: the run looks again before it gives up.
   stdfs::remove(Tics() + "QV056700.TIC");
-  EXPECT_EQ(Tics() + "QV056700.TIC", AllocateTicPath(ctx_, "1:234/56"));
+  EXPECT_EQ(Tics() + "QV056700.TIC", ctx_.outbound.AllocateTicPath("1:234/56"));
 }
 
 TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   ctx_.job.destination = "1:234/57";
-  ForwardTic(ctx_);
+  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
   test::WriteFile(Tics() + "QV057002.TIC", "theirs");
-  ForwardTic(ctx_);
+  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
   EXPECT_EQ(Tics() + "QV057003.TIC", ctx_.job.ticPath);
   EXPECT_EQ("theirs", test::ReadFile(Tics() + "QV057002.TIC"));
-  EXPECT_EQ(3, ctx_.downlinks.CounterFor("1:234/57"));
+  EXPECT_EQ(3, ctx_.outbound.downlinks().CounterFor("1:234/57"));
   EXPECT_EQ((std::vector<std::string>{"QV057001.TIC", "QV057002.TIC", "QV057003.TIC"}),
             Directory("prog/TICS"));
 }
@@ -333,7 +337,8 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
   ctx_.job.destination = "1:234/57";
   config_.settings.gmt = 0;
-  EXPECT_TRUE(HatchTic(ctx_, "J. Random", {"first", "second", "", "after the end", ""}));
+  EXPECT_TRUE(
+      ctx_.outbound.HatchTic(ctx_.job, "J. Random", {"first", "second", "", "after the end", ""}));
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
                 "Origin 1:234/56",
@@ -365,7 +370,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   // reader that looks for "Pw " anywhere takes no description's words for a password.
   config_.nodes.AddNode({1, 234, 57, 0, 0, ""});
   ctx_.job.description = "A PW manager for DOS";
-  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  EXPECT_TRUE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
   std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
   EXPECT_EQ("Pw ", lines[5]);
   EXPECT_EQ("Source 1:234/56@fidonet", lines[10]);  // no Author line
@@ -379,10 +384,10 @@ TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   ctx_.job.description = std::string("\x01Tool\0 v1\x1A", 10);
   ctx_.job.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
   ctx_.job.longDescription[1] = std::string("\0\x1A\x01", 3);
-  ForwardTic(ctx_);
+  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
   const std::string forwarded = test::ReadFile(ctx_.job.ticPath);
   ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  EXPECT_TRUE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
   const std::string hatched = test::ReadFile(ctx_.job.ticPath);
   for (const std::string& tic : {forwarded, hatched}) {
     std::vector<std::string> lines = test::SplitCrLf(tic);
@@ -427,7 +432,7 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
     config_.settings.quorvDir = c.quorvDir;
     ctx_.job.fileDirectory = c.fileDirectory;
     ctx_.job.fileAttach = {};
-    ForwardTic(ctx_);
+    ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
     const stdfs::path mail = bed_.dir / "mail";
     EXPECT_EQ(c.file, test::ReadStoredMessage(mail / (std::to_string(message) + ".msg")).subject);
     EXPECT_EQ(c.tic,
@@ -440,13 +445,13 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
 TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   ctx_.job.destination = "1:234";  // no node
-  ForwardTic(ctx_);
+  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
   EXPECT_EQ(Tics() + "QV000001.TIC", ctx_.job.ticPath);
   EXPECT_TRUE(test::Exists(ctx_.job.ticPath));
   EXPECT_TRUE(Directory("mail").empty());
   const std::vector<std::string> entry(2, "! 09:05:03  Unable to create .MSG file for 1:234!!");
   EXPECT_EQ(entry, bed_.LogLines());
-  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  EXPECT_FALSE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
 
   // A path cut short in the subject would attach a file that does not exist.
   stdfs::remove(bed_.dir / "QUORV.LOG");
@@ -456,7 +461,7 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   test::WriteFile(deep + "/FOO.ZIP", "x");
   ctx_.job.fileName = deep + "/FOO.ZIP";
   ctx_.job.destination = "1:234/57";
-  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  EXPECT_FALSE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to create .MSG file for 1:234/57!!",
                                       "            Path too long for a file attach (71 "
                                       "characters at most): " +
@@ -484,7 +489,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   };
   for (const Case& c : kCases) {
     ctx_.job.destination = c.destination;
-    ForwardTic(ctx_);
+    ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
     EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + c.tic + "\r\n",
               test::ReadFile(c.flow))
         << c.destination;
@@ -492,7 +497,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   // A hatched file is listed as the operator named it, as the host spells it.
   ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
   ctx_.job.destination = "1:234/57";
-  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  EXPECT_TRUE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + "QV057001.TIC\r\n" + bed_.dir.str() +
                 "/files/Foo.Zip\r\n^" + Tics() + "QV057002.TIC\r\n",
             test::ReadFile(outb + "/00ea0039.clo"));
@@ -501,7 +506,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
 
   // An address without a node has no flow file: logged like a message that cannot be made.
   ctx_.job.destination = "1:234";
-  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  EXPECT_FALSE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to write flow file for 1:234!!",
                                       "            Not a complete zone:net/node address: 1:234"}),
             bed_.LogLines());
@@ -510,7 +515,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
 TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   RaiseBreakForTest();
-  ForwardTic(ctx_);
+  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
   EXPECT_EQ(std::vector<std::string>{"QV101001.TIC"}, Directory("prog/TICS"));
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));

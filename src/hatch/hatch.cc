@@ -8,7 +8,6 @@
 #include "config/area_list.h"
 #include "describe/extraction.h"
 #include "distribute/address.h"
-#include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
@@ -242,7 +241,7 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
     console.Write(" " + address);
     job.destination = address;
     if (address.empty()) break;
-    if (HatchTic(ctx, answers.author, answers.comments)) {
+    if (ctx.outbound.HatchTic(job, answers.author, answers.comments)) {
       ctx.log.LogEntry(kMarkHatched, logText + " to " + address);
     } else {
       ctx.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
@@ -267,7 +266,7 @@ void RunHatch(RunContext& ctx) {
   const HostPath start = ToAbsoluteHostPath(".");
   EnterWorkDirectory(ctx);
   // The counters of earlier runs must be known before the first outbound TIC is named.
-  LoadDownlinks(ctx);
+  ctx.outbound.LoadDownlinks();
 
   HatchAnswers answers;
   if (!AskFile(ctx, start.error == 0 ? start.path : std::string(), answers)) return;

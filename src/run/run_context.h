@@ -6,8 +6,7 @@
 
 #include "config/configuration.h"
 #include "distribute/distribution_job.h"
-#include "distribute/flow_file.h"
-#include "distribute/netmail.h"
+#include "distribute/outbound_tic.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -26,7 +25,12 @@ struct RunFlags {
 struct RunContext {
   RunContext(Console& theConsole, Clock& theClock, KeySource& theKeys,
              const Configuration& theConfig)
-      : console(theConsole), clock(theClock), keys(theKeys), log(theClock), config(theConfig) {}
+      : console(theConsole),
+        clock(theClock),
+        keys(theKeys),
+        log(theClock),
+        config(theConfig),
+        outbound(theConfig, theClock, log) {}
 
   Console& console;
   Clock& clock;
@@ -36,19 +40,14 @@ struct RunContext {
   // The configuration, read once at the start of the run and then only read.
   const Configuration& config;
 
-  DownlinkList downlinks;
-
   // The TIC being worked on.
   TicRecord tic;
   TicLines ticLines;
 
-  // Distribution to downlinks: the file being sent, the outbound TIC names known in TICS, and the
-  // netmail writer with the highest message number known in the mail directory.
+  // The file being sent to downlinks.
   DistributionJob job;
-  TicNameRanges ticNames;
-  NetmailWriter netmail{clock};
-  // With OUTBOUND: the flow files, and the destinations whose lines wait in this run.
-  FlowOutbound flowOutbound;
+  // The downlink counters, the outbound TIC names, the netmail writer and the flow files.
+  Outbound outbound;
 
   // The archiver window with the screen it covers; while it is open, every way out closes it
   // first.

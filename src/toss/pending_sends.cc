@@ -56,7 +56,7 @@ int WithdrawAttaches(RunContext& ctx, const std::string& destination, const std:
     const HostPath tic = ToAbsoluteHostPath(ticPath);
     if (file.error != 0) return file.error;
     if (tic.error != 0) return tic.error;
-    return WithdrawFlowLines(ctx, destination, file.path, tic.path);
+    return ctx.outbound.WithdrawFlowLines(destination, file.path, tic.path);
   }
   if (ctx.config.settings.mailDir.empty()) return 0;
   const FidoAddress to = ToFidoAddress(SplitAddress(destination));

@@ -10,7 +10,6 @@
 #include "describe/extraction.h"
 #include "describe/file_list.h"
 #include "distribute/address.h"
-#include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
@@ -163,10 +162,11 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
         ctx.log.LogEntry(kMarkFailure, "Sending " + ctx.tic.file + " to " + destination +
                                            " again: the record of the stopped run names no TIC");
       }
-      ResumeForwardTic(
-          ctx, {stopped->ticPath, stopped->fileMessage, journal.WrittenTic(destination)}, notes);
+      ctx.outbound.ResumeForwardTic(
+          ctx.job, ctx.ticLines,
+          {stopped->ticPath, stopped->fileMessage, journal.WrittenTic(destination)}, notes);
     } else {
-      ForwardTic(ctx, notes);
+      ctx.outbound.ForwardTic(ctx.job, ctx.ticLines, notes);
     }
     NoteTicJournal(ctx.config.settings.quorvDir, "SENT " + destination);
   }
@@ -502,7 +502,8 @@ void RunTossLoop(RunContext& ctx) {
   console.WriteLine("\xFE Deleting sent passthru files...");
   DeleteSentPassThrough(ctx, resuming ? pending.file : std::string());
   console.Write("\xFE Loading data on downlinks...");
-  console.WriteLine(LoadDownlinks(ctx) ? "Success!" : "Unable to find/read DOWNLINK.DAT!");
+  console.WriteLine(ctx.outbound.LoadDownlinks() ? "Success!"
+                                                 : "Unable to find/read DOWNLINK.DAT!");
 
   EnsureWorkDirectory(ctx);
   EnterWorkDirectory(ctx);
