@@ -120,7 +120,6 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   if (!ctx.flags.usageShown) {
     ctx.outbound.downlinks().Done();
   }
-  ctx.ticLines.lines.clear();
 
   if (ending.level != 0) {
     console.WriteLine();

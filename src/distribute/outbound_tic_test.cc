@@ -89,7 +89,7 @@ class OutboundTicTest : public testing::Test {
     auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
     stdfs::last_write_time(bed_.dir / "files/Foo.Zip", std::chrono::file_clock::from_sys(when));
 
-    DistributionJob& job = ctx_.job;
+    DistributionJob& job = job_;
     job.areaTag = "UTILS";
     job.fileName = "FOO.ZIP";
     job.fileDirectory = Upper(bed_.dir.str() + "/files/");
@@ -109,7 +109,7 @@ class OutboundTicTest : public testing::Test {
     return text;
   }
 
-  void InboundTic(const std::vector<std::string>& lines) { ctx_.ticLines.lines = lines; }
+  void InboundTic(const std::vector<std::string>& lines) { inbound_.lines = lines; }
 
   std::vector<std::string> TicLinesOf(const std::string& path) {
     return test::SplitCrLf(test::ReadFile(path));
@@ -126,6 +126,8 @@ class OutboundTicTest : public testing::Test {
   test::ContextTestBed bed_;
   RunContext& ctx_ = bed_.ctx;
   Configuration& config_ = bed_.config;
+  DistributionJob job_;
+  TicLines inbound_;  // the TIC that brought the file
 };
 
 TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
@@ -158,9 +160,9 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
       "Path 1:1/1 813710000 Sat Oct 14 22:0:0 1995 GMT",
   });
   // The value the reader checked, not the inbound line.
-  ctx_.job.replaces = "OLD.ZIP";
-  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
-  EXPECT_EQ(Tics() + "QV101001.TIC", ctx_.job.ticPath);
+  job_.replaces = "OLD.ZIP";
+  ctx_.outbound.ForwardTic(job_, inbound_);
+  EXPECT_EQ(Tics() + "QV101001.TIC", job_.ticPath);
   // The lines of this program's own or checked values come before any text from elsewhere.
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
@@ -192,7 +194,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
             }),
-            TicLinesOf(ctx_.job.ticPath));
+            TicLinesOf(job_.ticPath));
   EXPECT_EQ(1, ctx_.outbound.downlinks().CounterFor("2:250/101.7"));
 
   // The distributed file, then the TIC, which the mailer deletes once sent.
@@ -235,10 +237,10 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
       {"1:234/59", "", "Pw "},  // no password anywhere: the blank stays
   };
   for (const Case& c : kCases) {
-    ctx_.job.destination = c.destination;
-    ctx_.job.areaPassword = c.areaPassword;
-    ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
-    std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
+    job_.destination = c.destination;
+    job_.areaPassword = c.areaPassword;
+    ctx_.outbound.ForwardTic(job_, inbound_);
+    std::vector<std::string> lines = TicLinesOf(job_.ticPath);
     ASSERT_GE(lines.size(), 14u) << c.destination;
     EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
     EXPECT_EQ("File FOO.ZIP", lines[4]) << c.destination;  // no Replaces line
@@ -322,11 +324,11 @@ TEST_F(OutboundTicTest, NoFreeTicNameStopsTheRunWithLevel7) {
 
 TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
-  ctx_.job.destination = "1:234/57";
-  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
+  job_.destination = "1:234/57";
+  ctx_.outbound.ForwardTic(job_, inbound_);
   test::WriteFile(Tics() + "QV057002.TIC", "theirs");
-  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
-  EXPECT_EQ(Tics() + "QV057003.TIC", ctx_.job.ticPath);
+  ctx_.outbound.ForwardTic(job_, inbound_);
+  EXPECT_EQ(Tics() + "QV057003.TIC", job_.ticPath);
   EXPECT_EQ("theirs", test::ReadFile(Tics() + "QV057002.TIC"));
   EXPECT_EQ(3, ctx_.outbound.downlinks().CounterFor("1:234/57"));
   EXPECT_EQ((std::vector<std::string>{"QV057001.TIC", "QV057002.TIC", "QV057003.TIC"}),
@@ -334,11 +336,11 @@ TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
 }
 
 TEST_F(OutboundTicTest, HatchedTicLineByLine) {
-  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  ctx_.job.destination = "1:234/57";
+  job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  job_.destination = "1:234/57";
   config_.settings.gmt = 0;
   EXPECT_TRUE(
-      ctx_.outbound.HatchTic(ctx_.job, "J. Random", {"first", "second", "", "after the end", ""}));
+      ctx_.outbound.HatchTic(job_, "J. Random", {"first", "second", "", "after the end", ""}));
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
                 "Origin 1:234/56",
@@ -362,16 +364,16 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
             }),
-            TicLinesOf(ctx_.job.ticPath));
+            TicLinesOf(job_.ticPath));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip",
             test::ReadStoredMessage(bed_.dir / "mail/2.msg").subject);
 
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
   config_.nodes.AddNode({1, 234, 57, 0, 0, ""});
-  ctx_.job.description = "A PW manager for DOS";
-  EXPECT_TRUE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
-  std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
+  job_.description = "A PW manager for DOS";
+  EXPECT_TRUE(ctx_.outbound.HatchTic(job_, "", {}));
+  std::vector<std::string> lines = TicLinesOf(job_.ticPath);
   EXPECT_EQ("Pw ", lines[5]);
   EXPECT_EQ("Source 1:234/56@fidonet", lines[10]);  // no Author line
 }
@@ -381,14 +383,14 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 // colours, meant for the BBS's list, go on.
 TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   InboundTic({"Area UTILS", "File FOO.ZIP", std::string("Log a\0b", 7)});
-  ctx_.job.description = std::string("\x01Tool\0 v1\x1A", 10);
-  ctx_.job.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
-  ctx_.job.longDescription[1] = std::string("\0\x1A\x01", 3);
-  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
-  const std::string forwarded = test::ReadFile(ctx_.job.ticPath);
-  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  EXPECT_TRUE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
-  const std::string hatched = test::ReadFile(ctx_.job.ticPath);
+  job_.description = std::string("\x01Tool\0 v1\x1A", 10);
+  job_.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
+  job_.longDescription[1] = std::string("\0\x1A\x01", 3);
+  ctx_.outbound.ForwardTic(job_, inbound_);
+  const std::string forwarded = test::ReadFile(job_.ticPath);
+  job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  EXPECT_TRUE(ctx_.outbound.HatchTic(job_, "", {}));
+  const std::string hatched = test::ReadFile(job_.ticPath);
   for (const std::string& tic : {forwarded, hatched}) {
     std::vector<std::string> lines = test::SplitCrLf(tic);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Desc Tool v1"));
@@ -430,9 +432,9 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
       unsetenv("QUORV_DRIVE_C");
     }
     config_.settings.quorvDir = c.quorvDir;
-    ctx_.job.fileDirectory = c.fileDirectory;
-    ctx_.job.fileAttach = {};
-    ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
+    job_.fileDirectory = c.fileDirectory;
+    job_.fileAttach = {};
+    ctx_.outbound.ForwardTic(job_, inbound_);
     const stdfs::path mail = bed_.dir / "mail";
     EXPECT_EQ(c.file, test::ReadStoredMessage(mail / (std::to_string(message) + ".msg")).subject);
     EXPECT_EQ(c.tic,
@@ -444,14 +446,14 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
 
 TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
-  ctx_.job.destination = "1:234";  // no node
-  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
-  EXPECT_EQ(Tics() + "QV000001.TIC", ctx_.job.ticPath);
-  EXPECT_TRUE(test::Exists(ctx_.job.ticPath));
+  job_.destination = "1:234";  // no node
+  ctx_.outbound.ForwardTic(job_, inbound_);
+  EXPECT_EQ(Tics() + "QV000001.TIC", job_.ticPath);
+  EXPECT_TRUE(test::Exists(job_.ticPath));
   EXPECT_TRUE(Directory("mail").empty());
   const std::vector<std::string> entry(2, "! 09:05:03  Unable to create .MSG file for 1:234!!");
   EXPECT_EQ(entry, bed_.LogLines());
-  EXPECT_FALSE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
+  EXPECT_FALSE(ctx_.outbound.HatchTic(job_, "", {}));
 
   // A path cut short in the subject would attach a file that does not exist.
   stdfs::remove(bed_.dir / "QUORV.LOG");
@@ -459,9 +461,9 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   ctx_.log.OpenLog();
   const std::string deep = bed_.MakeDir("files/" + std::string(80, 'd'));
   test::WriteFile(deep + "/FOO.ZIP", "x");
-  ctx_.job.fileName = deep + "/FOO.ZIP";
-  ctx_.job.destination = "1:234/57";
-  EXPECT_FALSE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
+  job_.fileName = deep + "/FOO.ZIP";
+  job_.destination = "1:234/57";
+  EXPECT_FALSE(ctx_.outbound.HatchTic(job_, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to create .MSG file for 1:234/57!!",
                                       "            Path too long for a file attach (71 "
                                       "characters at most): " +
@@ -488,16 +490,16 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
       {"2:250/101.7", outb + ".002/00fa0065.pnt/00000007.hlo", "QV101001.TIC"},
   };
   for (const Case& c : kCases) {
-    ctx_.job.destination = c.destination;
-    ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
+    job_.destination = c.destination;
+    ctx_.outbound.ForwardTic(job_, inbound_);
     EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + c.tic + "\r\n",
               test::ReadFile(c.flow))
         << c.destination;
   }
   // A hatched file is listed as the operator named it, as the host spells it.
-  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  ctx_.job.destination = "1:234/57";
-  EXPECT_TRUE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
+  job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  job_.destination = "1:234/57";
+  EXPECT_TRUE(ctx_.outbound.HatchTic(job_, "", {}));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + "QV057001.TIC\r\n" + bed_.dir.str() +
                 "/files/Foo.Zip\r\n^" + Tics() + "QV057002.TIC\r\n",
             test::ReadFile(outb + "/00ea0039.clo"));
@@ -505,8 +507,8 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   EXPECT_TRUE(bed_.LogLines().empty());
 
   // An address without a node has no flow file: logged like a message that cannot be made.
-  ctx_.job.destination = "1:234";
-  EXPECT_FALSE(ctx_.outbound.HatchTic(ctx_.job, "", {}));
+  job_.destination = "1:234";
+  EXPECT_FALSE(ctx_.outbound.HatchTic(job_, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to write flow file for 1:234!!",
                                       "            Not a complete zone:net/node address: 1:234"}),
             bed_.LogLines());
@@ -515,7 +517,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
 TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   RaiseBreakForTest();
-  ctx_.outbound.ForwardTic(ctx_.job, ctx_.ticLines);
+  ctx_.outbound.ForwardTic(job_, inbound_);
   EXPECT_EQ(std::vector<std::string>{"QV101001.TIC"}, Directory("prog/TICS"));
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));

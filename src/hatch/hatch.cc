@@ -175,9 +175,10 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
   }
 }
 
-// Takes the archive's own FILE_ID.DIZ or DESC.SDI into ctx.tic, inside the archiver window. The
-// lines are sent as they stand: a hatched file is in no file list, so they are not shaped.
-void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
+// The archive's own FILE_ID.DIZ or DESC.SDI, taken inside the archiver window. The lines are sent
+// as they stand: a hatched file is in no file list, so they are not shaped.
+TicRecord ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
+  TicRecord described;
   Console& console = ctx.console;
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -185,16 +186,18 @@ void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
   OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(console, ctx.log, ctx.config.settings, answers.path, ctx.tic);
+  int found = ExtractDescription(console, ctx.log, ctx.config.settings, answers.path, described);
   CloseArchiverWindow(ctx.archiverWindow, console);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
+  return described;
 }
 
-// Sends the file where it lies to every downlink of the area and to its uplink, each logged.
-void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
+// Sends the file where it lies to every downlink of the area and to its uplink, each logged, with
+// the long description of `described`.
+void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers, const TicRecord& described) {
   Console& console = ctx.console;
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -202,8 +205,7 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
   console.Write("Sending to:");
 
   const AreaRecord& area = *ctx.config.areas.ElementAt(answers.position);
-  DistributionJob& job = ctx.job;
-  job.Clear();
+  DistributionJob job;
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
   job.originAddress = BeforeAt(ctx.config.settings.address);
@@ -211,8 +213,8 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
   job.description = answers.desc;
   job.fileName = answers.path;
   job.areaPassword = area.password;
-  job.longDescription = ctx.tic.descLines;
-  job.longDescriptionCount = ctx.tic.descLineCount;
+  job.longDescription = described.descLines;
+  job.longDescriptionCount = described.descLineCount;
   job.sendTo = area.sendTo;
 
   const std::string* uplink = ctx.config.uplinks.ElementAt(answers.position);
@@ -274,8 +276,8 @@ void RunHatch(RunContext& ctx) {
   if (!AskDescription(ctx, answers)) return;
   AskAuthorAndComments(ctx, answers);
 
-  ExtractHatchedDescription(ctx, answers);
-  SendHatchedFile(ctx, answers);
+  const TicRecord described = ExtractHatchedDescription(ctx, answers);
+  SendHatchedFile(ctx, answers, described);
 }
 
 }  // namespace quorv

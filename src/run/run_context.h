@@ -5,7 +5,6 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "distribute/distribution_job.h"
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
@@ -13,7 +12,6 @@
 #include "platform/keyboard.h"
 #include "support/archiver_window.h"
 #include "support/record_list.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 
@@ -40,12 +38,6 @@ struct RunContext {
   // The configuration, read once at the start of the run and then only read.
   const Configuration& config;
 
-  // The TIC being worked on.
-  TicRecord tic;
-  TicLines ticLines;
-
-  // The file being sent to downlinks.
-  DistributionJob job;
   // The downlink counters, the outbound TIC names, the netmail writer and the flow files.
   Outbound outbound;
 

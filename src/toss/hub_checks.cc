@@ -72,11 +72,12 @@ struct RenamedFile {
 };
 
 // Only a CRC tells one file of a name from another, so a TIC without one has no renamed file.
-std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const Announced& announced) {
+std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const TicRecord& tic,
+                                           const Announced& announced) {
   if (!announced.crc) return std::nullopt;
   const std::string& ticDir = ctx.config.settings.ticDir;
   for (fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
-    if (!IsRenamedName(ctx.tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
+    if (!IsRenamedName(tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
       continue;
     }
     const uint32_t crc = FileCrc32(ticDir + entry.realName, ctx.clock);
@@ -85,8 +86,8 @@ std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const Announced& ann
   return std::nullopt;
 }
 
-void TakeAsReceived(RunContext& ctx, std::string_view ticName, const RenamedFile& renamed) {
-  TicRecord& tic = ctx.tic;
+void TakeAsReceived(RunContext& ctx, TicRecord& tic, std::string_view ticName,
+                    const RenamedFile& renamed) {
   tic.receivedName = renamed.entry.realName;
   tic.size = renamed.entry.size;
   tic.crc = renamed.crc;
@@ -101,8 +102,8 @@ std::string ReceivedAsText(const TicRecord& tic) {
 
 }  // namespace
 
-void LogLeftToOwner(RunContext& ctx, const std::string& owner) {
-  ctx.log.LogLine("            Left " + FileNamePart(ctx.tic.ReceivedName()) + " in " +
+void LogLeftToOwner(RunContext& ctx, const TicRecord& tic, const std::string& owner) {
+  ctx.log.LogLine("            Left " + FileNamePart(tic.ReceivedName()) + " in " +
                   ctx.config.settings.ticDir + " for " + owner + ", which announces it");
 }
 
@@ -145,17 +146,17 @@ FileCheck FileCheckFor(const Settings& settings, const TicLines& lines) {
   return settings.noCrc ? FileCheck::kNoted : FileCheck::kEnforced;
 }
 
-bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
-  std::optional<RenamedFile> renamed = FindRenamedFile(ctx, AnnouncedFile(ctx.ticLines));
+bool TakeRenamedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
+                     std::string_view ticName) {
+  std::optional<RenamedFile> renamed = FindRenamedFile(ctx, tic, AnnouncedFile(lines));
   if (!renamed) return false;
-  TakeAsReceived(ctx, ticName, *renamed);
+  TakeAsReceived(ctx, tic, ticName, *renamed);
   return true;
 }
 
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received,
-                       FileCheck check) {
+bool CheckReceivedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
+                       std::string_view ticName, fs::File* received, FileCheck check) {
   Console& console = ctx.console;
-  TicRecord& tic = ctx.tic;
   console.SetTextColour(kWhite);
   console.Write("Checking size and CRC...");
   // A renamed file was taken for its size and CRC.
@@ -164,7 +165,7 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
     return true;
   }
 
-  const Announced announced = AnnouncedFile(ctx.ticLines);
+  const Announced announced = AnnouncedFile(lines);
   std::string difference;  // as the log tells it; empty when the file is the TIC's
   bool badSize = false;
   if (!SizeMatches(announced, tic.size)) {
@@ -202,8 +203,8 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
 
   // The file under the TIC's name may be another file of that name, which came first and kept
   // it, while this TIC's file waits under a name the mailer gave it.
-  if (std::optional<RenamedFile> renamed = FindRenamedFile(ctx, announced)) {
-    TakeAsReceived(ctx, ticName, *renamed);
+  if (std::optional<RenamedFile> renamed = FindRenamedFile(ctx, tic, announced)) {
+    TakeAsReceived(ctx, tic, ticName, *renamed);
     console.WriteLine(ReceivedAsText(tic));
     return true;
   }
@@ -213,9 +214,8 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
   return false;
 }
 
-std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
-                        const fs::DirEntry& self) {
-  const TicRecord& tic = ctx.tic;
+std::string ClaimingTic(RunContext& ctx, const TicRecord& tic,
+                        const std::vector<fs::DirEntry>& waiting, const fs::DirEntry& self) {
   const std::string& ticDir = ctx.config.settings.ticDir;
   const std::string file = ticDir + tic.ReceivedName();
   // The file's CRC, read once for the first TIC that gives one; none when it cannot be read. Only
@@ -255,17 +255,17 @@ std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waitin
   return owner;
 }
 
-void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
+void SetAsideBadFile(RunContext& ctx, const TicRecord& tic, const fs::DirEntry& ticEntry,
                      const std::vector<fs::DirEntry>& waiting) {
   Console& console = ctx.console;
   const Settings& settings = ctx.config.settings;
-  const std::string& file = ctx.tic.file;
+  const std::string& file = tic.file;
   const std::string& ticName = ticEntry.name;
   if (settings.badDir.empty()) {
     ctx.log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
     return;
   }
-  if (const std::string owner = ClaimingTic(ctx, waiting, ticEntry); !owner.empty()) {
+  if (const std::string owner = ClaimingTic(ctx, tic, waiting, ticEntry); !owner.empty()) {
     console.Write("  Moving bad TIC file....");
     const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
     console.WriteLine(MoveResultText(ticResult));
@@ -275,11 +275,11 @@ void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
     } else {
       ctx.log.LogLine("            Moved bad " + ticName + " to " + settings.badDir);
     }
-    LogLeftToOwner(ctx, owner);
+    LogLeftToOwner(ctx, tic, owner);
     return;
   }
   console.Write("  Moving bad archive....");
-  const int fileResult = MoveToBadDir(ctx, settings.ticDir + ctx.tic.ReceivedName(), file);
+  const int fileResult = MoveToBadDir(ctx, settings.ticDir + tic.ReceivedName(), file);
   console.WriteLine(MoveResultText(fileResult));
   if (fileResult != 0) {
     // The TIC waits with its file, to be checked again by the next run.
@@ -299,13 +299,14 @@ void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
   ctx.log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
 }
 
-bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) {
+bool AcceptSender(RunContext& ctx, const TicRecord& tic, const TicLines& lines, int32_t areaIndex,
+                  std::string_view ticName) {
   const AreaRecord& area = *ctx.config.areas.ElementAt(areaIndex);
   const std::string* uplinkEntry = ctx.config.uplinks.ElementAt(areaIndex);
   const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
   const uint16_t zone = ZoneOf(ctx.config.settings.address);
   int index = 0;
-  const std::string from = NextTicValue(ctx.ticLines, "From ", index);
+  const std::string from = NextTicValue(lines, "From ", index);
   if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
     if (SystemOf(uplink, zone) == sender) return true;
     std::string sendTo = area.sendTo;
@@ -314,7 +315,7 @@ bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) 
     }
   }
   ctx.log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) +
-                                      " of " + std::string(ticName) + " (A=" + ctx.tic.area + ")");
+                                      " of " + std::string(ticName) + " (A=" + tic.area + ")");
   ctx.log.LogLine("            is neither uplink nor downlink in " + ctx.config.fileName +
                   " (A=" + area.tag + ")!");
   return false;
@@ -345,12 +346,12 @@ SeenSystems::Seen SeenSystems::Of(std::string_view address) const {
   return Seen::kNot;
 }
 
-bool SkipSeenDestination(RunContext& ctx, const SeenSystems& seen, const std::string& destination) {
+bool SkipSeenDestination(RunContext& ctx, const TicRecord& tic, const SeenSystems& seen,
+                         const std::string& destination) {
   const SeenSystems::Seen how = seen.Of(destination);
   if (how == SeenSystems::Seen::kNot) return false;
   ctx.console.SetTextColour(kDarkGrey);
   ctx.console.Write(" " + destination + "(seen)");
-  const TicRecord& tic = ctx.tic;
   ctx.log.LogEntry(kMarkDeleted, "Not sending " + tic.file + " to " + destination +
                                      (how == SeenSystems::Seen::kSender ? ", its sender"
                                                                         : ", in its Seenby lines") +

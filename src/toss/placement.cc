@@ -50,8 +50,7 @@ std::string MoveResultText(int code) {
   return "Failure!";
 }
 
-bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
-  const TicRecord& tic = ctx.tic;
+bool DeleteReplacedFile(RunContext& ctx, const TicRecord& tic, const AreaRecord& area) {
   if (area.path == kPassThroughPath || tic.replaces.empty() ||
       UpperCase(tic.replaces) == UpperCase(tic.file)) {
     return false;
@@ -66,11 +65,10 @@ bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
   return fs::RemoveFile(path) == 0;
 }
 
-int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
+int PlaceFile(RunContext& ctx, TicRecord& tic, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName) {
   Console& console = ctx.console;
   const Settings& settings = ctx.config.settings;
-  TicRecord& tic = ctx.tic;
   const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);
   std::string target = directory + tic.file;
@@ -87,7 +85,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
   auto placed = [&](bool overwrote) {
     console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
                       " successfully!");
-    if (overwrote || DeleteReplacedFile(ctx, area)) {
+    if (overwrote || DeleteReplacedFile(ctx, tic, area)) {
       ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);

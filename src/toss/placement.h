@@ -16,7 +16,7 @@ namespace quorv {
 inline constexpr int kPlaceDuplicateToBadDir = 1000;  // the file and its TIC went to BADDIR
 inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was deleted
 
-// Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
+// Places tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
 // it from the inbound under its ReceivedName, when a mailer renamed it), and writes its console
 // lines and log entries; a failed move is logged with '!'. A placed file's Replaces is carried
 // out here (DeleteReplacedFile), and the log says "Replaced" only when a file was. With OVERWRITE
@@ -28,13 +28,13 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 // is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
 // TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
 // TIC is no longer in the inbound directory.
-int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
+int PlaceFile(RunContext& ctx, TicRecord& tic, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName = {});
 
 // Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
 // nor the file itself), once the sends of it that the mailer has not made are taken back; true
 // when a file was deleted. A send that cannot be taken back keeps the file, logged with '!'.
-bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area);
+bool DeleteReplacedFile(RunContext& ctx, const TicRecord& tic, const AreaRecord& area);
 
 // The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
 inline bool PlacementHandled(int code) {

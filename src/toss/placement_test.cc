@@ -189,16 +189,17 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     Console console;
     Configuration config;
     RunContext ctx(console, clock, keys, config);
+    TicRecord tic;
     // Relative paths keep the console lines short; the file layer finds the directories
     // without regard to case, as it does for the upper-cased area paths of the configuration.
     config.settings.ticDir = "IN/";
     config.settings.quorvDir = "PROG/";
     config.settings.overwrite = (c.setup & kOverwrite) != 0;
     if (c.setup & kBadDir) config.settings.badDir = "bad/";
-    ctx.tic.area = "UTIL";
-    ctx.tic.file = "FOO.ZIP";
-    ctx.tic.size = 3;
-    if (c.setup & kReplacesOld) ctx.tic.replaces = "OLD.ZIP";
+    tic.area = "UTIL";
+    tic.file = "FOO.ZIP";
+    tic.size = 3;
+    if (c.setup & kReplacesOld) tic.replaces = "OLD.ZIP";
     AreaRecord area{"UTIL",
                     (c.setup & kPassThrough)     ? "PASSTHRU"
                     : (c.setup & kAreaIsInbound) ? "IN/"
@@ -206,7 +207,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
                     "", "", false};
     ctx.log.OpenLog();
 
-    EXPECT_EQ(c.code, PlaceFile(ctx, area, "FOO.TIC")) << c.name;
+    EXPECT_EQ(c.code, PlaceFile(ctx, tic, area, "FOO.TIC")) << c.name;
     ctx.log.CloseLog();
 
     EXPECT_EQ(c.screen, test::ScreenRows(console)) << c.name;
@@ -235,7 +236,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     }
     EXPECT_EQ(!c.ticInBadDir, test::Exists(tree / "in/FOO.TIC")) << c.name;
     if ((c.setup & kOverwrite) && (c.setup & kInPlace) && c.code == 0) {
-      EXPECT_EQ("FOO.ZIP", ctx.tic.replaces) << c.name;
+      EXPECT_EQ("FOO.ZIP", tic.replaces) << c.name;
     }
   }
 }

@@ -35,28 +35,28 @@ namespace {
 // one function here, so that the loop keeps the order in which they run.
 
 // Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
-// archiver window) into ctx.tic, from `archive`: the file in the inbound directory, or in its area
+// archiver window) into `tic`, from `archive`: the file in the inbound directory, or in its area
 // when an interrupted run had already placed it. `open` is that file held open (closed when it
 // could not be opened).
-int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
+int ExtractArchiveDescription(RunContext& ctx, TicRecord& tic, const std::string& archive,
+                              fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.log, ctx.config.settings, archive, open, ctx.tic);
+  int found = ExtractDescription(ctx.console, ctx.log, ctx.config.settings, archive, open, tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
 
 // Shapes the description for the area's file list ("Processing Description...").
-void ProcessDescription(RunContext& ctx) {
+void ProcessDescription(RunContext& ctx, TicRecord& tic) {
   ctx.console.Write("Processing Description...");
-  FormatDescription(ctx.console, ctx.tic);
+  FormatDescription(ctx.console, tic);
 }
 
 // Enters the placed file in the area's FILES.LST, in the place of the file it replaces. Work taken
 // up after a kill may find the file listed already (the list was written, the step not noted): its
 // entry is then written again in its own place, never a second time.
-void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
-  const TicRecord& tic = ctx.tic;
+void UpdateFileList(RunContext& ctx, const TicRecord& tic, const AreaRecord& area, bool resumed) {
   FileListEntry entry;
   entry.fileName = tic.file;
   entry.size = tic.size;
@@ -75,10 +75,9 @@ void UpdateFileList(RunContext& ctx, const AreaRecord& area, bool resumed) {
 // file held open since its kind was told, which its move into place has left the same file),
 // area password, descriptions, origin address and the area's downlinks. Once per file, before
 // its downlinks are served.
-void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& placed) {
-  const TicRecord& tic = ctx.tic;
-  DistributionJob& job = ctx.job;
-  job.Clear();
+DistributionJob PrepareDistribution(RunContext& ctx, const TicRecord& tic, const AreaRecord& area,
+                                    fs::File& placed) {
+  DistributionJob job;
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory =
@@ -95,6 +94,7 @@ void PrepareDistribution(RunContext& ctx, const AreaRecord& area, fs::File& plac
   job.longDescriptionCount = tic.descLineCount;
   job.originAddress = BeforeAt(ctx.config.settings.address);
   job.sendTo = area.sendTo;
+  return job;
 }
 
 // Counters of the run are signed 32-bit and wrap like them.
@@ -130,19 +130,19 @@ void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& 
   console.WriteLine();
 }
 
-void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal& journal,
-                       fs::File& placed) {
+void ForwardPlacedFile(RunContext& ctx, const TicRecord& tic, const TicLines& lines,
+                       const AreaRecord& area, const TicJournal& journal, fs::File& placed) {
   std::string sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = ctx.console;
   console.Write("Sending to:");
-  PrepareDistribution(ctx, area, placed);
+  DistributionJob job = PrepareDistribution(ctx, tic, area, placed);
   std::optional<SeenSystems> seen;
-  if (ctx.config.settings.skipSeen) seen.emplace(ctx.ticLines, ZoneOf(ctx.config.settings.address));
+  if (ctx.config.settings.skipSeen) seen.emplace(lines, ZoneOf(ctx.config.settings.address));
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
-    if (seen && SkipSeenDestination(ctx, *seen, destination)) continue;
+    if (seen && SkipSeenDestination(ctx, tic, *seen, destination)) continue;
     console.Write(" " + destination);
     if (destination.empty() || journal.Sent(destination)) continue;
     // The names of the destination's TIC and file message are noted before either is written.
@@ -154,19 +154,19 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     notes.written = [&](const std::string& ticPath) {
       NoteTicJournal(ctx.config.settings.quorvDir, "WROTE " + destination + " " + ticPath);
     };
-    ctx.job.destination = destination;
+    job.destination = destination;
     if (const TicJournal::Send* stopped =
             journal.Interrupted(destination) ? journal.SendingTo(destination) : nullptr) {
       // Its TIC or messages may stand in the outbound already: only what is missing is made.
       if (stopped->ticPath.empty() && journal.WrittenTic(destination).empty()) {
-        ctx.log.LogEntry(kMarkFailure, "Sending " + ctx.tic.file + " to " + destination +
+        ctx.log.LogEntry(kMarkFailure, "Sending " + tic.file + " to " + destination +
                                            " again: the record of the stopped run names no TIC");
       }
       ctx.outbound.ResumeForwardTic(
-          ctx.job, ctx.ticLines,
-          {stopped->ticPath, stopped->fileMessage, journal.WrittenTic(destination)}, notes);
+          job, lines, {stopped->ticPath, stopped->fileMessage, journal.WrittenTic(destination)},
+          notes);
     } else {
-      ctx.outbound.ForwardTic(ctx.job, ctx.ticLines, notes);
+      ctx.outbound.ForwardTic(job, lines, notes);
     }
     NoteTicJournal(ctx.config.settings.quorvDir, "SENT " + destination);
   }
@@ -185,22 +185,22 @@ int64_t SizeOf(const std::string& path) {
 // its description shaped: it replaces nothing and is not listed, since the area still holds the
 // file it duplicates. `journal` holds the steps that a stopped run had done already (none for a
 // new file); `placed` is the file held open, if it is.
-void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const TicJournal& journal,
+void FinishPlacedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
+                      const AreaRecord& area, int code, const TicJournal& journal,
                       fs::File& placed) {
-  const TicRecord& tic = ctx.tic;
   const std::string& quorvDir = ctx.config.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
-    if (FilePlaced(code) && !journal.ticName.empty()) DeleteReplacedFile(ctx, area);
-    ProcessDescription(ctx);
+    if (FilePlaced(code) && !journal.ticName.empty()) DeleteReplacedFile(ctx, tic, area);
+    ProcessDescription(ctx, tic);
     if (FilePlaced(code) && !journal.listed) {
-      UpdateFileList(ctx, area, !journal.ticName.empty());
+      UpdateFileList(ctx, tic, area, !journal.ticName.empty());
       NoteTicJournal(quorvDir, "LISTED");
     }
   }
   if (FilePlaced(code)) {
-    ForwardPlacedFile(ctx, area, journal, placed);
+    ForwardPlacedFile(ctx, tic, lines, area, journal, placed);
     AddWrapping(ctx.log.stats.totalFiles, 1);
     ctx.log.stats.totalBytes += tic.size;
   }
@@ -208,8 +208,8 @@ void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const T
 
 // A stopped run that had begun `pending` left this file half done: its inbound copy is gone, and
 // the file lies in its area (or TICS). True when the TIC is one whose work is taken up here.
-bool ResumesWork(RunContext& ctx, const AreaRecord& area, const TicJournal& pending) {
-  const TicRecord& tic = ctx.tic;
+bool ResumesWork(RunContext& ctx, const TicRecord& tic, const AreaRecord& area,
+                 const TicJournal& pending) {
   if (!tic.orphan || UpperCase(pending.area) != UpperCase(area.tag) ||
       UpperCase(pending.file) != UpperCase(tic.file)) {
     return false;
@@ -230,9 +230,8 @@ bool ResumesWork(RunContext& ctx, const AreaRecord& area, const TicJournal& pend
 
 // Takes up the work on a file that a stopped run had placed (or was placing): the steps not noted
 // in `pending` are done now.
-void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pending,
-               std::optional<BreakDeferral>& ticWork) {
-  TicRecord& tic = ctx.tic;
+void ResumeTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
+               const TicJournal& pending, std::optional<BreakDeferral>& ticWork) {
   const std::string directory = PlacementDirectory(ctx.config.settings, area);
   ticWork.emplace();
   tic.orphan = false;
@@ -252,9 +251,9 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
   fs::File placed;
   if (area.path != kPassThroughPath) {
     fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
-    ExtractArchiveDescription(ctx, directory + tic.file, placed);
+    ExtractArchiveDescription(ctx, tic, directory + tic.file, placed);
   }
-  FinishPlacedFile(ctx, area, 0, pending, placed);
+  FinishPlacedFile(ctx, tic, lines, area, 0, pending, placed);
 }
 
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
@@ -264,35 +263,35 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
 // of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
 // before the file moves. `received` is the file, held open since its TIC was read, when it could
 // be opened so. `inbound` holds the inbound's TICs, of which another may announce this TIC's file.
-bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry,
-                const TicJournal* pending, bool* ticGone, std::optional<BreakDeferral>& ticWork,
-                fs::File& received, const std::vector<fs::DirEntry>& inbound) {
+bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t areaIndex,
+                const fs::DirEntry& ticEntry, const TicJournal* pending, bool* ticGone,
+                std::optional<BreakDeferral>& ticWork, fs::File& received,
+                const std::vector<fs::DirEntry>& inbound) {
   const AreaRecord area = *ctx.config.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = ctx.console;
-  TicRecord& tic = ctx.tic;
   if (tic.password != area.password) {
     // Neither password is written: a log is no place for secrets.
     ctx.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
     ctx.log.LogLine("            & " + ctx.config.fileName + " (A=" + area.tag + ") don't match!");
     return false;
   }
-  if (ctx.config.settings.secure && !AcceptSender(ctx, areaIndex, ticName)) return false;
+  if (ctx.config.settings.secure && !AcceptSender(ctx, tic, lines, areaIndex, ticName))
+    return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
-  if (const std::string own = OwnPathAddress(ctx.ticLines, ctx.config.settings.address);
-      !own.empty()) {
+  if (const std::string own = OwnPathAddress(lines, ctx.config.settings.address); !own.empty()) {
     ctx.log.LogEntry(kMarkFailure, ticName +
                                        " has been here before: its Path holds this system's " +
                                        own + " (A=" + tic.area + ")");
     ticWork.emplace();
-    SetAsideBadFile(ctx, ticEntry, inbound);
+    SetAsideBadFile(ctx, tic, ticEntry, inbound);
     return false;
   }
-  const FileCheck check = FileCheckFor(ctx.config.settings, ctx.ticLines);
-  if (check != FileCheck::kNone && !CheckReceivedFile(ctx, ticName, &received, check)) {
+  const FileCheck check = FileCheckFor(ctx.config.settings, lines);
+  if (check != FileCheck::kNone && !CheckReceivedFile(ctx, tic, lines, ticName, &received, check)) {
     ticWork.emplace();
-    SetAsideBadFile(ctx, ticEntry, inbound);
+    SetAsideBadFile(ctx, tic, ticEntry, inbound);
     return false;
   }
 
@@ -301,7 +300,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   const std::string source = ctx.config.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  int found = ExtractArchiveDescription(ctx, source, received);
+  int found = ExtractArchiveDescription(ctx, tic, source, received);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
@@ -323,7 +322,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   journal.duplicate =
       FileExists(target) && !ctx.config.settings.overwrite && !fs::SameEntry(source, target);
   BeginTicJournal(ctx.config.settings.quorvDir, journal);
-  int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
+  int code = PlaceFile(ctx, tic, area, ticName, ticEntry.realName);
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
   if (FilePlaced(code)) NoteTicJournal(ctx.config.settings.quorvDir, "PLACED");
@@ -331,7 +330,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(ctx, area, code, stopped, received);
+  FinishPlacedFile(ctx, tic, lines, area, code, stopped, received);
   return true;
 }
 
@@ -346,13 +345,14 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   Console& console = ctx.console;
   const Settings& settings = ctx.config.settings;
   RunStats& stats = ctx.log.stats;
-  TicRecord& tic = ctx.tic;
-
-  tic.Clear();
+  // The TIC under way: its lines as read, kept for forwarding, and the fields read from them.
+  TicRecord tic;
+  TicLines lines;
   // The received file, held open from the look at it that the TIC's reading takes until its CRC
   // is read for the downlinks: the move into place keeps the open file.
   fs::File received;
-  TicReadStatus status = ReadTic(ctx, ticName, ticEntry.realName, &received);
+  TicReadStatus status =
+      ReadTic(ctx.config.settings, ctx.log, lines, tic, ticName, ticEntry.realName, &received);
   bool readFailed = status != TicReadStatus::kRead;
   int32_t areaIndex = 0;
   bool handled = false;
@@ -364,18 +364,18 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     ReportFailedRead(ctx, status, ticName);
   } else {
     // A file a mailer renamed on arrival is no orphan.
-    if (tic.orphan && FileCheckFor(settings, ctx.ticLines) == FileCheck::kEnforced) {
-      TakeRenamedFile(ctx, ticName);
+    if (tic.orphan && FileCheckFor(settings, lines) == FileCheck::kEnforced) {
+      TakeRenamedFile(ctx, tic, lines, ticName);
     }
-    areaIndex = ShowTicSummary(ctx);
+    areaIndex = ShowTicSummary(ctx, tic);
     if (areaIndex != 0) {
       AreaRecord area = *ctx.config.areas.ElementAt(areaIndex);
-      if (pending != nullptr && ResumesWork(ctx, area, *pending)) {
-        ResumeTic(ctx, area, *pending, ticWork);
+      if (pending != nullptr && ResumesWork(ctx, tic, area, *pending)) {
+        ResumeTic(ctx, tic, lines, area, *pending, ticWork);
         handled = true;
       } else if (!tic.orphan) {
-        handled =
-            ProcessTic(ctx, areaIndex, ticEntry, pending, &ticGone, ticWork, received, inbound);
+        handled = ProcessTic(ctx, tic, lines, areaIndex, ticEntry, pending, &ticGone, ticWork,
+                             received, inbound);
       }
     }
   }
@@ -411,7 +411,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
       // file of its own to move. A file that a TIC of a carried area announces as well is that
       // TIC's: this one goes alone.
       const bool namesFile = !tic.orphan && !tic.file.empty();
-      const std::string owner = namesFile ? ClaimingTic(ctx, inbound, ticEntry) : std::string();
+      const std::string owner =
+          namesFile ? ClaimingTic(ctx, tic, inbound, ticEntry) : std::string();
       const bool hasFile = namesFile && owner.empty();
       int fileResult = 0;
       if (hasFile) {
@@ -445,7 +446,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
       } else if (ticResult == 0) {
         ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
       }
-      if (!owner.empty()) LogLeftToOwner(ctx, owner);
+      if (!owner.empty()) LogLeftToOwner(ctx, tic, owner);
     }
   }
 
@@ -464,9 +465,8 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
 
 }  // namespace
 
-int32_t ShowTicSummary(RunContext& ctx) {
+int32_t ShowTicSummary(RunContext& ctx, const TicRecord& tic) {
   Console& console = ctx.console;
-  const TicRecord& tic = ctx.tic;
   int32_t areaIndex = LookupArea(ctx.config.areas, tic.area);
   const AreaRecord* area = ctx.config.areas.ElementAt(areaIndex);
 
@@ -495,7 +495,6 @@ void RunTossLoop(RunContext& ctx) {
   Console& console = ctx.console;
   const Settings& settings = ctx.config.settings;
 
-  ctx.tic.ClearDescLines();
   // The file of a stopped run's record may be a pass-through file that no outbound TIC names yet.
   TicJournal pending;
   bool resuming = ReadTicJournal(settings.quorvDir, &pending);

@@ -16,7 +16,7 @@ namespace quorv {
 // set to the program directory.
 void RunTossLoop(RunContext& ctx);
 
-// Looks up the area of ctx.tic and writes the summary lines of the TIC; returns the area index.
-int32_t ShowTicSummary(RunContext& ctx);
+// Looks up the area of `tic` and writes the summary lines of the TIC; returns the area index.
+int32_t ShowTicSummary(RunContext& ctx, const TicRecord& tic);
 
 }  // namespace quorv

@@ -27,6 +27,7 @@ class TossLoopTest : public ::testing::Test {
   ScriptedKeys keys_;
   Configuration config_;
   RunContext ctx_;
+  TicRecord tic_;
 };
 
 TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorThere) {
@@ -52,19 +53,19 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
 
 TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
   AddArea("FIDO", true, "PASSTHRU");
-  ctx_.tic.area = "FIDONEWS";
-  ctx_.tic.file = "FNEWS123.ZIP";
-  ctx_.tic.replaces = "FNEWS122.ZIP";
-  ctx_.tic.orphan = true;
-  ctx_.tic.descLines[0] = std::string(70, 'd');
-  EXPECT_EQ(1, ShowTicSummary(ctx_));
+  tic_.area = "FIDONEWS";
+  tic_.file = "FNEWS123.ZIP";
+  tic_.replaces = "FNEWS122.ZIP";
+  tic_.orphan = true;
+  tic_.descLines[0] = std::string(70, 'd');
+  EXPECT_EQ(1, ShowTicSummary(ctx_, tic_));
 
-  ctx_.tic.area = "OTHER";
-  ctx_.tic.file = "A_TWENTY_CHARS_NAME_";
-  ctx_.tic.replaces.clear();
-  ctx_.tic.orphan = false;
-  ctx_.tic.descLines[0] = "Short";
-  EXPECT_EQ(0, ShowTicSummary(ctx_));
+  tic_.area = "OTHER";
+  tic_.file = "A_TWENTY_CHARS_NAME_";
+  tic_.replaces.clear();
+  tic_.orphan = false;
+  tic_.descLines[0] = "Short";
+  EXPECT_EQ(0, ShowTicSummary(ctx_, tic_));
 
   EXPECT_EQ((std::vector<std::string>{
                 "",
