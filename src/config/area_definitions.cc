@@ -1,10 +1,10 @@
 #include "config/area_definitions.h"
 
 #include "log/log_file.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/text.h"
 
 namespace quorv {

@@ -9,10 +9,10 @@
 #include "config/config_lines.h"
 #include "config/node_definitions.h"
 #include "log/log_file.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
-#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 

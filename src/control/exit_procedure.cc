@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 
 namespace quorv {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "context_test_bed.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/archiver_window.h"
 #include "test_util.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "platform/error_levels.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/archiver_window.h"
 #include "support/text.h"
 

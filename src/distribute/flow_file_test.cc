@@ -14,8 +14,8 @@
 #include "distribute/netmail.h"
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
-#include "run/error_levels.h"
 #include "test_util.h"
 
 namespace quorv {

@@ -13,8 +13,8 @@
 #include "context_test_bed.h"
 #include "distribute/netmail.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/text.h"
 #include "test_util.h"
 

@@ -52,7 +52,7 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
     console.WriteLine("Please specify the full path and extension of the file to be hatched.");
     console.WriteLine("Enter Q to quit: ");
     console.SetTextColour(kWhite);
-    path = ReadFileNameLine(ctx, 79);
+    path = ReadFileNameLine(ctx.console, ctx.keys, 79);
     console.WriteLine();
     if (path == "Q") {
       console.WriteLine();
@@ -89,7 +89,7 @@ bool AskArea(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kRed);
     console.WriteLine("Enter the area to hatch it into (Q to quit): ");
     console.SetTextColour(kWhite);
-    std::string tag = ReadTextLine(ctx, true, 79);
+    std::string tag = ReadTextLine(ctx.console, ctx.keys, true, 79);
     console.WriteLine();
     // Q quits even when an area is tagged Q.
     if (tag == "Q") {
@@ -135,7 +135,7 @@ bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Desc: ");
     console.SetTextColour(kWhite);
-    desc = ReadTextLine(ctx, false, 72);
+    desc = ReadTextLine(ctx.console, ctx.keys, false, 72);
   } while (desc.empty());
   // Only a capital Q quits: a lower-case q is a description.
   if (desc == "Q") {
@@ -157,7 +157,7 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
   console.SetTextColour(kLightGrey);
   console.Write("Author: ");
   console.SetTextColour(kWhite);
-  answers.author = ReadTextLine(ctx, false, 70);
+  answers.author = ReadTextLine(ctx.console, ctx.keys, false, 70);
 
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -170,7 +170,7 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Line #" + std::to_string(n + 1) + ": ");
     console.SetTextColour(kWhite);
-    answers.comments[n] = ReadTextLine(ctx, false, 89);
+    answers.comments[n] = ReadTextLine(ctx.console, ctx.keys, false, 89);
     if (answers.comments[n].empty()) break;
   }
 }
@@ -266,7 +266,7 @@ void RunHatch(RunContext& ctx) {
   console.WriteLine("\xFE Running in 'hatch' mode.");
   // Taken before the run changes into WORK: a relative answer names a file from here.
   const HostPath start = ToAbsoluteHostPath(".");
-  EnterWorkDirectory(ctx);
+  EnterWorkDirectory(ctx.console, ctx.log, ctx.config.settings);
   // The counters of earlier runs must be known before the first outbound TIC is named.
   ctx.outbound.LoadDownlinks();
 

@@ -31,9 +31,8 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
   for (const Case& c : kCases) {
     test::ContextTestBed bed;
     ScriptedKeys keys(c.keys);
-    RunContext ctx(bed.console, bed.clock, keys, bed.config);
-    std::string text = c.fileName ? ReadFileNameLine(ctx, c.maxLength)
-                                  : ReadTextLine(ctx, c.upperCase, c.maxLength);
+    std::string text = c.fileName ? ReadFileNameLine(bed.console, keys, c.maxLength)
+                                  : ReadTextLine(bed.console, keys, c.upperCase, c.maxLength);
     EXPECT_EQ(text, c.text) << c.name;
     std::vector<std::string> screen = bed.Screen();
     EXPECT_EQ(screen.empty() ? "" : screen[0], c.screen) << c.name;
@@ -43,8 +42,7 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
 TEST(LineEditorTest, TheEndOfTheKeysStopsTheRunLikeABreak) {
   test::ContextTestBed bed;
   ScriptedKeys keys("abc");
-  RunContext ctx(bed.console, bed.clock, keys, bed.config);
-  EXPECT_EQ(test::StopLevel([&] { ReadTextLine(ctx, false, 79); }), 255);
+  EXPECT_EQ(test::StopLevel([&] { ReadTextLine(bed.console, keys, false, 79); }), 255);
 }
 
 }  // namespace

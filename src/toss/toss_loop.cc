@@ -13,10 +13,10 @@
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/archiver_window.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
@@ -499,14 +499,14 @@ void RunTossLoop(RunContext& ctx) {
   TicJournal pending;
   bool resuming = ReadTicJournal(settings.quorvDir, &pending);
   console.WriteLine("\xFE Deleting sent passthru files...");
-  DeleteSentPassThrough(ctx, resuming ? pending.file : std::string());
+  DeleteSentPassThrough(console, ctx.log, settings, resuming ? pending.file : std::string());
   console.Write("\xFE Loading data on downlinks...");
   console.WriteLine(ctx.outbound.LoadDownlinks() ? "Success!"
                                                  : "Unable to find/read DOWNLINK.DAT!");
 
-  EnsureWorkDirectory(ctx);
-  EnterWorkDirectory(ctx);
-  EnsureTicsDirectory(ctx);
+  EnsureWorkDirectory(ctx.console, ctx.log, settings);
+  EnterWorkDirectory(ctx.console, ctx.log, settings);
+  EnsureTicsDirectory(ctx.console, ctx.log, settings);
   // TICS is entered only to prove that it can be: outbound TICs and pass-through files go there.
   if (fs::ChangeDirectory(TicsDirectoryName(settings)) != 0) {
     const std::string text = "Unable to change to TICS directory!";
@@ -515,7 +515,7 @@ void RunTossLoop(RunContext& ctx) {
     StopRun(kLevelNoWorkDirectory);
   }
   // Archivers extract into the current directory.
-  EnterWorkDirectory(ctx);
+  EnterWorkDirectory(ctx.console, ctx.log, settings);
 
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
   std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
