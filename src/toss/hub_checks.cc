@@ -72,28 +72,28 @@ struct RenamedFile {
 };
 
 // Only a CRC tells one file of a name from another, so a TIC without one has no renamed file.
-std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const TicRecord& tic,
-                                           const Announced& announced) {
+std::optional<RenamedFile> FindRenamedFile(const Settings& settings, Clock& clock,
+                                           const TicRecord& tic, const Announced& announced) {
   if (!announced.crc) return std::nullopt;
-  const std::string& ticDir = ctx.config.settings.ticDir;
+  const std::string& ticDir = settings.ticDir;
   for (fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
     if (!IsRenamedName(tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
       continue;
     }
-    const uint32_t crc = FileCrc32(ticDir + entry.realName, ctx.clock);
+    const uint32_t crc = FileCrc32(ticDir + entry.realName, clock);
     if (crc == *announced.crc) return RenamedFile{std::move(entry), crc};
   }
   return std::nullopt;
 }
 
-void TakeAsReceived(RunContext& ctx, TicRecord& tic, std::string_view ticName,
+void TakeAsReceived(LogFile& log, TicRecord& tic, std::string_view ticName,
                     const RenamedFile& renamed) {
   tic.receivedName = renamed.entry.realName;
   tic.size = renamed.entry.size;
   tic.crc = renamed.crc;
   tic.orphan = false;
-  ctx.log.LogEntry(kMarkCreated, "Received " + tic.file + " of " + std::string(ticName) + " as " +
-                                     renamed.entry.name + ", a name the mailer gave it");
+  log.LogEntry(kMarkCreated, "Received " + tic.file + " of " + std::string(ticName) + " as " +
+                                 renamed.entry.name + ", a name the mailer gave it");
 }
 
 std::string ReceivedAsText(const TicRecord& tic) {
@@ -102,9 +102,10 @@ std::string ReceivedAsText(const TicRecord& tic) {
 
 }  // namespace
 
-void LogLeftToOwner(RunContext& ctx, const TicRecord& tic, const std::string& owner) {
-  ctx.log.LogLine("            Left " + FileNamePart(tic.ReceivedName()) + " in " +
-                  ctx.config.settings.ticDir + " for " + owner + ", which announces it");
+void LogLeftToOwner(LogFile& log, const Settings& settings, const TicRecord& tic,
+                    const std::string& owner) {
+  log.LogLine("            Left " + FileNamePart(tic.ReceivedName()) + " in " + settings.ticDir +
+              " for " + owner + ", which announces it");
 }
 
 std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
@@ -146,17 +147,17 @@ FileCheck FileCheckFor(const Settings& settings, const TicLines& lines) {
   return settings.noCrc ? FileCheck::kNoted : FileCheck::kEnforced;
 }
 
-bool TakeRenamedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
-                     std::string_view ticName) {
-  std::optional<RenamedFile> renamed = FindRenamedFile(ctx, tic, AnnouncedFile(lines));
+bool TakeRenamedFile(LogFile& log, const Settings& settings, Clock& clock, TicRecord& tic,
+                     const TicLines& lines, std::string_view ticName) {
+  std::optional<RenamedFile> renamed = FindRenamedFile(settings, clock, tic, AnnouncedFile(lines));
   if (!renamed) return false;
-  TakeAsReceived(ctx, tic, ticName, *renamed);
+  TakeAsReceived(log, tic, ticName, *renamed);
   return true;
 }
 
-bool CheckReceivedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
-                       std::string_view ticName, fs::File* received, FileCheck check) {
-  Console& console = ctx.console;
+bool CheckReceivedFile(Console& console, LogFile& log, const Settings& settings, Clock& clock,
+                       TicRecord& tic, const TicLines& lines, std::string_view ticName,
+                       fs::File* received, FileCheck check) {
   console.SetTextColour(kWhite);
   console.Write("Checking size and CRC...");
   // A renamed file was taken for its size and CRC.
@@ -174,8 +175,7 @@ bool CheckReceivedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
   } else if (!announced.crcText.empty()) {
     fs::File own;
     fs::File& file = received != nullptr && received->isOpen() ? *received : own;
-    const bool opened =
-        file.isOpen() || OpenForCrc(ctx.config.settings.ticDir + tic.file, ctx.clock, &file) == 0;
+    const bool opened = file.isOpen() || OpenForCrc(settings.ticDir + tic.file, clock, &file) == 0;
     tic.crc = opened ? FileCrc32(file) : 0;
     if (announced.crc != tic.crc) {
       difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
@@ -194,8 +194,8 @@ bool CheckReceivedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
   if (check == FileCheck::kNoted) {
     // The CRC sent on is the one of the file as it is.
     console.WriteLine(badSize ? "Size mismatch! (NOCRC)" : "CRC mismatch! (NOCRC)");
-    ctx.log.LogEntry(kMarkFailure, badEntry);
-    ctx.log.LogLine("            Tossed all the same, as NOCRC asks");
+    log.LogEntry(kMarkFailure, badEntry);
+    log.LogLine("            Tossed all the same, as NOCRC asks");
     return true;
   }
   // A file that differs is not the one to work on, even when it is taken under a mailer's name.
@@ -203,20 +203,20 @@ bool CheckReceivedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
 
   // The file under the TIC's name may be another file of that name, which came first and kept
   // it, while this TIC's file waits under a name the mailer gave it.
-  if (std::optional<RenamedFile> renamed = FindRenamedFile(ctx, tic, announced)) {
-    TakeAsReceived(ctx, tic, ticName, *renamed);
+  if (std::optional<RenamedFile> renamed = FindRenamedFile(settings, clock, tic, announced)) {
+    TakeAsReceived(log, tic, ticName, *renamed);
     console.WriteLine(ReceivedAsText(tic));
     return true;
   }
   tic.crc.reset();
   console.WriteLine(badSize ? "Size mismatch!" : "CRC mismatch!");
-  ctx.log.LogEntry(kMarkFailure, badEntry);
+  log.LogEntry(kMarkFailure, badEntry);
   return false;
 }
 
-std::string ClaimingTic(RunContext& ctx, const TicRecord& tic,
+std::string ClaimingTic(const Configuration& config, const TicRecord& tic,
                         const std::vector<fs::DirEntry>& waiting, const fs::DirEntry& self) {
-  const std::string& ticDir = ctx.config.settings.ticDir;
+  const std::string& ticDir = config.settings.ticDir;
   const std::string file = ticDir + tic.ReceivedName();
   // The file's CRC, read once for the first TIC that gives one; none when it cannot be read. Only
   // a plain file is opened: the open of a pipe would wait for a writer.
@@ -229,8 +229,7 @@ std::string ClaimingTic(RunContext& ctx, const TicRecord& tic,
     TicLines lines;
     if (LoadTicLinesAt(lines, ticDir + entry.realName) != TicReadStatus::kRead) continue;
     int n = FindKeywordLine(lines, "Area ", 0);
-    if (n == 0 ||
-        LookupArea(ctx.config.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
+    if (n == 0 || LookupArea(config.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
       continue;
     }
     n = FindKeywordLine(lines, "File ", 0);
@@ -255,56 +254,56 @@ std::string ClaimingTic(RunContext& ctx, const TicRecord& tic,
   return owner;
 }
 
-void SetAsideBadFile(RunContext& ctx, const TicRecord& tic, const fs::DirEntry& ticEntry,
+void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config,
+                     const TicRecord& tic, const fs::DirEntry& ticEntry,
                      const std::vector<fs::DirEntry>& waiting) {
-  Console& console = ctx.console;
-  const Settings& settings = ctx.config.settings;
+  const Settings& settings = config.settings;
   const std::string& file = tic.file;
   const std::string& ticName = ticEntry.name;
   if (settings.badDir.empty()) {
-    ctx.log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
+    log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
     return;
   }
-  if (const std::string owner = ClaimingTic(ctx, tic, waiting, ticEntry); !owner.empty()) {
+  if (const std::string owner = ClaimingTic(config, tic, waiting, ticEntry); !owner.empty()) {
     console.Write("  Moving bad TIC file....");
-    const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
+    const int ticResult = MoveToBadDir(log, settings, settings.ticDir + ticEntry.realName, ticName);
     console.WriteLine(MoveResultText(ticResult));
     if (ticResult != 0) {
-      ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
-                                         ErrorText(ticResult));
+      log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
+                                     ErrorText(ticResult));
     } else {
-      ctx.log.LogLine("            Moved bad " + ticName + " to " + settings.badDir);
+      log.LogLine("            Moved bad " + ticName + " to " + settings.badDir);
     }
-    LogLeftToOwner(ctx, tic, owner);
+    LogLeftToOwner(log, settings, tic, owner);
     return;
   }
   console.Write("  Moving bad archive....");
-  const int fileResult = MoveToBadDir(ctx, settings.ticDir + tic.ReceivedName(), file);
+  const int fileResult = MoveToBadDir(log, settings, settings.ticDir + tic.ReceivedName(), file);
   console.WriteLine(MoveResultText(fileResult));
   if (fileResult != 0) {
     // The TIC waits with its file, to be checked again by the next run.
-    ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + file + " to " + settings.badDir +
-                                       ErrorText(fileResult));
+    log.LogEntry(kMarkFailure,
+                 "Unable to move bad " + file + " to " + settings.badDir + ErrorText(fileResult));
     return;
   }
   console.Write("  Moving bad TIC file....");
-  const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
+  const int ticResult = MoveToBadDir(log, settings, settings.ticDir + ticEntry.realName, ticName);
   console.WriteLine(MoveResultText(ticResult));
   if (ticResult != 0) {
-    ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
-                                       ErrorText(ticResult));
-    ctx.log.LogLine("            Moved bad " + file + " to " + settings.badDir);
+    log.LogEntry(kMarkFailure,
+                 "Unable to move bad " + ticName + " to " + settings.badDir + ErrorText(ticResult));
+    log.LogLine("            Moved bad " + file + " to " + settings.badDir);
     return;
   }
-  ctx.log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
+  log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
 }
 
-bool AcceptSender(RunContext& ctx, const TicRecord& tic, const TicLines& lines, int32_t areaIndex,
-                  std::string_view ticName) {
-  const AreaRecord& area = *ctx.config.areas.ElementAt(areaIndex);
-  const std::string* uplinkEntry = ctx.config.uplinks.ElementAt(areaIndex);
+bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
+                  const TicLines& lines, int32_t areaIndex, std::string_view ticName) {
+  const AreaRecord& area = *config.areas.ElementAt(areaIndex);
+  const std::string* uplinkEntry = config.uplinks.ElementAt(areaIndex);
   const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
-  const uint16_t zone = ZoneOf(ctx.config.settings.address);
+  const uint16_t zone = ZoneOf(config.settings.address);
   int index = 0;
   const std::string from = NextTicValue(lines, "From ", index);
   if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
@@ -314,10 +313,10 @@ bool AcceptSender(RunContext& ctx, const TicRecord& tic, const TicLines& lines, 
       if (SystemOf(word, zone) == sender) return true;
     }
   }
-  ctx.log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) +
-                                      " of " + std::string(ticName) + " (A=" + tic.area + ")");
-  ctx.log.LogLine("            is neither uplink nor downlink in " + ctx.config.fileName +
-                  " (A=" + area.tag + ")!");
+  log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) + " of " +
+                                  std::string(ticName) + " (A=" + tic.area + ")");
+  log.LogLine("            is neither uplink nor downlink in " + config.fileName +
+              " (A=" + area.tag + ")!");
   return false;
 }
 
@@ -346,16 +345,16 @@ SeenSystems::Seen SeenSystems::Of(std::string_view address) const {
   return Seen::kNot;
 }
 
-bool SkipSeenDestination(RunContext& ctx, const TicRecord& tic, const SeenSystems& seen,
-                         const std::string& destination) {
+bool SkipSeenDestination(Console& console, LogFile& log, const TicRecord& tic,
+                         const SeenSystems& seen, const std::string& destination) {
   const SeenSystems::Seen how = seen.Of(destination);
   if (how == SeenSystems::Seen::kNot) return false;
-  ctx.console.SetTextColour(kDarkGrey);
-  ctx.console.Write(" " + destination + "(seen)");
-  ctx.log.LogEntry(kMarkDeleted, "Not sending " + tic.file + " to " + destination +
-                                     (how == SeenSystems::Seen::kSender ? ", its sender"
-                                                                        : ", in its Seenby lines") +
-                                     " (A=" + tic.area + ")");
+  console.SetTextColour(kDarkGrey);
+  console.Write(" " + destination + "(seen)");
+  log.LogEntry(kMarkDeleted,
+               "Not sending " + tic.file + " to " + destination +
+                   (how == SeenSystems::Seen::kSender ? ", its sender" : ", in its Seenby lines") +
+                   " (A=" + tic.area + ")");
   return true;
 }
 

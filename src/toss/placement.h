@@ -7,7 +7,11 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "run/run_context.h"
+#include "config/configuration.h"
+#include "distribute/outbound_tic.h"
+#include "log/log_file.h"
+#include "platform/console.h"
+#include "toss/tic_record.h"
 
 namespace quorv {
 
@@ -28,13 +32,15 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 // is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
 // TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
 // TIC is no longer in the inbound directory.
-int PlaceFile(RunContext& ctx, TicRecord& tic, const AreaRecord& area, std::string_view ticName,
+int PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
+              TicRecord& tic, const AreaRecord& area, std::string_view ticName,
               std::string_view storedName = {});
 
 // Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
 // nor the file itself), once the sends of it that the mailer has not made are taken back; true
 // when a file was deleted. A send that cannot be taken back keeps the file, logged with '!'.
-bool DeleteReplacedFile(RunContext& ctx, const TicRecord& tic, const AreaRecord& area);
+bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& outbound,
+                        const TicRecord& tic, const AreaRecord& area);
 
 // The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
 inline bool PlacementHandled(int code) {
@@ -51,8 +57,8 @@ std::string PlacementDirectory(const Settings& settings, const AreaRecord& area)
 // `name` with a numeric suffix (NAME.1, NAME.2, ... up to NAME.999), logged with mark '+', so that
 // nothing set aside earlier is overwritten and nothing waits in the inbound for a name. 0 or the
 // move's code (100 only when every suffix is taken). `stored` receives the name used.
-int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
-                 std::string* stored = nullptr);
+int MoveToBadDir(LogFile& log, const Settings& settings, const std::string& source,
+                 const std::string& name, std::string* stored = nullptr);
 
 // The text that finishes a BADDIR move line: "Success!", "File already exists!!" or "Failure!".
 std::string MoveResultText(int code);

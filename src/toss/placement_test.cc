@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "context_test_bed.h"
-#include "run/run_context.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -166,7 +165,6 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        false},
   };
   FixedClock clock(LocalTime{1995, 6, 5, 1, 9, 5, 3});
-  ScriptedKeys keys("");
   for (const Case& c : kCases) {
     test::ScopedTempDir tree;
     test::ScopedCurrentDir cwd(tree.path());
@@ -188,7 +186,8 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
 
     Console console;
     Configuration config;
-    RunContext ctx(console, clock, keys, config);
+    LogFile log(clock);
+    Outbound outbound(config, clock, log);
     TicRecord tic;
     // Relative paths keep the console lines short; the file layer finds the directories
     // without regard to case, as it does for the upper-cased area paths of the configuration.
@@ -205,10 +204,10 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
                     : (c.setup & kAreaIsInbound) ? "IN/"
                                                  : "AREA/",
                     "", "", false};
-    ctx.log.OpenLog();
+    log.OpenLog();
 
-    EXPECT_EQ(c.code, PlaceFile(ctx, tic, area, "FOO.TIC")) << c.name;
-    ctx.log.CloseLog();
+    EXPECT_EQ(c.code, PlaceFile(console, log, config, outbound, tic, area, "FOO.TIC")) << c.name;
+    log.CloseLog();
 
     EXPECT_EQ(c.screen, test::ScreenRows(console)) << c.name;
     EXPECT_EQ(test::CrLf(c.log), test::ReadFile(tree / "QUORV.LOG")) << c.name;

@@ -142,7 +142,7 @@ void ForwardPlacedFile(RunContext& ctx, const TicRecord& tic, const TicLines& li
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
-    if (seen && SkipSeenDestination(ctx, tic, *seen, destination)) continue;
+    if (seen && SkipSeenDestination(console, ctx.log, tic, *seen, destination)) continue;
     console.Write(" " + destination);
     if (destination.empty() || journal.Sent(destination)) continue;
     // The names of the destination's TIC and file message are noted before either is written.
@@ -192,7 +192,8 @@ void FinishPlacedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
-    if (FilePlaced(code) && !journal.ticName.empty()) DeleteReplacedFile(ctx, tic, area);
+    if (FilePlaced(code) && !journal.ticName.empty())
+      DeleteReplacedFile(ctx.log, ctx.config, ctx.outbound, tic, area);
     ProcessDescription(ctx, tic);
     if (FilePlaced(code) && !journal.listed) {
       UpdateFileList(ctx, tic, area, !journal.ticName.empty());
@@ -276,7 +277,8 @@ bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t 
     ctx.log.LogLine("            & " + ctx.config.fileName + " (A=" + area.tag + ") don't match!");
     return false;
   }
-  if (ctx.config.settings.secure && !AcceptSender(ctx, tic, lines, areaIndex, ticName))
+  if (ctx.config.settings.secure &&
+      !AcceptSender(ctx.log, ctx.config, tic, lines, areaIndex, ticName))
     return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
@@ -285,13 +287,15 @@ bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t 
                                        " has been here before: its Path holds this system's " +
                                        own + " (A=" + tic.area + ")");
     ticWork.emplace();
-    SetAsideBadFile(ctx, tic, ticEntry, inbound);
+    SetAsideBadFile(console, ctx.log, ctx.config, tic, ticEntry, inbound);
     return false;
   }
   const FileCheck check = FileCheckFor(ctx.config.settings, lines);
-  if (check != FileCheck::kNone && !CheckReceivedFile(ctx, tic, lines, ticName, &received, check)) {
+  if (check != FileCheck::kNone &&
+      !CheckReceivedFile(console, ctx.log, ctx.config.settings, ctx.clock, tic, lines, ticName,
+                         &received, check)) {
     ticWork.emplace();
-    SetAsideBadFile(ctx, tic, ticEntry, inbound);
+    SetAsideBadFile(console, ctx.log, ctx.config, tic, ticEntry, inbound);
     return false;
   }
 
@@ -322,7 +326,8 @@ bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t 
   journal.duplicate =
       FileExists(target) && !ctx.config.settings.overwrite && !fs::SameEntry(source, target);
   BeginTicJournal(ctx.config.settings.quorvDir, journal);
-  int code = PlaceFile(ctx, tic, area, ticName, ticEntry.realName);
+  int code =
+      PlaceFile(console, ctx.log, ctx.config, ctx.outbound, tic, area, ticName, ticEntry.realName);
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
   if (FilePlaced(code)) NoteTicJournal(ctx.config.settings.quorvDir, "PLACED");
@@ -365,7 +370,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   } else {
     // A file a mailer renamed on arrival is no orphan.
     if (tic.orphan && FileCheckFor(settings, lines) == FileCheck::kEnforced) {
-      TakeRenamedFile(ctx, tic, lines, ticName);
+      TakeRenamedFile(ctx.log, settings, ctx.clock, tic, lines, ticName);
     }
     areaIndex = ShowTicSummary(ctx, tic);
     if (areaIndex != 0) {
@@ -412,16 +417,17 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
       // TIC's: this one goes alone.
       const bool namesFile = !tic.orphan && !tic.file.empty();
       const std::string owner =
-          namesFile ? ClaimingTic(ctx, tic, inbound, ticEntry) : std::string();
+          namesFile ? ClaimingTic(ctx.config, tic, inbound, ticEntry) : std::string();
       const bool hasFile = namesFile && owner.empty();
       int fileResult = 0;
       if (hasFile) {
         console.Write("  Moving bad/unknown archive....");
-        fileResult = MoveToBadDir(ctx, settings.ticDir + tic.ReceivedName(), tic.file);
+        fileResult =
+            MoveToBadDir(ctx.log, settings, settings.ticDir + tic.ReceivedName(), tic.file);
         console.WriteLine(MoveResultText(fileResult));
       }
       console.Write("  Moving bad/unknown TIC file....");
-      int ticResult = MoveToBadDir(ctx, ticPath, ticName);
+      int ticResult = MoveToBadDir(ctx.log, settings, ticPath, ticName);
       console.WriteLine(MoveResultText(ticResult));
       if (tic.orphan && ticResult == 0) AddWrapping(stats.orphans, 1);
       // The entry names what was moved; each move that failed has its own entry.
@@ -446,13 +452,13 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
       } else if (ticResult == 0) {
         ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
       }
-      if (!owner.empty()) LogLeftToOwner(ctx, tic, owner);
+      if (!owner.empty()) LogLeftToOwner(ctx.log, settings, tic, owner);
     }
   }
 
   if (tic.orphan && !settings.orphan && !settings.badDir.empty() && areaIndex != 0) {
     console.Write("  Moving bad/unknown TIC file....");
-    int result = MoveToBadDir(ctx, ticPath, ticName);
+    int result = MoveToBadDir(ctx.log, settings, ticPath, ticName);
     console.WriteLine(MoveResultText(result));
     if (result == 0) {
       ctx.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
