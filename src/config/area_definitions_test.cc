@@ -11,8 +11,8 @@
 namespace quorv {
 namespace {
 
-using test::ContextTestBed;
 using test::StopLevel;
+using test::TestBed;
 
 struct Area {
   std::string tag;
@@ -103,12 +103,11 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {"problems with areas - unable to find", "a PASSWORD keyword in the FIDO definition."}},
   };
   for (const Case& c : kCases) {
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("files/nodediff");
     bed.MakeDir("files/area/passthru");
-    EXPECT_EQ(
-        StopLevel([&] { ReadAreaDefinitions(bed.console, bed.ctx.log, c.lines, bed.config); }),
-        c.level)
+    EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.console, bed.log, c.lines, bed.config); }),
+              c.level)
         << c.name;
     ASSERT_EQ(bed.config.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
     for (size_t i = 0; i < c.areas.size(); ++i) {
@@ -131,13 +130,13 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
 // No value is cut: a SENDTO whose last address starts near column 80 sends to that address, and a
 // long PATH is the directory it names, not a prefix of it.
 TEST(ReadAreaDefinitionsTest, ValuesPastColumnEightyAreWhole) {
-  ContextTestBed bed;
+  TestBed bed;
   const std::string deep = "files/" + std::string(70, 'd') + "/" + std::string(70, 'e');
   bed.MakeDir(deep);
   bed.MakeDir("files/" + std::string(70, 'd') + "/" + std::string(20, 'e'));
   const std::string sendTo =
       "2:250/1 2:250/2 2:250/3 2:250/4 2:250/5 2:250/6 2:250/7 2:250/8 2:250/9 2:250/1234";
-  ReadAreaDefinitions(bed.console, bed.ctx.log,
+  ReadAreaDefinitions(bed.console, bed.log,
                       {"AREA UTIL", "SENDTO " + sendTo, "PATH " + deep, "PASSWORD a"}, bed.config);
   ASSERT_EQ(bed.config.areas.Count(), 1);
   EXPECT_EQ(bed.config.areas.ElementAt(1)->sendTo, sendTo);
@@ -164,7 +163,7 @@ TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("prog/WORK");
     bed.MakeDir("prog/TICS");
     bed.MakeDir("prog/sub");
@@ -174,7 +173,7 @@ TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
     bed.config.settings.quorvDir = bed.dir.str() + "/prog/";
     const std::string why = c.why;
     EXPECT_EQ(StopLevel([&] {
-                ReadAreaDefinitions(bed.console, bed.ctx.log,
+                ReadAreaDefinitions(bed.console, bed.log,
                                     {"AREA UTIL", std::string("PATH ") + c.path, "PASSWORD a"},
                                     bed.config);
               }),
@@ -190,10 +189,10 @@ TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
 }
 
 TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("files/new");
   test::WriteFile(bed.dir / "files/old/FILES.LST", "OLD.ZIP  list\r\n");
-  ReadAreaDefinitions(bed.console, bed.ctx.log,
+  ReadAreaDefinitions(bed.console, bed.log,
                       {"AREA NEW", "PATH files/new", "PASSWORD a", "AREA OLD", "PATH files/old",
                        "PASSWORD b", "AREA PASS", "PASSTHRU", "PASSWORD c"},
                       bed.config);
@@ -205,10 +204,10 @@ TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
 }
 
 TEST(ReadAreaDefinitionsTest, MissingAreaDirectoryStopsWithLevelThree) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("files");
   EXPECT_EQ(StopLevel([&] {
-              ReadAreaDefinitions(bed.console, bed.ctx.log,
+              ReadAreaDefinitions(bed.console, bed.log,
                                   {"AREA UTIL", "PATH files/none", "PASSWORD a"}, bed.config);
             }),
             3);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "context_test_bed.h"
 #include "platform/breaks.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "run_context_test_bed.h"
 #include "support/archiver_window.h"
 #include "test_util.h"
 

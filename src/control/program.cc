@@ -175,11 +175,11 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
   ctx.outbound.DeliverPendingFlowLines(console);
 
   if (ctx.flags.hatchMode) {
-    RunHatch(ctx);
+    RunHatch(console, ctx.keys, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
     // Hatch mode works in the WORK sub-directory; the run ends in the program directory.
     fs::ChangeDirectory(ctx.config.settings.quorvDir);
   } else {
-    RunTossLoop(ctx);
+    RunTossLoop(console, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
+#include "control/run_context.h"
 
 namespace quorv {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "context_test_bed.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
+#include "run_context_test_bed.h"
 
 namespace quorv {
 namespace {

@@ -99,9 +99,9 @@ class ExtractionTest : public ::testing::Test {
     tic_.ClearDescLines();
     tic_.descLines[0] = "The TIC's description";
     tic_.descLineCount = 1;
-    OpenArchiverWindow(bed_.ctx.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
+    OpenArchiverWindow(bed_.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
                        kArchiverFrameRight, kArchiverFrameBottom);
-    int result = ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
+    int result = ExtractDescription(bed_.console, bed_.log, settings_, archive, tic_, limits);
     // The lines written inside the window, before it closes them away.
     // A row filled to the box's right edge goes on in the next row.
     window_.clear();
@@ -119,7 +119,7 @@ class ExtractionTest : public ::testing::Test {
       }
       continues = full;
     }
-    CloseArchiverWindow(bed_.ctx.archiverWindow, bed_.console);
+    CloseArchiverWindow(bed_.archiverWindow, bed_.console);
     return result;
   }
 
@@ -143,7 +143,7 @@ class ExtractionTest : public ::testing::Test {
     return path.string();
   }
 
-  test::ContextTestBed bed_;
+  test::TestBed bed_;
   std::optional<test::ScopedCurrentDir> work_;
   Settings settings_;
   TicRecord tic_;

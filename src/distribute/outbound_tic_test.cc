@@ -123,9 +123,9 @@ class OutboundTicTest : public testing::Test {
   }
   std::string Tics() const { return bed_.dir.str() + "/prog/TICS/"; }
 
-  test::ContextTestBed bed_;
-  RunContext& ctx_ = bed_.ctx;
+  test::TestBed bed_;
   Configuration& config_ = bed_.config;
+  Outbound outbound_{bed_.config, bed_.clock, bed_.log};
   DistributionJob job_;
   TicLines inbound_;  // the TIC that brought the file
 };
@@ -161,7 +161,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
   });
   // The value the reader checked, not the inbound line.
   job_.replaces = "OLD.ZIP";
-  ctx_.outbound.ForwardTic(job_, inbound_);
+  outbound_.ForwardTic(job_, inbound_);
   EXPECT_EQ(Tics() + "QV101001.TIC", job_.ticPath);
   // The lines of this program's own or checked values come before any text from elsewhere.
   EXPECT_EQ((std::vector<std::string>{
@@ -195,7 +195,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "Seenby 1:234/57",
             }),
             TicLinesOf(job_.ticPath));
-  EXPECT_EQ(1, ctx_.outbound.downlinks().CounterFor("2:250/101.7"));
+  EXPECT_EQ(1, outbound_.downlinks().CounterFor("2:250/101.7"));
 
   // The distributed file, then the TIC, which the mailer deletes once sent.
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
@@ -239,7 +239,7 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   for (const Case& c : kCases) {
     job_.destination = c.destination;
     job_.areaPassword = c.areaPassword;
-    ctx_.outbound.ForwardTic(job_, inbound_);
+    outbound_.ForwardTic(job_, inbound_);
     std::vector<std::string> lines = TicLinesOf(job_.ticPath);
     ASSERT_GE(lines.size(), 14u) << c.destination;
     EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
@@ -266,7 +266,7 @@ TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
   };
   for (const Case& c : kCases) {
     config_.settings.mailStatus = c.mailStatus;
-    EXPECT_EQ(c.attributes, ctx_.outbound.NetmailAttributes(c.destination)) << c.destination;
+    EXPECT_EQ(c.attributes, outbound_.NetmailAttributes(c.destination)) << c.destination;
   }
 }
 
@@ -274,7 +274,7 @@ TEST_F(OutboundTicTest, TicNames) {
   auto make = [&](const std::string& name) { test::WriteFile(Tics() + name, ""); };
   // Each run scans TICS again.
   std::optional<Outbound> run;
-  run.emplace(config_, bed_.clock, ctx_.log);
+  run.emplace(config_, bed_.clock, bed_.log);
   auto allocate = [&](const std::string& destination) {
     return run->AllocateTicPath(destination).substr(Tics().size());
   };
@@ -291,7 +291,7 @@ TEST_F(OutboundTicTest, TicNames) {
   EXPECT_EQ("QV041042.TIC", allocate("1:234/41"));
   EXPECT_EQ(42, run->downlinks().CounterFor("1:234/41"));
 
-  run.emplace(config_, bed_.clock, ctx_.log);
+  run.emplace(config_, bed_.clock, bed_.log);
   make("QV056010.TIC");
   make("QV056XYZ.TIC");
   run->downlinks().AddDownlink("1:234/56", 3);
@@ -301,7 +301,7 @@ TEST_F(OutboundTicTest, TicNames) {
   EXPECT_EQ("QV560002.TIC", allocate("2:2/560"));
 
   // At 999 the numbers restart at the first free name.
-  run.emplace(config_, bed_.clock, ctx_.log);
+  run.emplace(config_, bed_.clock, bed_.log);
   run->downlinks().AddDownlink("1:2/7", 999);
   EXPECT_EQ("QV007001.TIC", allocate("1:2/7"));
   EXPECT_EQ(1, run->downlinks().CounterFor("1:2/7"));
@@ -314,23 +314,23 @@ TEST_F(OutboundTicTest, TicNames) {
 TEST_F(OutboundTicTest, NoFreeTicNameStopsTheRunWithLevel7) {
   for (int n = 501; n <= 999; ++n)
     test::WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
-  ctx_.outbound.downlinks().AddDownlink("1:234/56", 500);
+  outbound_.downlinks().AddDownlink("1:234/56", 500);
   // The names below the counter are free, but the search runs upwards from it.
-  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { ctx_.outbound.AllocateTicPath("1:234/56"); }));
+  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { outbound_.AllocateTicPath("1:234/56"); }));
   // Sent and deleted by the mailer meanwhile: the run looks again before it gives up.
   stdfs::remove(Tics() + "QV056700.TIC");
-  EXPECT_EQ(Tics() + "QV056700.TIC", ctx_.outbound.AllocateTicPath("1:234/56"));
+  EXPECT_EQ(Tics() + "QV056700.TIC", outbound_.AllocateTicPath("1:234/56"));
 }
 
 TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   job_.destination = "1:234/57";
-  ctx_.outbound.ForwardTic(job_, inbound_);
+  outbound_.ForwardTic(job_, inbound_);
   test::WriteFile(Tics() + "QV057002.TIC", "theirs");
-  ctx_.outbound.ForwardTic(job_, inbound_);
+  outbound_.ForwardTic(job_, inbound_);
   EXPECT_EQ(Tics() + "QV057003.TIC", job_.ticPath);
   EXPECT_EQ("theirs", test::ReadFile(Tics() + "QV057002.TIC"));
-  EXPECT_EQ(3, ctx_.outbound.downlinks().CounterFor("1:234/57"));
+  EXPECT_EQ(3, outbound_.downlinks().CounterFor("1:234/57"));
   EXPECT_EQ((std::vector<std::string>{"QV057001.TIC", "QV057002.TIC", "QV057003.TIC"}),
             Directory("prog/TICS"));
 }
@@ -339,8 +339,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
   job_.destination = "1:234/57";
   config_.settings.gmt = 0;
-  EXPECT_TRUE(
-      ctx_.outbound.HatchTic(job_, "J. Random", {"first", "second", "", "after the end", ""}));
+  EXPECT_TRUE(outbound_.HatchTic(job_, "J. Random", {"first", "second", "", "after the end", ""}));
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
                 "Origin 1:234/56",
@@ -372,7 +371,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   // reader that looks for "Pw " anywhere takes no description's words for a password.
   config_.nodes.AddNode({1, 234, 57, 0, 0, ""});
   job_.description = "A PW manager for DOS";
-  EXPECT_TRUE(ctx_.outbound.HatchTic(job_, "", {}));
+  EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   std::vector<std::string> lines = TicLinesOf(job_.ticPath);
   EXPECT_EQ("Pw ", lines[5]);
   EXPECT_EQ("Source 1:234/56@fidonet", lines[10]);  // no Author line
@@ -386,10 +385,10 @@ TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   job_.description = std::string("\x01Tool\0 v1\x1A", 10);
   job_.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
   job_.longDescription[1] = std::string("\0\x1A\x01", 3);
-  ctx_.outbound.ForwardTic(job_, inbound_);
+  outbound_.ForwardTic(job_, inbound_);
   const std::string forwarded = test::ReadFile(job_.ticPath);
   job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  EXPECT_TRUE(ctx_.outbound.HatchTic(job_, "", {}));
+  EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   const std::string hatched = test::ReadFile(job_.ticPath);
   for (const std::string& tic : {forwarded, hatched}) {
     std::vector<std::string> lines = test::SplitCrLf(tic);
@@ -434,7 +433,7 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
     config_.settings.quorvDir = c.quorvDir;
     job_.fileDirectory = c.fileDirectory;
     job_.fileAttach = {};
-    ctx_.outbound.ForwardTic(job_, inbound_);
+    outbound_.ForwardTic(job_, inbound_);
     const stdfs::path mail = bed_.dir / "mail";
     EXPECT_EQ(c.file, test::ReadStoredMessage(mail / (std::to_string(message) + ".msg")).subject);
     EXPECT_EQ(c.tic,
@@ -447,23 +446,23 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
 TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   job_.destination = "1:234";  // no node
-  ctx_.outbound.ForwardTic(job_, inbound_);
+  outbound_.ForwardTic(job_, inbound_);
   EXPECT_EQ(Tics() + "QV000001.TIC", job_.ticPath);
   EXPECT_TRUE(test::Exists(job_.ticPath));
   EXPECT_TRUE(Directory("mail").empty());
   const std::vector<std::string> entry(2, "! 09:05:03  Unable to create .MSG file for 1:234!!");
   EXPECT_EQ(entry, bed_.LogLines());
-  EXPECT_FALSE(ctx_.outbound.HatchTic(job_, "", {}));
+  EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
 
   // A path cut short in the subject would attach a file that does not exist.
   stdfs::remove(bed_.dir / "QUORV.LOG");
-  ctx_.log.CloseLog();
-  ctx_.log.OpenLog();
+  bed_.log.CloseLog();
+  bed_.log.OpenLog();
   const std::string deep = bed_.MakeDir("files/" + std::string(80, 'd'));
   test::WriteFile(deep + "/FOO.ZIP", "x");
   job_.fileName = deep + "/FOO.ZIP";
   job_.destination = "1:234/57";
-  EXPECT_FALSE(ctx_.outbound.HatchTic(job_, "", {}));
+  EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to create .MSG file for 1:234/57!!",
                                       "            Path too long for a file attach (71 "
                                       "characters at most): " +
@@ -491,7 +490,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   };
   for (const Case& c : kCases) {
     job_.destination = c.destination;
-    ctx_.outbound.ForwardTic(job_, inbound_);
+    outbound_.ForwardTic(job_, inbound_);
     EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + c.tic + "\r\n",
               test::ReadFile(c.flow))
         << c.destination;
@@ -499,7 +498,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   // A hatched file is listed as the operator named it, as the host spells it.
   job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
   job_.destination = "1:234/57";
-  EXPECT_TRUE(ctx_.outbound.HatchTic(job_, "", {}));
+  EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + "QV057001.TIC\r\n" + bed_.dir.str() +
                 "/files/Foo.Zip\r\n^" + Tics() + "QV057002.TIC\r\n",
             test::ReadFile(outb + "/00ea0039.clo"));
@@ -508,7 +507,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
 
   // An address without a node has no flow file: logged like a message that cannot be made.
   job_.destination = "1:234";
-  EXPECT_FALSE(ctx_.outbound.HatchTic(job_, "", {}));
+  EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to write flow file for 1:234!!",
                                       "            Not a complete zone:net/node address: 1:234"}),
             bed_.LogLines());
@@ -517,7 +516,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
 TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   RaiseBreakForTest();
-  ctx_.outbound.ForwardTic(job_, inbound_);
+  outbound_.ForwardTic(job_, inbound_);
   EXPECT_EQ(std::vector<std::string>{"QV101001.TIC"}, Directory("prog/TICS"));
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));

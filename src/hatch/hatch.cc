@@ -22,6 +22,17 @@
 namespace quorv {
 namespace {
 
+// What the hatch works with, each part owned by the caller.
+struct Hatch {
+  Console& console;
+  KeySource& keys;
+  LogFile& log;
+  Clock& clock;
+  const Configuration& config;
+  Outbound& outbound;
+  ArchiverWindow& archiverWindow;
+};
+
 // The dialogue's answers; the dialogue quits with nothing sent when an answer is Q.
 struct HatchAnswers {
   std::string path;
@@ -33,16 +44,16 @@ struct HatchAnswers {
   std::array<std::string, 5> comments;
 };
 
-std::string ShownTag(RunContext& ctx, int32_t position) {
-  const AreaRecord* area = ctx.config.areas.ElementAt(position);
+std::string ShownTag(Hatch& hatch, int32_t position) {
+  const AreaRecord* area = hatch.config.areas.ElementAt(position);
   if (area == nullptr) return std::string();
   return area->tagIsPrefix ? area->tag + "*" : area->tag;
 }
 
 // `startDirectory` is the directory the program was started in (a host path ending with "/"), from
 // which a relative answer is taken, as a shell would take it; empty when it could not be told.
-bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& answers) {
-  Console& console = ctx.console;
+bool AskFile(Hatch& hatch, const std::string& startDirectory, HatchAnswers& answers) {
+  Console& console = hatch.console;
   std::string path;
   const char* problem = nullptr;  // with the last answer
   for (;;) {
@@ -52,7 +63,7 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
     console.WriteLine("Please specify the full path and extension of the file to be hatched.");
     console.WriteLine("Enter Q to quit: ");
     console.SetTextColour(kWhite);
-    path = ReadFileNameLine(ctx.console, ctx.keys, 79);
+    path = ReadFileNameLine(hatch.console, hatch.keys, 79);
     console.WriteLine();
     if (path == "Q") {
       console.WriteLine();
@@ -66,7 +77,7 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
       // Nor is a file that cannot be read (a pipe, a file of no access): its TICs would carry
       // the CRC of nothing.
       fs::File file;
-      if (OpenForCrc(path, ctx.clock, &file) == 0) break;
+      if (OpenForCrc(path, hatch.clock, &file) == 0) break;
       problem = "File cannot be read!!";
     }
   }
@@ -74,40 +85,40 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
   return true;
 }
 
-bool AskArea(RunContext& ctx, HatchAnswers& answers) {
-  Console& console = ctx.console;
+bool AskArea(Hatch& hatch, HatchAnswers& answers) {
+  Console& console = hatch.console;
   for (;;) {
     console.SetTextColour(kRed);
     console.WriteLine();
     console.WriteLine("Area list:");
     console.SetTextColour(kLightGrey);
-    for (int32_t i = 1; i <= ctx.config.areas.Count(); ++i) {
-      console.Write("  " + FitLeft(LeftChars(ShownTag(ctx, i), 20), ' ', 20));
+    for (int32_t i = 1; i <= hatch.config.areas.Count(); ++i) {
+      console.Write("  " + FitLeft(LeftChars(ShownTag(hatch, i), 20), ' ', 20));
       if (i % 3 == 0) console.WriteLine();
     }
     console.WriteLine();
     console.SetTextColour(kRed);
     console.WriteLine("Enter the area to hatch it into (Q to quit): ");
     console.SetTextColour(kWhite);
-    std::string tag = ReadTextLine(ctx.console, ctx.keys, true, 79);
+    std::string tag = ReadTextLine(hatch.console, hatch.keys, true, 79);
     console.WriteLine();
     // Q quits even when an area is tagged Q.
     if (tag == "Q") {
       console.WriteLine();
       return false;
     }
-    int32_t position = FindAreaByTag(ctx, tag);
+    int32_t position = FindAreaByTag(hatch.config.areas, tag);
     if (position == 0) {
       console.WriteLine("Area not found in the configuration file!!");
       continue;
     }
-    std::string shown = ShownTag(ctx, position);
+    std::string shown = ShownTag(hatch, position);
     console.SetTextColour(kRed);
     console.Write("Hatch into " + tag + " (" + shown + ") (Yes/no/quit)? ");
     console.SetTextColour(kLightGrey);
     int key = 0;
     do {
-      key = UpperCaseChar(static_cast<char>(ctx.keys.ReadKey()));
+      key = UpperCaseChar(static_cast<char>(hatch.keys.ReadKey()));
     } while (key != 'Y' && key != 'N' && key != 'Q');
     if (key == 'Q') {
       console.WriteLine();
@@ -125,8 +136,8 @@ bool AskArea(RunContext& ctx, HatchAnswers& answers) {
   }
 }
 
-bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
-  Console& console = ctx.console;
+bool AskDescription(Hatch& hatch, HatchAnswers& answers) {
+  Console& console = hatch.console;
   std::string desc;
   do {
     console.SetTextColour(kRed);
@@ -135,7 +146,7 @@ bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Desc: ");
     console.SetTextColour(kWhite);
-    desc = ReadTextLine(ctx.console, ctx.keys, false, 72);
+    desc = ReadTextLine(hatch.console, hatch.keys, false, 72);
   } while (desc.empty());
   // Only a capital Q quits: a lower-case q is a description.
   if (desc == "Q") {
@@ -146,8 +157,8 @@ bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
   return true;
 }
 
-void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
-  Console& console = ctx.console;
+void AskAuthorAndComments(Hatch& hatch, HatchAnswers& answers) {
+  Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine();
@@ -157,7 +168,7 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
   console.SetTextColour(kLightGrey);
   console.Write("Author: ");
   console.SetTextColour(kWhite);
-  answers.author = ReadTextLine(ctx.console, ctx.keys, false, 70);
+  answers.author = ReadTextLine(hatch.console, hatch.keys, false, 70);
 
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -170,24 +181,25 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Line #" + std::to_string(n + 1) + ": ");
     console.SetTextColour(kWhite);
-    answers.comments[n] = ReadTextLine(ctx.console, ctx.keys, false, 89);
+    answers.comments[n] = ReadTextLine(hatch.console, hatch.keys, false, 89);
     if (answers.comments[n].empty()) break;
   }
 }
 
 // The archive's own FILE_ID.DIZ or DESC.SDI, taken inside the archiver window. The lines are sent
 // as they stand: a hatched file is in no file list, so they are not shaped.
-TicRecord ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
+TicRecord ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers) {
   TicRecord described;
-  Console& console = ctx.console;
+  Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine();
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
-  OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
+  OpenArchiverWindow(hatch.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(console, ctx.log, ctx.config.settings, answers.path, described);
-  CloseArchiverWindow(ctx.archiverWindow, console);
+  int found =
+      ExtractDescription(console, hatch.log, hatch.config.settings, answers.path, described);
+  CloseArchiverWindow(hatch.archiverWindow, console);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
@@ -197,19 +209,19 @@ TicRecord ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers
 
 // Sends the file where it lies to every downlink of the area and to its uplink, each logged, with
 // the long description of `described`.
-void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers, const TicRecord& described) {
-  Console& console = ctx.console;
+void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const TicRecord& described) {
+  Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine("\xFE Hatching " + answers.path + " into " + answers.shown + "...");
   console.Write("Sending to:");
 
-  const AreaRecord& area = *ctx.config.areas.ElementAt(answers.position);
+  const AreaRecord& area = *hatch.config.areas.ElementAt(answers.position);
   DistributionJob job;
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
-  job.originAddress = BeforeAt(ctx.config.settings.address);
-  job.crcText = HexLong(SentFileCrc32(answers.path, ctx.clock));
+  job.originAddress = BeforeAt(hatch.config.settings.address);
+  job.crcText = HexLong(SentFileCrc32(answers.path, hatch.clock));
   job.description = answers.desc;
   job.fileName = answers.path;
   job.areaPassword = area.password;
@@ -217,12 +229,12 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers, const TicReco
   job.longDescriptionCount = described.descLineCount;
   job.sendTo = area.sendTo;
 
-  const std::string* uplink = ctx.config.uplinks.ElementAt(answers.position);
+  const std::string* uplink = hatch.config.uplinks.ElementAt(answers.position);
   std::string list = job.sendTo + " " + (uplink != nullptr ? *uplink : std::string());
   const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
   // Each system is sent the file once, however often and however spelt it stands in the list (an
   // uplink that also stands in SENDTO).
-  const uint16_t ownZone = ZoneOf(ctx.config.settings.address);
+  const uint16_t ownZone = ZoneOf(hatch.config.settings.address);
   std::vector<FidoAddress> served;
   std::vector<std::string> servedTexts;  // words that are no address, as written
   for (;;) {
@@ -243,10 +255,10 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers, const TicReco
     console.Write(" " + address);
     job.destination = address;
     if (address.empty()) break;
-    if (ctx.outbound.HatchTic(job, answers.author, answers.comments)) {
-      ctx.log.LogEntry(kMarkHatched, logText + " to " + address);
+    if (hatch.outbound.HatchTic(job, answers.author, answers.comments)) {
+      hatch.log.LogEntry(kMarkHatched, logText + " to " + address);
     } else {
-      ctx.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
+      hatch.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
     }
   }
   console.WriteLine();
@@ -254,30 +266,32 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers, const TicReco
 
 }  // namespace
 
-int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
-  for (int32_t i = 1; i <= ctx.config.areas.Count(); ++i) {
-    if (ctx.config.areas.ElementAt(i)->tag == tag) return i;
+int32_t FindAreaByTag(const AreaList& areas, const std::string& tag) {
+  for (int32_t i = 1; i <= areas.Count(); ++i) {
+    if (areas.ElementAt(i)->tag == tag) return i;
   }
-  return LookupArea(ctx.config.areas, tag);
+  return LookupArea(areas, tag);
 }
 
-void RunHatch(RunContext& ctx) {
-  Console& console = ctx.console;
+void RunHatch(Console& theConsole, KeySource& keys, LogFile& log, Clock& clock,
+              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow) {
+  Hatch hatch{theConsole, keys, log, clock, config, outbound, archiverWindow};
+  Console& console = hatch.console;
   console.WriteLine("\xFE Running in 'hatch' mode.");
   // Taken before the run changes into WORK: a relative answer names a file from here.
   const HostPath start = ToAbsoluteHostPath(".");
-  EnterWorkDirectory(ctx.console, ctx.log, ctx.config.settings);
+  EnterWorkDirectory(hatch.console, hatch.log, hatch.config.settings);
   // The counters of earlier runs must be known before the first outbound TIC is named.
-  ctx.outbound.LoadDownlinks();
+  hatch.outbound.LoadDownlinks();
 
   HatchAnswers answers;
-  if (!AskFile(ctx, start.error == 0 ? start.path : std::string(), answers)) return;
-  if (!AskArea(ctx, answers)) return;
-  if (!AskDescription(ctx, answers)) return;
-  AskAuthorAndComments(ctx, answers);
+  if (!AskFile(hatch, start.error == 0 ? start.path : std::string(), answers)) return;
+  if (!AskArea(hatch, answers)) return;
+  if (!AskDescription(hatch, answers)) return;
+  AskAuthorAndComments(hatch, answers);
 
-  const TicRecord described = ExtractHatchedDescription(ctx, answers);
-  SendHatchedFile(ctx, answers, described);
+  const TicRecord described = ExtractHatchedDescription(hatch, answers);
+  SendHatchedFile(hatch, answers, described);
 }
 
 }  // namespace quorv

@@ -29,7 +29,7 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
       {"an empty line", false, true, 79, "\r", "", ""},
   };
   for (const Case& c : kCases) {
-    test::ContextTestBed bed;
+    test::TestBed bed;
     ScriptedKeys keys(c.keys);
     std::string text = c.fileName ? ReadFileNameLine(bed.console, keys, c.maxLength)
                                   : ReadTextLine(bed.console, keys, c.upperCase, c.maxLength);
@@ -40,7 +40,7 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
 }
 
 TEST(LineEditorTest, TheEndOfTheKeysStopsTheRunLikeABreak) {
-  test::ContextTestBed bed;
+  test::TestBed bed;
   ScriptedKeys keys("abc");
   EXPECT_EQ(test::StopLevel([&] { ReadTextLine(bed.console, keys, false, 79); }), 255);
 }

@@ -31,6 +31,16 @@
 namespace quorv {
 namespace {
 
+// What the toss of the inbound works with, each part owned by the caller.
+struct Toss {
+  Console& console;
+  LogFile& log;
+  Clock& clock;
+  const Configuration& config;
+  Outbound& outbound;
+  ArchiverWindow& archiverWindow;
+};
+
 // The steps below that belong to describing, listing and distributing are each reached through
 // one function here, so that the loop keeps the order in which they run.
 
@@ -38,25 +48,25 @@ namespace {
 // archiver window) into `tic`, from `archive`: the file in the inbound directory, or in its area
 // when an interrupted run had already placed it. `open` is that file held open (closed when it
 // could not be opened).
-int ExtractArchiveDescription(RunContext& ctx, TicRecord& tic, const std::string& archive,
+int ExtractArchiveDescription(Toss& toss, TicRecord& tic, const std::string& archive,
                               fs::File& open) {
-  OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
+  OpenArchiverWindow(toss.archiverWindow, toss.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.log, ctx.config.settings, archive, open, tic);
-  CloseArchiverWindow(ctx.archiverWindow, ctx.console);
+  int found = ExtractDescription(toss.console, toss.log, toss.config.settings, archive, open, tic);
+  CloseArchiverWindow(toss.archiverWindow, toss.console);
   return found;
 }
 
 // Shapes the description for the area's file list ("Processing Description...").
-void ProcessDescription(RunContext& ctx, TicRecord& tic) {
-  ctx.console.Write("Processing Description...");
-  FormatDescription(ctx.console, tic);
+void ProcessDescription(Toss& toss, TicRecord& tic) {
+  toss.console.Write("Processing Description...");
+  FormatDescription(toss.console, tic);
 }
 
 // Enters the placed file in the area's FILES.LST, in the place of the file it replaces. Work taken
 // up after a kill may find the file listed already (the list was written, the step not noted): its
 // entry is then written again in its own place, never a second time.
-void UpdateFileList(RunContext& ctx, const TicRecord& tic, const AreaRecord& area, bool resumed) {
+void UpdateFileList(Toss& toss, const TicRecord& tic, const AreaRecord& area, bool resumed) {
   FileListEntry entry;
   entry.fileName = tic.file;
   entry.size = tic.size;
@@ -64,9 +74,9 @@ void UpdateFileList(RunContext& ctx, const TicRecord& tic, const AreaRecord& are
   // Placement may set the name as the TIC wrote it; the list is matched upper-cased.
   entry.replaces = UpperCase(tic.replaces);
   if (resumed && FileListHasEntry(area.path, tic.file)) entry.replaces = UpperCase(tic.file);
-  entry.addUpload = ctx.config.settings.addUpload;
-  entry.date = ctx.clock.Now();
-  AddFileListEntry(area.path, ctx.config.settings.tribbs5, entry);
+  entry.addUpload = toss.config.settings.addUpload;
+  entry.date = toss.clock.Now();
+  AddFileListEntry(area.path, toss.config.settings.tribbs5, entry);
 }
 
 // Fills what every outbound TIC of the placed file carries: area tag, name, directory, the file
@@ -75,24 +85,24 @@ void UpdateFileList(RunContext& ctx, const TicRecord& tic, const AreaRecord& are
 // file held open since its kind was told, which its move into place has left the same file),
 // area password, descriptions, origin address and the area's downlinks. Once per file, before
 // its downlinks are served.
-DistributionJob PrepareDistribution(RunContext& ctx, const TicRecord& tic, const AreaRecord& area,
+DistributionJob PrepareDistribution(Toss& toss, const TicRecord& tic, const AreaRecord& area,
                                     fs::File& placed) {
   DistributionJob job;
   job.areaTag = tic.area;
   job.fileName = tic.file;
   job.fileDirectory =
-      area.path == kPassThroughPath ? TicsDirectory(ctx.config.settings) : area.path;
+      area.path == kPassThroughPath ? TicsDirectory(toss.config.settings) : area.path;
   job.replaces = tic.replaces;
   // A placed file that cannot be read ends the run; the next one goes on from its record.
   job.crcText =
       HexLong(tic.crc           ? *tic.crc
               : placed.isOpen() ? FileCrc32(placed)
-                                : SentFileCrc32(job.fileDirectory + job.fileName, ctx.clock));
+                                : SentFileCrc32(job.fileDirectory + job.fileName, toss.clock));
   job.areaPassword = area.password;
   job.description = LeftChars(tic.desc, 70);
   job.longDescription = tic.descLines;
   job.longDescriptionCount = tic.descLineCount;
-  job.originAddress = BeforeAt(ctx.config.settings.address);
+  job.originAddress = BeforeAt(toss.config.settings.address);
   job.sendTo = area.sendTo;
   return job;
 }
@@ -102,27 +112,27 @@ void AddWrapping(int32_t& counter, int32_t amount) {
   counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(amount));
 }
 
-void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& tic) {
-  Console& console = ctx.console;
+void ReportFailedRead(Toss& toss, TicReadStatus status, const std::string& tic) {
+  Console& console = toss.console;
   console.SetTextColour(kLightGrey);
   console.WriteLine();
   switch (status) {
     case TicReadStatus::kUnableToOpen:
       console.WriteLine("Error reading TIC file " + tic + " - unable to open!");
-      ctx.log.LogEntry(kMarkFailure, "Unable to read ticfile " + tic);
+      toss.log.LogEntry(kMarkFailure, "Unable to read ticfile " + tic);
       break;
     case TicReadStatus::kKeywordMissing:
       console.WriteLine("Error reading TIC file " + tic + " - keyword missing!");
-      ctx.log.LogEntry(kMarkFailure, "Keyword missing in ticfile " + tic);
+      toss.log.LogEntry(kMarkFailure, "Keyword missing in ticfile " + tic);
       break;
     case TicReadStatus::kUnsafeFileName:
       console.WriteLine("Error reading TIC file " + tic + " - unsafe file name!");
-      ctx.log.LogEntry(kMarkFailure, "Unsafe file name in ticfile " + tic);
+      toss.log.LogEntry(kMarkFailure, "Unsafe file name in ticfile " + tic);
       break;
     case TicReadStatus::kTooLarge:
       console.WriteLine("Error reading TIC file " + tic + " - too large!");
-      ctx.log.LogEntry(kMarkFailure, "Ticfile " + tic + " is larger than " +
-                                         std::to_string(kMaxTicBytes) + " bytes");
+      toss.log.LogEntry(kMarkFailure, "Ticfile " + tic + " is larger than " +
+                                          std::to_string(kMaxTicBytes) + " bytes");
       break;
     case TicReadStatus::kRead:
       break;
@@ -130,45 +140,45 @@ void ReportFailedRead(RunContext& ctx, TicReadStatus status, const std::string& 
   console.WriteLine();
 }
 
-void ForwardPlacedFile(RunContext& ctx, const TicRecord& tic, const TicLines& lines,
+void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
                        const AreaRecord& area, const TicJournal& journal, fs::File& placed) {
   std::string sendTo = area.sendTo;
   if (sendTo.empty()) return;
-  Console& console = ctx.console;
+  Console& console = toss.console;
   console.Write("Sending to:");
-  DistributionJob job = PrepareDistribution(ctx, tic, area, placed);
+  DistributionJob job = PrepareDistribution(toss, tic, area, placed);
   std::optional<SeenSystems> seen;
-  if (ctx.config.settings.skipSeen) seen.emplace(lines, ZoneOf(ctx.config.settings.address));
+  if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
-    if (seen && SkipSeenDestination(console, ctx.log, tic, *seen, destination)) continue;
+    if (seen && SkipSeenDestination(console, toss.log, tic, *seen, destination)) continue;
     console.Write(" " + destination);
     if (destination.empty() || journal.Sent(destination)) continue;
     // The names of the destination's TIC and file message are noted before either is written.
     SendNotes notes;
     notes.chosen = [&](const std::string& ticPath, int32_t fileMessage) {
-      NoteTicJournal(ctx.config.settings.quorvDir,
+      NoteTicJournal(toss.config.settings.quorvDir,
                      "SENDING " + destination + " " + std::to_string(fileMessage) + " " + ticPath);
     };
     notes.written = [&](const std::string& ticPath) {
-      NoteTicJournal(ctx.config.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+      NoteTicJournal(toss.config.settings.quorvDir, "WROTE " + destination + " " + ticPath);
     };
     job.destination = destination;
     if (const TicJournal::Send* stopped =
             journal.Interrupted(destination) ? journal.SendingTo(destination) : nullptr) {
       // Its TIC or messages may stand in the outbound already: only what is missing is made.
       if (stopped->ticPath.empty() && journal.WrittenTic(destination).empty()) {
-        ctx.log.LogEntry(kMarkFailure, "Sending " + tic.file + " to " + destination +
-                                           " again: the record of the stopped run names no TIC");
+        toss.log.LogEntry(kMarkFailure, "Sending " + tic.file + " to " + destination +
+                                            " again: the record of the stopped run names no TIC");
       }
-      ctx.outbound.ResumeForwardTic(
+      toss.outbound.ResumeForwardTic(
           job, lines, {stopped->ticPath, stopped->fileMessage, journal.WrittenTic(destination)},
           notes);
     } else {
-      ctx.outbound.ForwardTic(job, lines, notes);
+      toss.outbound.ForwardTic(job, lines, notes);
     }
-    NoteTicJournal(ctx.config.settings.quorvDir, "SENT " + destination);
+    NoteTicJournal(toss.config.settings.quorvDir, "SENT " + destination);
   }
   console.WriteLine();
 }
@@ -185,31 +195,30 @@ int64_t SizeOf(const std::string& path) {
 // its description shaped: it replaces nothing and is not listed, since the area still holds the
 // file it duplicates. `journal` holds the steps that a stopped run had done already (none for a
 // new file); `placed` is the file held open, if it is.
-void FinishPlacedFile(RunContext& ctx, TicRecord& tic, const TicLines& lines,
-                      const AreaRecord& area, int code, const TicJournal& journal,
-                      fs::File& placed) {
-  const std::string& quorvDir = ctx.config.settings.quorvDir;
+void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
+                      int code, const TicJournal& journal, fs::File& placed) {
+  const std::string& quorvDir = toss.config.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
     if (FilePlaced(code) && !journal.ticName.empty())
-      DeleteReplacedFile(ctx.log, ctx.config, ctx.outbound, tic, area);
-    ProcessDescription(ctx, tic);
+      DeleteReplacedFile(toss.log, toss.config, toss.outbound, tic, area);
+    ProcessDescription(toss, tic);
     if (FilePlaced(code) && !journal.listed) {
-      UpdateFileList(ctx, tic, area, !journal.ticName.empty());
+      UpdateFileList(toss, tic, area, !journal.ticName.empty());
       NoteTicJournal(quorvDir, "LISTED");
     }
   }
   if (FilePlaced(code)) {
-    ForwardPlacedFile(ctx, tic, lines, area, journal, placed);
-    AddWrapping(ctx.log.stats.totalFiles, 1);
-    ctx.log.stats.totalBytes += tic.size;
+    ForwardPlacedFile(toss, tic, lines, area, journal, placed);
+    AddWrapping(toss.log.stats.totalFiles, 1);
+    toss.log.stats.totalBytes += tic.size;
   }
 }
 
 // A stopped run that had begun `pending` left this file half done: its inbound copy is gone, and
 // the file lies in its area (or TICS). True when the TIC is one whose work is taken up here.
-bool ResumesWork(RunContext& ctx, const TicRecord& tic, const AreaRecord& area,
+bool ResumesWork(Toss& toss, const TicRecord& tic, const AreaRecord& area,
                  const TicJournal& pending) {
   if (!tic.orphan || UpperCase(pending.area) != UpperCase(area.tag) ||
       UpperCase(pending.file) != UpperCase(tic.file)) {
@@ -217,13 +226,13 @@ bool ResumesWork(RunContext& ctx, const TicRecord& tic, const AreaRecord& area,
   }
   // A duplicate set aside (BADDIR, or deleted) leaves a TIC that is handled as ever.
   if (pending.duplicate && !pending.placed) return false;
-  const std::string target = PlacementDirectory(ctx.config.settings, area) + tic.file;
+  const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
   if (!FileExists(target)) {
-    ctx.log.LogEntry(
+    toss.log.LogEntry(
         kMarkFailure,
         "Unfinished: " + tic.file + " of " + pending.ticName +
             " is neither in the inbound directory nor in " +
-            std::string(WithoutSeparator(PlacementDirectory(ctx.config.settings, area))));
+            std::string(WithoutSeparator(PlacementDirectory(toss.config.settings, area))));
     return false;
   }
   return true;
@@ -231,30 +240,30 @@ bool ResumesWork(RunContext& ctx, const TicRecord& tic, const AreaRecord& area,
 
 // Takes up the work on a file that a stopped run had placed (or was placing): the steps not noted
 // in `pending` are done now.
-void ResumeTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
+void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
                const TicJournal& pending, std::optional<BreakDeferral>& ticWork) {
-  const std::string directory = PlacementDirectory(ctx.config.settings, area);
+  const std::string directory = PlacementDirectory(toss.config.settings, area);
   ticWork.emplace();
   tic.orphan = false;
   tic.size = std::max<int64_t>(SizeOf(directory + tic.file), 0);
-  ctx.log.LogEntry(kMarkCreated, "Resuming " + tic.file + " of " + pending.ticName +
-                                     ", left unfinished by a stopped run");
-  ctx.console.SetTextColour(kWhite);
-  ctx.console.WriteLine("Resuming the work of a stopped run...");
+  toss.log.LogEntry(kMarkCreated, "Resuming " + tic.file + " of " + pending.ticName +
+                                      ", left unfinished by a stopped run");
+  toss.console.SetTextColour(kWhite);
+  toss.console.WriteLine("Resuming the work of a stopped run...");
   if (!pending.placed) {
     if (!tic.replaces.empty()) {
-      ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
+      toss.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
-      ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+      toss.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    NoteTicJournal(ctx.config.settings.quorvDir, "PLACED");
+    NoteTicJournal(toss.config.settings.quorvDir, "PLACED");
   }
   fs::File placed;
   if (area.path != kPassThroughPath) {
     fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
-    ExtractArchiveDescription(ctx, tic, directory + tic.file, placed);
+    ExtractArchiveDescription(toss, tic, directory + tic.file, placed);
   }
-  FinishPlacedFile(ctx, tic, lines, area, 0, pending, placed);
+  FinishPlacedFile(toss, tic, lines, area, 0, pending, placed);
 }
 
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
@@ -264,54 +273,55 @@ void ResumeTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, const Are
 // of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
 // before the file moves. `received` is the file, held open since its TIC was read, when it could
 // be opened so. `inbound` holds the inbound's TICs, of which another may announce this TIC's file.
-bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t areaIndex,
+bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, int32_t areaIndex,
                 const fs::DirEntry& ticEntry, const TicJournal* pending, bool* ticGone,
                 std::optional<BreakDeferral>& ticWork, fs::File& received,
                 const std::vector<fs::DirEntry>& inbound) {
-  const AreaRecord area = *ctx.config.areas.ElementAt(areaIndex);
+  const AreaRecord area = *toss.config.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
-  Console& console = ctx.console;
+  Console& console = toss.console;
   if (tic.password != area.password) {
     // Neither password is written: a log is no place for secrets.
-    ctx.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
-    ctx.log.LogLine("            & " + ctx.config.fileName + " (A=" + area.tag + ") don't match!");
+    toss.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
+    toss.log.LogLine("            & " + toss.config.fileName + " (A=" + area.tag +
+                     ") don't match!");
     return false;
   }
-  if (ctx.config.settings.secure &&
-      !AcceptSender(ctx.log, ctx.config, tic, lines, areaIndex, ticName))
+  if (toss.config.settings.secure &&
+      !AcceptSender(toss.log, toss.config, tic, lines, areaIndex, ticName))
     return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
-  if (const std::string own = OwnPathAddress(lines, ctx.config.settings.address); !own.empty()) {
-    ctx.log.LogEntry(kMarkFailure, ticName +
-                                       " has been here before: its Path holds this system's " +
-                                       own + " (A=" + tic.area + ")");
+  if (const std::string own = OwnPathAddress(lines, toss.config.settings.address); !own.empty()) {
+    toss.log.LogEntry(kMarkFailure, ticName +
+                                        " has been here before: its Path holds this system's " +
+                                        own + " (A=" + tic.area + ")");
     ticWork.emplace();
-    SetAsideBadFile(console, ctx.log, ctx.config, tic, ticEntry, inbound);
+    SetAsideBadFile(console, toss.log, toss.config, tic, ticEntry, inbound);
     return false;
   }
-  const FileCheck check = FileCheckFor(ctx.config.settings, lines);
+  const FileCheck check = FileCheckFor(toss.config.settings, lines);
   if (check != FileCheck::kNone &&
-      !CheckReceivedFile(console, ctx.log, ctx.config.settings, ctx.clock, tic, lines, ticName,
+      !CheckReceivedFile(console, toss.log, toss.config.settings, toss.clock, tic, lines, ticName,
                          &received, check)) {
     ticWork.emplace();
-    SetAsideBadFile(console, ctx.log, ctx.config, tic, ticEntry, inbound);
+    SetAsideBadFile(console, toss.log, toss.config, tic, ticEntry, inbound);
     return false;
   }
 
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
-  const std::string source = ctx.config.settings.ticDir + tic.ReceivedName();
+  const std::string source = toss.config.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  int found = ExtractArchiveDescription(ctx, tic, source, received);
+  int found = ExtractArchiveDescription(toss, tic, source, received);
   console.SetTextColour(kWhite);
   console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
                     : found == kFoundDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
 
   ticWork.emplace();
-  const std::string target = PlacementDirectory(ctx.config.settings, area) + tic.file;
+  const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
   if (pending != nullptr && !pending->placed && !pending->duplicate && FileExists(target) &&
       !fs::SameEntry(source, target) && SizeOf(target) == SizeOf(source)) {
     // A move between two devices copies, then deletes the source: a stopped run left both. The
@@ -324,18 +334,18 @@ bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t 
   journal.file = tic.file;
   journal.size = tic.size;
   journal.duplicate =
-      FileExists(target) && !ctx.config.settings.overwrite && !fs::SameEntry(source, target);
-  BeginTicJournal(ctx.config.settings.quorvDir, journal);
-  int code =
-      PlaceFile(console, ctx.log, ctx.config, ctx.outbound, tic, area, ticName, ticEntry.realName);
+      FileExists(target) && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
+  BeginTicJournal(toss.config.settings.quorvDir, journal);
+  int code = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area, ticName,
+                       ticEntry.realName);
   if (!PlacementHandled(code)) return false;
   *ticGone = code == kPlaceDuplicateToBadDir;
-  if (FilePlaced(code)) NoteTicJournal(ctx.config.settings.quorvDir, "PLACED");
+  if (FilePlaced(code)) NoteTicJournal(toss.config.settings.quorvDir, "PLACED");
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(ctx, tic, lines, area, code, stopped, received);
+  FinishPlacedFile(toss, tic, lines, area, code, stopped, received);
   return true;
 }
 
@@ -344,12 +354,12 @@ bool ProcessTic(RunContext& ctx, TicRecord& tic, const TicLines& lines, int32_t 
 // is given, so that two TICs whose names differ only in case stay two different files.
 // `pending` is the record of the stopped run's file when this is its TIC; `inbound` holds all the
 // TICs of the inbound, as the run found them.
-void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pending,
+void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending,
              const std::vector<fs::DirEntry>& inbound) {
   const std::string& ticName = ticEntry.name;
-  Console& console = ctx.console;
-  const Settings& settings = ctx.config.settings;
-  RunStats& stats = ctx.log.stats;
+  Console& console = toss.console;
+  const Settings& settings = toss.config.settings;
+  RunStats& stats = toss.log.stats;
   // The TIC under way: its lines as read, kept for forwarding, and the fields read from them.
   TicRecord tic;
   TicLines lines;
@@ -357,7 +367,7 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   // is read for the downlinks: the move into place keeps the open file.
   fs::File received;
   TicReadStatus status =
-      ReadTic(ctx.config.settings, ctx.log, lines, tic, ticName, ticEntry.realName, &received);
+      ReadTic(toss.config.settings, toss.log, lines, tic, ticName, ticEntry.realName, &received);
   bool readFailed = status != TicReadStatus::kRead;
   int32_t areaIndex = 0;
   bool handled = false;
@@ -366,20 +376,20 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
   if (readFailed) {
     // A TIC that cannot be read stays with its file, whatever area it may name: moved alone, it
     // would leave its file in the inbound with no TIC for ever.
-    ReportFailedRead(ctx, status, ticName);
+    ReportFailedRead(toss, status, ticName);
   } else {
     // A file a mailer renamed on arrival is no orphan.
     if (tic.orphan && FileCheckFor(settings, lines) == FileCheck::kEnforced) {
-      TakeRenamedFile(ctx.log, settings, ctx.clock, tic, lines, ticName);
+      TakeRenamedFile(toss.log, settings, toss.clock, tic, lines, ticName);
     }
-    areaIndex = ShowTicSummary(ctx, tic);
+    areaIndex = ShowTicSummary(console, toss.config.areas, tic);
     if (areaIndex != 0) {
-      AreaRecord area = *ctx.config.areas.ElementAt(areaIndex);
-      if (pending != nullptr && ResumesWork(ctx, tic, area, *pending)) {
-        ResumeTic(ctx, tic, lines, area, *pending, ticWork);
+      AreaRecord area = *toss.config.areas.ElementAt(areaIndex);
+      if (pending != nullptr && ResumesWork(toss, tic, area, *pending)) {
+        ResumeTic(toss, tic, lines, area, *pending, ticWork);
         handled = true;
       } else if (!tic.orphan) {
-        handled = ProcessTic(ctx, tic, lines, areaIndex, ticEntry, pending, &ticGone, ticWork,
+        handled = ProcessTic(toss, tic, lines, areaIndex, ticEntry, pending, &ticGone, ticWork,
                              received, inbound);
       }
     }
@@ -395,14 +405,14 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
     if (tic.orphan) {
       if (error == 0) {
         AddWrapping(stats.orphans, 1);
-        ctx.log.LogDeletedOrphan(ticName, tic.area, tic.file);
+        toss.log.LogDeletedOrphan(ticName, tic.area, tic.file);
         console.WriteLine("Done!");
       } else {
-        ctx.log.LogEntry(kMarkFailure, "Unable to delete orphan " + ticName + ErrorText(error));
+        toss.log.LogEntry(kMarkFailure, "Unable to delete orphan " + ticName + ErrorText(error));
         console.WriteLine("Failure!");
       }
     } else if (error != 0) {
-      ctx.log.LogEntry(kMarkFailure, "Unable to delete ticfile " + ticName + ErrorText(error));
+      toss.log.LogEntry(kMarkFailure, "Unable to delete ticfile " + ticName + ErrorText(error));
     }
   }
   // The file's own work is done (or was never begun): a TIC still here is handled as ever.
@@ -410,71 +420,71 @@ void TossTic(RunContext& ctx, const fs::DirEntry& ticEntry, const TicJournal* pe
 
   if (areaIndex == 0 && !deletedOrphan && !readFailed) {
     AddWrapping(stats.unknownAreas, 1);
-    ctx.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
+    toss.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
     if (!settings.badDir.empty()) {
       // An empty name stands for a file the TIC did not name safely (or at all): there is no
       // file of its own to move. A file that a TIC of a carried area announces as well is that
       // TIC's: this one goes alone.
       const bool namesFile = !tic.orphan && !tic.file.empty();
       const std::string owner =
-          namesFile ? ClaimingTic(ctx.config, tic, inbound, ticEntry) : std::string();
+          namesFile ? ClaimingTic(toss.config, tic, inbound, ticEntry) : std::string();
       const bool hasFile = namesFile && owner.empty();
       int fileResult = 0;
       if (hasFile) {
         console.Write("  Moving bad/unknown archive....");
         fileResult =
-            MoveToBadDir(ctx.log, settings, settings.ticDir + tic.ReceivedName(), tic.file);
+            MoveToBadDir(toss.log, settings, settings.ticDir + tic.ReceivedName(), tic.file);
         console.WriteLine(MoveResultText(fileResult));
       }
       console.Write("  Moving bad/unknown TIC file....");
-      int ticResult = MoveToBadDir(ctx.log, settings, ticPath, ticName);
+      int ticResult = MoveToBadDir(toss.log, settings, ticPath, ticName);
       console.WriteLine(MoveResultText(ticResult));
       if (tic.orphan && ticResult == 0) AddWrapping(stats.orphans, 1);
       // The entry names what was moved; each move that failed has its own entry.
       if (hasFile && fileResult != 0) {
-        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + FileNamePart(tic.file) + " to " +
-                                           settings.badDir + ErrorText(fileResult));
+        toss.log.LogEntry(kMarkFailure, "Unable to move unknown " + FileNamePart(tic.file) +
+                                            " to " + settings.badDir + ErrorText(fileResult));
       }
       if (ticResult != 0) {
-        ctx.log.LogEntry(kMarkFailure, "Unable to move unknown " + ticName + " to " +
-                                           settings.badDir + ErrorText(ticResult));
+        toss.log.LogEntry(kMarkFailure, "Unable to move unknown " + ticName + " to " +
+                                            settings.badDir + ErrorText(ticResult));
       }
       if (tic.orphan) {
         if (ticResult == 0) {
-          ctx.log.LogLine("            Moved unknown orphan " + ticName + " to " + settings.badDir);
+          toss.log.LogLine("            Moved unknown orphan " + ticName + " to " +
+                           settings.badDir);
         }
       } else if (hasFile && fileResult == 0 && ticResult == 0) {
-        ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " and " + ticName +
-                        " to " + settings.badDir);
+        toss.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " and " + ticName +
+                         " to " + settings.badDir);
       } else if (hasFile && fileResult == 0) {
-        ctx.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " to " +
-                        settings.badDir);
+        toss.log.LogLine("            Moved unknown " + FileNamePart(tic.file) + " to " +
+                         settings.badDir);
       } else if (ticResult == 0) {
-        ctx.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
+        toss.log.LogLine("            Moved unknown " + ticName + " to " + settings.badDir);
       }
-      if (!owner.empty()) LogLeftToOwner(ctx.log, settings, tic, owner);
+      if (!owner.empty()) LogLeftToOwner(toss.log, settings, tic, owner);
     }
   }
 
   if (tic.orphan && !settings.orphan && !settings.badDir.empty() && areaIndex != 0) {
     console.Write("  Moving bad/unknown TIC file....");
-    int result = MoveToBadDir(ctx.log, settings, ticPath, ticName);
+    int result = MoveToBadDir(toss.log, settings, ticPath, ticName);
     console.WriteLine(MoveResultText(result));
     if (result == 0) {
-      ctx.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
+      toss.log.LogEntry(kMarkDeleted, "Moved orphan " + ticName + " to " + settings.badDir);
     } else {
-      ctx.log.LogEntry(kMarkFailure, "Unable to move orphan " + ticName + " to " + settings.badDir +
-                                         ErrorText(result));
+      toss.log.LogEntry(kMarkFailure, "Unable to move orphan " + ticName + " to " +
+                                          settings.badDir + ErrorText(result));
     }
   }
 }
 
 }  // namespace
 
-int32_t ShowTicSummary(RunContext& ctx, const TicRecord& tic) {
-  Console& console = ctx.console;
-  int32_t areaIndex = LookupArea(ctx.config.areas, tic.area);
-  const AreaRecord* area = ctx.config.areas.ElementAt(areaIndex);
+int32_t ShowTicSummary(Console& console, const AreaList& areas, const TicRecord& tic) {
+  int32_t areaIndex = LookupArea(areas, tic.area);
+  const AreaRecord* area = areas.ElementAt(areaIndex);
 
   console.WriteLine();
   console.SetColours(kYellow, kBlack);
@@ -497,31 +507,33 @@ int32_t ShowTicSummary(RunContext& ctx, const TicRecord& tic) {
   return areaIndex;
 }
 
-void RunTossLoop(RunContext& ctx) {
-  Console& console = ctx.console;
-  const Settings& settings = ctx.config.settings;
+void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configuration& config,
+                 Outbound& outbound, ArchiverWindow& archiverWindow) {
+  Toss toss{theConsole, log, clock, config, outbound, archiverWindow};
+  Console& console = toss.console;
+  const Settings& settings = toss.config.settings;
 
   // The file of a stopped run's record may be a pass-through file that no outbound TIC names yet.
   TicJournal pending;
   bool resuming = ReadTicJournal(settings.quorvDir, &pending);
   console.WriteLine("\xFE Deleting sent passthru files...");
-  DeleteSentPassThrough(console, ctx.log, settings, resuming ? pending.file : std::string());
+  DeleteSentPassThrough(console, toss.log, settings, resuming ? pending.file : std::string());
   console.Write("\xFE Loading data on downlinks...");
-  console.WriteLine(ctx.outbound.LoadDownlinks() ? "Success!"
-                                                 : "Unable to find/read DOWNLINK.DAT!");
+  console.WriteLine(toss.outbound.LoadDownlinks() ? "Success!"
+                                                  : "Unable to find/read DOWNLINK.DAT!");
 
-  EnsureWorkDirectory(ctx.console, ctx.log, settings);
-  EnterWorkDirectory(ctx.console, ctx.log, settings);
-  EnsureTicsDirectory(ctx.console, ctx.log, settings);
+  EnsureWorkDirectory(toss.console, toss.log, settings);
+  EnterWorkDirectory(toss.console, toss.log, settings);
+  EnsureTicsDirectory(toss.console, toss.log, settings);
   // TICS is entered only to prove that it can be: outbound TICs and pass-through files go there.
   if (fs::ChangeDirectory(TicsDirectoryName(settings)) != 0) {
     const std::string text = "Unable to change to TICS directory!";
     console.WriteLine(text);
-    ctx.log.LogEntry(kMarkFailure, text);
+    toss.log.LogEntry(kMarkFailure, text);
     StopRun(kLevelNoWorkDirectory);
   }
   // Archivers extract into the current directory.
-  EnterWorkDirectory(ctx.console, ctx.log, settings);
+  EnterWorkDirectory(toss.console, toss.log, settings);
 
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
   std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
@@ -541,7 +553,7 @@ void RunTossLoop(RunContext& ctx) {
   for (const fs::DirEntry& tic : tics) {
     // The directories that one file's work uses are checked once for it, not at every path.
     BeginPathStep();
-    TossTic(ctx, tic, resuming ? &pending : nullptr, tics);
+    TossTic(toss, tic, resuming ? &pending : nullptr, tics);
     resuming = false;
   }
   EndPathSteps();

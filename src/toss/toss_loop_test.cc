@@ -8,15 +8,12 @@
 #include "context_test_bed.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
-#include "run/run_context.h"
 
 namespace quorv {
 namespace {
 
 class TossLoopTest : public ::testing::Test {
  protected:
-  TossLoopTest() : keys_(""), ctx_(console_, clock_, keys_, config_) {}
-
   void AddArea(const std::string& tag, bool prefix, const std::string& path = "/FILES/") {
     config_.areas.GoTo(config_.areas.Count());
     config_.areas.AddArea(AreaRecord{tag, path, "PW" + tag, "", prefix});
@@ -24,9 +21,7 @@ class TossLoopTest : public ::testing::Test {
 
   Console console_;
   FixedClock clock_{LocalTime{}};
-  ScriptedKeys keys_;
   Configuration config_;
-  RunContext ctx_;
   TicRecord tic_;
 };
 
@@ -58,14 +53,14 @@ TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
   tic_.replaces = "FNEWS122.ZIP";
   tic_.orphan = true;
   tic_.descLines[0] = std::string(70, 'd');
-  EXPECT_EQ(1, ShowTicSummary(ctx_, tic_));
+  EXPECT_EQ(1, ShowTicSummary(console_, config_.areas, tic_));
 
   tic_.area = "OTHER";
   tic_.file = "A_TWENTY_CHARS_NAME_";
   tic_.replaces.clear();
   tic_.orphan = false;
   tic_.descLines[0] = "Short";
-  EXPECT_EQ(0, ShowTicSummary(ctx_, tic_));
+  EXPECT_EQ(0, ShowTicSummary(console_, config_.areas, tic_));
 
   EXPECT_EQ((std::vector<std::string>{
                 "",
@@ -87,8 +82,7 @@ TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
   constexpr int kTics = 4;
   bool completed = false;
   for (int moment = 1; !completed && moment < 5000; ++moment) {
-    test::ContextTestBed bed;
-    RunContext& ctx = bed.ctx;
+    test::TestBed bed;
     bed.config.settings.ticDir = bed.MakeDir("in") + "/";
     bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
     const std::string area = bed.MakeDir("area") + "/";
@@ -104,12 +98,15 @@ TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
       if (++calls == moment) RaiseBreakForTest();
       return 0;
     });
-    int level = test::StopLevel([&] { RunTossLoop(ctx); });
+    int level = test::StopLevel([&] {
+      Outbound outbound(bed.config, bed.clock, bed.log);
+      RunTossLoop(bed.console, bed.log, bed.clock, bed.config, outbound, bed.archiverWindow);
+    });
     fs::SetFaultHook({});
     ClearBreak();
     completed = level == 0;
     ASSERT_TRUE(level == 0 || level == kBreakLevel) << moment;
-    ctx.log.CloseLog();
+    bed.log.CloseLog();
     const std::vector<std::string> log = bed.LogLines();
     for (int n = 0; n < kTics; ++n) {
       const std::string file = "F" + std::to_string(n) + ".ZIP";

@@ -1,8 +1,8 @@
-// The run context: the program-wide records of one run, passed by reference to every part of the
-// program, so that a test can build one, run one function and look at the result.
+// The run context: what the program's control holds for the whole of one run (the console, the
+// clock, the keys, the log with its counters, the flags of the command line, the loaded
+// configuration, the outbound and the archiver window). Only the control layer sees it: start-up,
+// the choice of mode and the exit procedure hand each mode the parts it works with.
 #pragma once
-
-#include <string>
 
 #include "config/configuration.h"
 #include "distribute/outbound_tic.h"
@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "support/archiver_window.h"
-#include "support/record_list.h"
 
 namespace quorv {
 
