@@ -93,17 +93,16 @@ class Outbound {
   // definition, else that of MAILSTATUS, with private, file attached, kill/sent and local.
   uint16_t NetmailAttributes(const std::string& destination) const;
 
-  // Chooses the name of the next outbound TIC for `destination` and sets its counter in
-  // the downlink counters. Numbers go on from the higher of the counter and the highest number in
-  // TICS for the same three node characters; once 999 is reached they restart upwards from the
-  // counter (from 1 when the counter itself is 999) at the first free name. No free name stops the
-  // run with level
-  // 7. TICS is scanned once per node characters in a run, and made when it is missing; the names
-  // chosen since are remembered, so the number chosen is not chosen again.
+  // Chooses the name of the next outbound TIC for `destination` and sets its downlink counter.
+  // Numbers go on from the higher of the counter and the highest number in TICS for the same three
+  // node characters; once 999 is reached they restart upwards from the counter (from 1 when the
+  // counter itself is 999) at the first free name. No free name stops the run with level 7. TICS
+  // is scanned once per node characters in a run, and made when it is missing; the names chosen
+  // since are remembered, so the number chosen is not chosen again.
   std::string AllocateTicPath(const std::string& destination);
 
-  // Sends the file of `job` to job.destination, with the lines of the inbound TIC
-  // (`inbound`). With SKIPSEEN the own address is added to the Seenby lines unless one of them
+  // Sends the file of `job` to job.destination, with the lines of the inbound TIC `inbound`. With
+  // SKIPSEEN the own address is added to the Seenby lines unless one of them
   // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
   // on the TIC or on the distributed file ends the run. The Replaces line carries job.replaces,
   // the value the reader checked.
