@@ -7,10 +7,9 @@
 //   the description lines, up to a line "." (at most 20), shaped as the toss shapes them
 //   the bytes of FILES.LST
 // The update must succeed, leave no FILES~.LST, and give the list exactly as before with the new
-// entry whole in its one place: appended after the text before a Ctrl-Z end mark, or where the
-// first line of the replaced entry stood, its continuation lines dropped and every other line
-// kept (as the line reader gives it: at most 255 characters, ended by CR LF). Read back, the list
-// must hold the new entry as lines of its own.
+// entry whole in its one place: appended after the text before a Ctrl-Z that ends the list, or
+// where the first line of the replaced entry stood, its continuation lines dropped and every
+// other byte kept as it was. Read back, the list must hold the new entry as lines of its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -76,25 +75,53 @@ struct Around {
   std::string after;
 };
 
+// The list cut into its lines, each with its own end (CR LF, CR or LF; the last may have none).
+std::vector<std::string_view> RawLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    size_t end = bytes.find_first_of("\r\n");
+    end = end == std::string_view::npos               ? bytes.size()
+          : bytes.substr(end).starts_with("\r\n") ? end + 2
+                                                    : end + 1;
+    lines.push_back(bytes.substr(0, end));
+    bytes.remove_prefix(end);
+  }
+  return lines;
+}
+
+Around Appended(const std::string& list) {
+  // Only a Ctrl-Z that ends the list goes: one after which there are nothing but marks, blanks
+  // and line ends. Text after a Ctrl-Z is kept.
+  std::string kept = list;
+  size_t tail = kept.find_last_not_of(std::string("\x1A \t\r\n", 5));
+  tail = tail == std::string::npos ? 0 : tail + 1;
+  size_t mark = kept.find(kCtrlZ, tail);
+  if (mark != std::string::npos) kept.resize(mark);
+  // A last line without its end gets one, so that the entry starts a line of its own.
+  if (!kept.empty() && kept.back() != '\n' && kept.back() != '\r') kept += "\r\n";
+  return {kept, ""};
+}
+
 Around Expected(bool exists, const std::string& replaces, const std::string& list) {
   if (!exists) return {};
-  if (replaces.empty()) {
-    // Appending: a Ctrl-Z in the last 128 bytes cuts the list at the first one there.
-    std::string kept = list;
-    size_t mark = kept.find(kCtrlZ, kept.size() > 128 ? kept.size() - 128 : 0);
-    if (mark != std::string::npos) kept.resize(mark);
-    // A last line without its end gets one, so that the entry starts a line of its own.
-    if (!kept.empty() && kept.back() != '\n' && kept.back() != '\r') kept += "\r\n";
-    return {kept, ""};
+  if (replaces.empty()) return Appended(list);
+  // Replacing: the first line whose first word (after the Ctrl-Z marks that may open it) is the
+  // name, from that word on, and the lines after it that begin with a blank give way to the
+  // entry; every other byte stays as it was.
+  const std::vector<std::string_view> lines = RawLines(list);
+  size_t offset = 0;
+  for (size_t k = 0; k < lines.size(); offset += lines[k].size(), ++k) {
+    const size_t marks = std::min(lines[k].find_first_not_of(kCtrlZ), lines[k].size());
+    const std::string_view word =
+        lines[k].substr(marks, lines[k].find_first_of(std::string(" \t\r\n\x1A", 5), marks) - marks);
+    if (word.empty() || UpperCase(word) != replaces) continue;
+    size_t end = offset + lines[k].size();
+    for (size_t next = k + 1; next < lines.size() && lines[next].front() == ' '; ++next) {
+      end += lines[next].size();
+    }
+    return {list.substr(0, offset + marks), list.substr(end)};
   }
-  const std::vector<std::string> lines = ListLines(list);
-  const std::string key = PadRightBlanks(replaces, 12);
-  size_t at = 0;
-  while (at < lines.size() && UpperCase(LeftChars(lines[at], 12)) != key) ++at;
-  size_t next = at + 1;
-  while (next < lines.size() && !lines[next].empty() && lines[next].front() == ' ') ++next;
-  if (at == lines.size()) next = at;
-  return {CrLf(lines, 0, at), CrLf(lines, next, lines.size())};
+  return Appended(list);
 }
 
 }  // namespace

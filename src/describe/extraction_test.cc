@@ -380,7 +380,16 @@ TEST_F(HostileArchiveTest, ALinkNamedFileIdDizNeverReachesTheDescription) {
 }
 
 TEST_F(HostileArchiveTest, APasswordProtectedMemberIsSkippedWithoutAPrompt) {
-  std::string archive = Zip("PW.ZIP", {"-P", "secret"}, {{"FILE_ID.DIZ", kDiz}});
+  // The old ZIP encryption checks a password by one byte of a random header, so one archive in
+  // 256 lets the command's wrong password through, and unzip writes the member undecrypted (bad
+  // CRC). That archive is made again: this test is about the password that is refused.
+  std::string archive;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    archive = Zip("PW.ZIP", {"-P", "secret"}, {{"FILE_ID.DIZ", kDiz}});
+    test::RunResult tried = test::Run("/usr/bin/unzip", {"-p", "-P", "x", archive}, bed_.dir.path());
+    if (tried.status == 82) break;  // unzip's "no file found: wrong password"
+    stdfs::remove(archive);
+  }
   EXPECT_EQ(kFoundNothing, Extract(archive));
   EXPECT_FALSE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
 }

@@ -270,10 +270,12 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
     const char* waitFor;
     int signalNumber;
   };
-  const Stop kStops[] = {{"FILENAME: F107.ZIP", SIGTERM},
-                         {"FILENAME: F113.ZIP", SIGKILL},
-                         {"FILENAME: F139.ZIP", SIGKILL},
-                         {"FILENAME: F171.ZIP", SIGKILL}};
+  // Each stop is met at the first file that its run sends, so that a slow start of a run under
+  // load can never let an earlier run toss the file a later stop waits for.
+  const Stop kStops[] = {{"Sending to: 1:234/57", SIGTERM},
+                         {"Sending to: 1:234/57 1:234/58", SIGKILL},
+                         {"Sending to: 1:234/57 1:234/58 1:234/59", SIGKILL},
+                         {"Sending to: 1:234/57", SIGKILL}};
   // A kill between a TIC and its messages can leave one TIC without them, never half a message.
   int kills = 0;
   for (const Stop& stop : kStops) {
