@@ -1,6 +1,6 @@
 #include "config/node_definitions.h"
 
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "support/text.h"
 
 namespace quorv {

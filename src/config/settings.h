@@ -47,4 +47,12 @@ struct Settings {
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }
 };
 
+// The program's two sub-directories in QUORV: WORK, the current directory while archivers extract
+// descriptions, and TICS, where outbound TIC files and pass-through files wait for the mailer.
+// The program directory + "WORK" / + "TICS", without a trailing separator.
+std::string WorkDirectory(const Settings& settings);
+std::string TicsDirectoryName(const Settings& settings);
+// The program directory + "TICS" and the program directory's own separator, for joining names.
+std::string TicsDirectory(const Settings& settings);
+
 }  // namespace quorv

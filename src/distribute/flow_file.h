@@ -21,7 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"

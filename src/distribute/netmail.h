@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 

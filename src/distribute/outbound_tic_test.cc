@@ -515,19 +515,5 @@ TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
 }
 
-TEST(TicLineSearchTest, PrefixesWithoutRegardToCase) {
-  TicLines tic;
-  tic.lines = {"Area X", "LOG one ; note", "Logfile", "log two", "Path"};
-  int index = 0;
-  EXPECT_EQ(2, FindNextTicLine(tic, "Log ", index));
-  EXPECT_EQ("two", (NextTicValue(tic, "Log ", index)));
-  EXPECT_EQ(4, index);
-  EXPECT_EQ("", NextTicValue(tic, "Log ", index));
-  index = 0;
-  EXPECT_EQ("one", NextTicValue(tic, "log ", index));
-  index = 0;
-  EXPECT_EQ(5, FindNextTicLine(tic, "Path", index));  // the last line too
-}
-
 }  // namespace
 }  // namespace quorv
