@@ -131,8 +131,7 @@ bool SendAttaches(RunContext& ctx, const std::string& filePath) {
   const std::string& destination = ctx.job.destination;
   if (!ctx.settings.outbound.empty()) {
     return SendFlowLines(
-        ctx, filePath,
-        FlowFlavourOf(NetmailAttributes(ctx, destination), ctx.nodes.NodeDirect(destination)));
+        ctx, filePath, FlowFlavourFor(ctx.nodes.NodeFlavour(destination), ctx.settings.mailStatus));
   }
   bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
   if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
@@ -304,20 +303,10 @@ std::string GmtStamp(const LocalTime& now, int32_t gmtOffset) {
 }
 
 uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination) {
-  uint16_t flavour = ctx.nodes.NodeFlavour(destination);
-  if (flavour == 0) {
-    switch (ctx.settings.mailStatus) {
-      case kMailStatusCrash:
-        flavour = kAttrCrash;
-        break;
-      case kMailStatusHold:
-        flavour = kAttrHold;
-        break;
-      default:
-        break;
-    }
-  }
-  return flavour | kAttrPrivate | kAttrFileAttached | kAttrKillSent | kAttrLocal;
+  const Flavour flavour =
+      NetmailFlavourFor(ctx.nodes.NodeFlavour(destination), ctx.settings.mailStatus);
+  return NetmailFlavourBits(flavour) | kAttrPrivate | kAttrFileAttached | kAttrKillSent |
+         kAttrLocal;
 }
 
 std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
