@@ -246,9 +246,9 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
   }
 
   std::string status = UpperCase(ConfigKeyword(console, lines, "MAILSTATUS ", false));
-  s.mailStatus = status == "CRASH"  ? kMailStatusCrash
-                 : status == "HOLD" ? kMailStatusHold
-                                    : kMailStatusNormal;
+  // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.
+  const Flavour mailStatus = ParseFlavour(status);
+  s.mailStatus = mailStatus == Flavour::kDirect ? Flavour::kNormal : mailStatus;
   return s;
 }
 

@@ -36,14 +36,9 @@ std::string NodeList::NodePassword(const std::string& address) const {
   return i == 0 ? std::string() : ElementAt(i)->password;
 }
 
-uint16_t NodeList::NodeFlavour(const std::string& address) const {
+Flavour NodeList::NodeFlavour(const std::string& address) const {
   int32_t i = FindNode(address);
-  return i == 0 ? 0 : ElementAt(i)->flavour;
-}
-
-bool NodeList::NodeDirect(const std::string& address) const {
-  int32_t i = FindNode(address);
-  return i != 0 && ElementAt(i)->direct;
+  return i == 0 ? Flavour::kNormal : ElementAt(i)->flavour;
 }
 
 void NodeList::Clear() {

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "distribute/netmail.h"
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -129,11 +128,10 @@ bool IsPendingEntry(const std::string* lines) {
   inOwnZone.zone = 0;
   const std::string name = FlowBasePath("", 0, inOwnZone);
   const std::string& flowPath = lines[1];
-  const bool flowFile =
-      flowPath.starts_with('/') &&
-      std::any_of(kFlowFlavours.begin(), kFlowFlavours.end(), [&](FlowFlavour flavour) {
-        return flowPath.ends_with(name + std::string(FlowExtension(flavour)));
-      });
+  const bool flowFile = flowPath.starts_with('/') &&
+                        std::any_of(kFlavours.begin(), kFlavours.end(), [&](Flavour flavour) {
+                          return flowPath.ends_with(name + std::string(FlowExtension(flavour)));
+                        });
   return flowFile && !lines[2].empty() && !lines[2].starts_with('^') && lines[3].size() > 1 &&
          lines[3].starts_with('^');
 }
@@ -192,27 +190,6 @@ int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
   if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
   *lines = EndedLines(bytes);
   return 0;
-}
-
-FlowFlavour FlowFlavourOf(uint16_t netmailAttributes, bool direct) {
-  if (direct) return FlowFlavour::kDirect;
-  if (netmailAttributes & kAttrHold) return FlowFlavour::kHold;
-  if (netmailAttributes & kAttrCrash) return FlowFlavour::kCrash;
-  return FlowFlavour::kNormal;
-}
-
-std::string_view FlowExtension(FlowFlavour flavour) {
-  switch (flavour) {
-    case FlowFlavour::kCrash:
-      return ".clo";
-    case FlowFlavour::kHold:
-      return ".hlo";
-    case FlowFlavour::kDirect:
-      return ".dlo";
-    case FlowFlavour::kNormal:
-      break;
-  }
-  return ".flo";
 }
 
 std::string FlowBasePath(std::string_view outbound, uint16_t ownZone,

@@ -4,12 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "distribute/address.h"
+#include "config/settings.h"
 #include "distribute/downlink_data.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
+#include "fido/address.h"
+#include "fido/tic_search.h"
 #include "log/log_file.h"
-#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
@@ -18,7 +19,6 @@
 #include "platform/text_file.h"
 #include "support/file_utils.h"
 #include "support/text.h"
-#include "toss/work_dirs.h"
 
 namespace quorv {
 namespace {
@@ -129,7 +129,7 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
                       std::vector<std::string>& lines) {
   int index = 0;
   std::string_view keyword = first;
-  while (FindNextTicLine(tic, keyword, index) != 0) {
+  while (FindNextLineStarting(tic, keyword, index) != 0) {
     lines.push_back(std::string(first) + KeywordValue(keyword, tic.Line(index)));
     keyword = next;
   }
@@ -239,9 +239,9 @@ bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint
 bool Outbound::SendAttaches(DistributionJob& job, const std::string& filePath) {
   const std::string& destination = job.destination;
   if (!config_.settings.outbound.empty()) {
-    return SendFlowLines(
-        job, filePath,
-        FlowFlavourOf(NetmailAttributes(destination), config_.nodes.NodeDirect(destination)));
+    return SendFlowLines(job, filePath,
+                         FlowFlavourFor(config_.nodes.NodeFlavour(destination),
+                                        config_.settings.mailStatus));
   }
   bool made = SendAttach(job, filePath, NetmailAttributes(destination), false);
   if (!SendAttach(job, job.ticPath, NetmailAttributes(destination) | kAttrTicAttach, true)) {
@@ -303,20 +303,10 @@ bool Outbound::HasAttachMessage(const std::string& subject, const std::string& d
 }
 
 uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
-  uint16_t flavour = config_.nodes.NodeFlavour(destination);
-  if (flavour == 0) {
-    switch (config_.settings.mailStatus) {
-      case kMailStatusCrash:
-        flavour = kAttrCrash;
-        break;
-      case kMailStatusHold:
-        flavour = kAttrHold;
-        break;
-      default:
-        break;
-    }
-  }
-  return flavour | kAttrPrivate | kAttrFileAttached | kAttrKillSent | kAttrLocal;
+  const Flavour flavour =
+      NetmailFlavourFor(config_.nodes.NodeFlavour(destination), config_.settings.mailStatus);
+  return NetmailFlavourBits(flavour) | kAttrPrivate | kAttrFileAttached | kAttrKillSent |
+         kAttrLocal;
 }
 
 std::string Outbound::AllocateTicPath(const std::string& destination) {
@@ -349,24 +339,11 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
   return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
 }
 
-int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index) {
-  while (index < lines.count()) {
-    ++index;
-    if (StartsWithFolded(lines.Line(index), keyword)) return index;
-  }
-  return 0;
-}
-
-std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index) {
-  if (FindNextTicLine(lines, keyword, index) == 0) return {};
-  return KeywordValue(keyword, lines.Line(index));
-}
-
 void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
   BreakDeferral together;
   auto first = [&](std::string_view keyword) {
     int index = 0;
-    return NextTicValue(tic, keyword, index);
+    return NextStartingValue(tic, keyword, index);
   };
 
   std::string password = job.areaPassword;
@@ -395,7 +372,7 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
   }
   int logIndex = 0;
   for (int i = 0; i < 5; ++i) {
-    if (std::string value = NextTicValue(tic, "Log ", logIndex); !value.empty()) {
+    if (std::string value = NextStartingValue(tic, "Log ", logIndex); !value.empty()) {
       lines.push_back("Log " + value);
     }
   }
@@ -510,7 +487,7 @@ bool Outbound::LoadDownlinks() {
 void Outbound::SaveDownlinks() { quorv::SaveDownlinks(config_.settings.quorvDir, downlinks_); }
 
 bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& filePath,
-                             FlowFlavour flavour) {
+                             Flavour flavour) {
   auto refuse = [&](const std::string& why) {
     log_.LogEntry(kMarkFailure, "Unable to write flow file for " + job.destination + "!!");
     log_.LogLine("            " + why);
@@ -560,7 +537,7 @@ bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string
     return ReadFlowFile(path, &lines) == 0 &&
            std::find(lines.begin(), lines.end(), wanted) != lines.end();
   };
-  for (FlowFlavour flavour : kFlowFlavours) {
+  for (Flavour flavour : kFlavours) {
     if (lists(base + std::string(FlowExtension(flavour)))) return true;
   }
   return lists(config_.settings.quorvDir + std::string(kPendingFlowName));
@@ -575,7 +552,7 @@ int Outbound::WithdrawFlowLines(const std::string& destination, const std::strin
   if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
   const std::string base = FlowBasePath(outbound.path, own.zone, address);
   const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
-  for (FlowFlavour flavour : kFlowFlavours) {
+  for (Flavour flavour : kFlavours) {
     if (int error =
             flow_.WithdrawLines(base + std::string(FlowExtension(flavour)), lines, clock_, log_)) {
       return error;

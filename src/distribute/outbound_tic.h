@@ -28,7 +28,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "support/record_list.h"
-#include "toss/tic_record.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 
@@ -49,11 +49,6 @@ std::string GmtStamp(const LocalTime& now, int32_t gmtOffset);
 // path is completed from the current directory, on its drive for a DOS path that one holds.
 std::string AttachPath(const std::string& programPath);
 
-// The number of the next line after `index` whose first characters equal `keyword` without regard
-// to case, or 0; `index` is advanced by the search.
-int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index);
-// The value (KeywordValue) of the line FindNextTicLine finds; empty when none.
-std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index);
 
 // What the record of the file under way is told of one destination's send, each when given.
 struct SendNotes {
@@ -130,7 +125,7 @@ class Outbound {
   // job.destination in OUTBOUND with `flavour`. False, logged, when the destination has no flow
   // file (not a complete address, or a path without a host path); lines kept pending count as
   // sent.
-  bool SendFlowLines(const DistributionJob& job, const std::string& filePath, FlowFlavour flavour);
+  bool SendFlowLines(const DistributionJob& job, const std::string& filePath, Flavour flavour);
 
   // True when a flow file of `destination` (of any flavour) or the pending file lists the
   // outbound TIC `ticPath` (a program path) for sending.

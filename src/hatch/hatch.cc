@@ -7,8 +7,8 @@
 
 #include "config/area_list.h"
 #include "describe/extraction.h"
-#include "distribute/address.h"
 #include "distribute/outbound_tic.h"
+#include "fido/address.h"
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"

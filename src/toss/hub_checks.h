@@ -24,12 +24,12 @@
 
 #include "config/area_list.h"
 #include "config/configuration.h"
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "toss/tic_record.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 

@@ -11,7 +11,7 @@
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
 #include "platform/console.h"
-#include "toss/tic_record.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 

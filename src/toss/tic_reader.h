@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "fido/tic_record.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 
@@ -58,13 +58,5 @@ TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path);
 // value that is not safe is dropped with a log entry naming `ticName`.
 TicReadStatus ParseTic(LogFile& log, const TicLines& lines, TicRecord& tic,
                        std::string_view ticName);
-
-// The number of the first line after `after` (0 = from the start) that contains `keyword`
-// anywhere, both upper-cased; 0 when none does.
-int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after);
-
-// The number of the first line whose first word is `keyword` without regard to case: after any
-// blanks or tabs, the keyword, then a blank, a tab or the end of the line. 0 when none is.
-int FindFirstWordLine(const TicLines& lines, std::string_view keyword);
 
 }  // namespace quorv

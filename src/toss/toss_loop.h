@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "support/archiver_window.h"
-#include "toss/tic_record.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 

@@ -4,7 +4,6 @@
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
-#include "platform/host_path.h"
 #include "platform/stop.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -37,14 +36,6 @@ void EnsureSubdirectory(Console& console, LogFile& log, const std::string& path,
 }
 
 }  // namespace
-
-std::string WorkDirectory(const Settings& settings) { return settings.quorvDir + "WORK"; }
-
-std::string TicsDirectoryName(const Settings& settings) { return settings.quorvDir + "TICS"; }
-
-std::string TicsDirectory(const Settings& settings) {
-  return TicsDirectoryName(settings) + SeparatorFor(settings.quorvDir);
-}
 
 void EnsureWorkDirectory(Console& console, LogFile& log, const Settings& settings) {
   EnsureSubdirectory(console, log, WorkDirectory(settings), kLevelMakeWork,
