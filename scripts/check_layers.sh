@@ -12,57 +12,55 @@ cd "$root"
 # included from its own floor and every floor above.
 floors="platform support fido log config distribute describe toss hatch control"
 
-folders="$(find src -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)"
+folders="$(find src -mindepth 1 -maxdepth 1 -type d | sed 's|^src/||' | LC_ALL=C sort |
+  tr '\n' ' ')"
 # Source names hold no blanks.
 # shellcheck disable=SC2046
 set -- $(find src -type f \( -name '*.h' -o -name '*.cc' \) | LC_ALL=C sort)
 awk -v floors="$floors" -v folders="$folders" '
+function offence(text) {
+  print text
+  bad++
+}
 BEGIN {
   count = split(floors, names, " ")
   for (i = 1; i <= count; i++) floor[names[i]] = i
-  split(folders, list, "\n")
-  for (i in list) {
-    if (list[i] == "") continue
+  count = split(folders, list, " ")
+  for (i = 1; i <= count; i++) {
     folder[list[i]] = 1
-    if (!(list[i] in floor)) {
-      printf "src/%s/: a folder with no floor (add it to the floors of scripts/check_layers.sh)\n", list[i]
-      bad++
-    }
+    if (!(list[i] in floor))
+      offence("src/" list[i] "/: a folder with no floor (add it to scripts/check_layers.sh)")
   }
 }
 FNR == 1 {
   split(FILENAME, parts, "/")
   from = parts[2]
-  if (!(from in floor)) {
-    # Reported above as a folder with no floor, or a file outside any folder.
-    if (!(from in folder)) { printf "%s: a file outside the folders of src/\n", FILENAME; bad++ }
-    nextfile
-  }
+  # A folder with no floor is reported above; its files are not read.
+  skip = !(from in floor)
+  if (skip && !(from in folder)) offence(FILENAME ": a file outside the folders of src/")
 }
+skip { next }
 /^[ \t]*#[ \t]*include[ \t]*"/ {
   name = $0
   sub(/^[^"]*"/, "", name)
   sub(/".*/, "", name)
+  where = FILENAME ":" FNR ": #include \"" name "\": "
   if (name ~ /^\.\.?\//) {
-    printf "%s:%d: #include \"%s\": headers are named from src/ (FOLDER/NAME.h)\n", FILENAME, FNR, name
-    bad++
+    offence(where "headers are named from src/ (FOLDER/NAME.h)")
     next
   }
   slash = index(name, "/")
   if (slash == 0) next  # a header beside the test helpers (tests/)
   to = substr(name, 1, slash - 1)
   if (!(to in folder)) next
-  if (!(to in floor)) {
-    printf "%s:%d: #include \"%s\": src/%s/ has no floor\n", FILENAME, FNR, name, to
-    bad++
-  } else if (floor[to] > floor[from]) {
-    printf "%s:%d: #include \"%s\": %s may not include %s, a floor above it\n", FILENAME, FNR, name, from, to
-    bad++
-  }
+  if (!(to in floor))
+    offence(where "src/" to "/ has no floor")
+  else if (floor[to] > floor[from])
+    offence(where from " may not include " to ", a floor above it")
 }
 END {
   if (bad) {
-    printf "%d include(s) or folder(s) against the floors, bottom up: %s\n", bad, floors
+    print bad " include(s) or folder(s) against the floors, bottom up: " floors
     exit 1
   }
 }' "$@"
