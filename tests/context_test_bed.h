@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "fixed_clock.h"
 #include "log/log_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/stop.h"
+#include "scripted_keys.h"
 #include "support/archiver_window.h"
 #include "test_util.h"
 

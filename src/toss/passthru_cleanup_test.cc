@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "fixed_clock.h"
 #include "log/log_file.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {

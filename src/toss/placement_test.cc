@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "fixed_clock.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {

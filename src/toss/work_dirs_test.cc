@@ -6,9 +6,11 @@
 #include <string>
 
 #include "context_test_bed.h"
+#include "fixed_clock.h"
 #include "log/log_file.h"
 #include "platform/console.h"
 #include "platform/stop.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {
