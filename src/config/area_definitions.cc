@@ -88,7 +88,7 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
     }
 
     if (Contains(*line, "PATH")) {
-      area.path = WithBackslash(UpperValue("PATH", *line));
+      area.path = WithSeparator(UpperValue("PATH", *line));
       std::string unusable = UnusableAreaPath(ctx.settings, area.path);
       if (!unusable.empty()) {
         ctx.console.WriteLine("problems with areas - unusable PATH");

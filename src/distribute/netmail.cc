@@ -67,7 +67,7 @@ std::string EncodeMessageHeader(const MessageHeader& header) {
 }
 
 int32_t NextMessageNumber(std::string_view directory) {
-  const std::string d = WithBackslash(directory);
+  const std::string d = WithSeparator(directory);
   if (!DirectoryExists(d)) return -1;
   int32_t highest = 1;
   for (const fs::DirEntry& entry : fs::FindFiles(d + "*.MSG")) {
@@ -101,7 +101,7 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
                                  uint16_t attributes) {
   if (open_) return kNetmailStillOpen;
   std::string d(directory);
-  AddBackslash(d);
+  AddSeparator(d);
   const int32_t number = NextNumber(d);
   if (number < 0) return kNetmailNoDirectory;
   if (number == 0) return kNetmailNoNumber;
@@ -140,7 +140,7 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
 
 int32_t NetmailWriter::NextNumber(std::string_view directory) {
   std::string d(directory);
-  AddBackslash(d);
+  AddSeparator(d);
   if (knownDirectory_.empty() || d != knownDirectory_) {
     const int32_t highest = NextMessageNumber(d);
     if (highest < 0) return -1;
@@ -190,7 +190,7 @@ void NetmailWriter::CloseNetmail() {
 
 std::vector<std::string> FindAttachMessages(std::string directory, std::string_view subject,
                                             const FidoAddress& to, int32_t number) {
-  AddBackslash(directory);
+  AddSeparator(directory);
   MessageHeader wanted;
   wanted.subject = subject;
   wanted.to = to;

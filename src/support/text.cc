@@ -94,23 +94,20 @@ std::string FileNamePart(std::string_view path) {
   return std::string(path);
 }
 
-void AddBackslash(std::string& text) {
+void AddSeparator(std::string& text) {
   if (!text.empty() && !EndsWithSeparator(text)) text += SeparatorFor(text);
 }
 
-std::string WithBackslash(std::string_view text) {
+std::string WithSeparator(std::string_view text) {
   std::string result(text);
-  AddBackslash(result);
+  AddSeparator(result);
   return result;
 }
 
-std::string WordText(uint16_t n) { return std::to_string(n); }
-
-std::string LongText(int32_t n) { return std::to_string(n); }
-std::string LongText(int64_t n) { return std::to_string(n); }
+std::string DecimalText(int64_t n) { return std::to_string(n); }
 
 std::string TwoDigits(uint16_t n) {
-  std::string digits = WordText(n);
+  std::string digits = DecimalText(n);
   return digits.size() == 1 ? "0" + digits : digits;
 }
 

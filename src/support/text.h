@@ -47,12 +47,11 @@ std::string_view WithoutSeparator(std::string_view directory);
 
 // Appends the path's own separator ("/" for a POSIX-style path, else "\") when the text is not
 // empty and does not already end with a separator.
-void AddBackslash(std::string& text);
-std::string WithBackslash(std::string_view text);
+void AddSeparator(std::string& text);
+std::string WithSeparator(std::string_view text);
 
-std::string WordText(uint16_t n);
-std::string LongText(int32_t n);
-std::string LongText(int64_t n);
+// The number's decimal text: no leading zeros, no blanks, "-" in front of a negative number.
+std::string DecimalText(int64_t n);
 std::string TwoDigits(uint16_t n);
 std::string HexByte(uint8_t n);
 std::string HexWord(uint16_t n);
