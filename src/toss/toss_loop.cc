@@ -39,10 +39,10 @@ namespace {
 // archiver window) into ctx.tic, from `archive`: the file in the inbound directory, or in its area
 // when an interrupted run had already placed it. `open` is that file held open (closed when it
 // could not be opened).
-int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
+ExtractResult ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
+  ExtractResult found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -299,10 +299,10 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   const std::string source = ctx.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  int found = ExtractArchiveDescription(ctx, source, received);
+  ExtractResult found = ExtractArchiveDescription(ctx, source, received);
   console.SetTextColour(kWhite);
-  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
-                    : found == kFoundDescSdi ? "DESC.SDI found."
+  console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
+                    : found == ExtractResult::kDescSdi ? "DESC.SDI found."
                                              : "Nothing found.");
 
   ticWork.emplace();
