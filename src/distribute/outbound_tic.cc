@@ -100,15 +100,18 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
   const DistributionJob& job = ctx.job;
   NetmailWriter& netmail = ctx.netmail;
   const std::string attach = AttachPath(ctx.job, subject);
-  int status = netmail.CreateNetmail(ctx.settings.mailDir, kProductName, kSysOp, job.destination,
-                                     job.originAddress, attach, attributes);
-  if (status != kNetmailCreated) {
+  const NetmailStatus status =
+      netmail
+          .CreateNetmail(ctx.settings.mailDir, kProductName, kSysOp, job.destination,
+                         job.originAddress, attach, attributes)
+          .status;
+  if (status != NetmailStatus::kCreated) {
     ctx.log.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
-    if (status == kNetmailSubjectTooLong) {
+    if (status == NetmailStatus::kSubjectTooLong) {
       ctx.log.LogLine("            Path too long for a file attach (" +
                       std::to_string(kMaxAttachSubject) + " characters at most): " + attach);
     }
-    if (status == kNetmailNoNumber) {
+    if (status == NetmailStatus::kNoNumber) {
       ctx.log.LogLine("            No message number from " + std::to_string(kLowestMessageNumber) +
                       " to " + std::to_string(kHighestMessageNumber) + " is free in " +
                       ctx.settings.mailDir);
@@ -122,7 +125,7 @@ bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes
         "\x01"
         "FLAGS KFS");
   netmail.CloseNetmail();
-  return status == kNetmailCreated;
+  return status == NetmailStatus::kCreated;
 }
 
 // The two messages of one destination: the distributed file, then its TIC; with OUTBOUND, the
