@@ -184,22 +184,23 @@ int64_t SizeOf(const std::string& path) {
 // area's downlinks and counted. A duplicate that was not placed (set aside or dropped) has only
 // its description shaped: it replaces nothing and is not listed, since the area still holds the
 // file it duplicates. `journal` holds the steps that a stopped run had done already (none for a
-// new file); `placed` is the file held open, if it is.
-void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const TicJournal& journal,
-                      fs::File& placed) {
+// new file); `filePlaced` tells whether the file now lies in its area (or TICS), and `placed` is
+// that file held open, if it is.
+void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, bool filePlaced,
+                      const TicJournal& journal, fs::File& placed) {
   const TicRecord& tic = ctx.tic;
   const std::string& quorvDir = ctx.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
-    if (FilePlaced(code) && !journal.ticName.empty()) DeleteReplacedFile(ctx, area);
+    if (filePlaced && !journal.ticName.empty()) DeleteReplacedFile(ctx, area);
     ProcessDescription(ctx);
-    if (FilePlaced(code) && !journal.listed) {
+    if (filePlaced && !journal.listed) {
       UpdateFileList(ctx, area, !journal.ticName.empty());
       NoteTicJournal(quorvDir, "LISTED");
     }
   }
-  if (FilePlaced(code)) {
+  if (filePlaced) {
     ForwardPlacedFile(ctx, area, journal, placed);
     AddWrapping(ctx.log.stats.totalFiles, 1);
     ctx.log.stats.totalBytes += tic.size;
@@ -253,7 +254,7 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
     fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
     ExtractArchiveDescription(ctx, directory + tic.file, placed);
   }
-  FinishPlacedFile(ctx, area, 0, pending, placed);
+  FinishPlacedFile(ctx, area, true, pending, placed);
 }
 
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
@@ -321,15 +322,15 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   journal.duplicate =
       FileExists(target) && !ctx.settings.overwrite && !fs::SameEntry(source, target);
   BeginTicJournal(ctx.settings.quorvDir, journal);
-  int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
-  if (!PlacementHandled(code)) return false;
-  *ticGone = code == kPlaceDuplicateToBadDir;
-  if (FilePlaced(code)) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+  const PlaceResult placement = PlaceFile(ctx, area, ticName, ticEntry.realName);
+  if (!placement.Handled()) return false;
+  *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
+  if (placement.Placed()) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(ctx, area, code, stopped, received);
+  FinishPlacedFile(ctx, area, placement.Placed(), stopped, received);
   return true;
 }
 
