@@ -149,11 +149,10 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     // The names of the destination's TIC and file message are noted before either is written.
     SendNotes notes;
     notes.chosen = [&](const std::string& ticPath, int32_t fileMessage) {
-      NoteTicJournal(ctx.settings.quorvDir,
-                     "SENDING " + destination + " " + std::to_string(fileMessage) + " " + ticPath);
+      NoteSending(ctx.settings.quorvDir, destination, fileMessage, ticPath);
     };
     notes.written = [&](const std::string& ticPath) {
-      NoteTicJournal(ctx.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+      NoteWrote(ctx.settings.quorvDir, destination, ticPath);
     };
     ctx.job.destination = destination;
     if (const TicJournal::Send* stopped =
@@ -168,7 +167,7 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     } else {
       ForwardTic(ctx, notes);
     }
-    NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
+    NoteSent(ctx.settings.quorvDir, destination);
   }
   console.WriteLine();
 }
@@ -197,7 +196,7 @@ void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, bool filePlaced,
     ProcessDescription(ctx);
     if (filePlaced && !journal.listed) {
       UpdateFileList(ctx, area, !journal.ticName.empty());
-      NoteTicJournal(quorvDir, "LISTED");
+      NoteListed(quorvDir);
     }
   }
   if (filePlaced) {
@@ -247,7 +246,7 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+    NotePlaced(ctx.settings.quorvDir);
   }
   fs::File placed;
   if (area.path != kPassThroughPath) {
@@ -325,7 +324,7 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   const PlaceResult placement = PlaceFile(ctx, area, ticName, ticEntry.realName);
   if (!placement.Handled()) return false;
   *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
-  if (placement.Placed()) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+  if (placement.Placed()) NotePlaced(ctx.settings.quorvDir);
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
