@@ -5,6 +5,7 @@
 
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "support/calendar.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 

@@ -3,6 +3,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "support/calendar.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 

@@ -124,20 +124,6 @@ std::string HexLong(uint32_t n) {
   return HexWord(static_cast<uint16_t>(n >> 16)) + HexWord(static_cast<uint16_t>(n));
 }
 
-std::string WeekdayName(int n) {
-  static constexpr const char* kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
-  return n >= 0 && n < 7 ? kNames[n] : "?????";
-}
-
-std::string WeekdayAbbrev(int n) { return LeftChars(WeekdayName(n), 3); }
-
-std::string MonthAbbrev(int n) {
-  static constexpr const char* kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return n >= 1 && n <= 12 ? kNames[n - 1] : "???";
-}
-
 bool ParseWholeNumber(std::string_view text, int64_t* value) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

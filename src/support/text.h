@@ -1,4 +1,4 @@
-// The text, number, date and keyword-value rules that every part of the program shares. Texts are
+// The text, number and keyword-value rules that every part of the program shares. Texts are
 // byte strings in code page 437; a blank is the character 20h and no other character counts as
 // one. Positions are counted from 1. None of these utilities fails.
 #pragma once
@@ -56,10 +56,6 @@ std::string TwoDigits(uint16_t n);
 std::string HexByte(uint8_t n);
 std::string HexWord(uint16_t n);
 std::string HexLong(uint32_t n);
-
-std::string WeekdayName(int n);    // 0 "Sunday" ... 6 "Saturday", else "?????"
-std::string WeekdayAbbrev(int n);  // "Sun" ... "Sat", else "???"
-std::string MonthAbbrev(int n);    // 1 "Jan" ... 12 "Dec", else "???"
 
 // Whole decimal numbers as the configuration and the TIC files write them: optional blanks are not
 // allowed, an optional sign is. False for anything else (an empty text included).

@@ -169,20 +169,6 @@ TEST(TextTest, NumberTexts) {
   for (const Case& c : kCases) EXPECT_EQ(c.expected, c.result) << c.expected;
 }
 
-TEST(TextTest, DayAndMonthNames) {
-  EXPECT_EQ("Sunday", WeekdayName(0));
-  EXPECT_EQ("Wednesday", WeekdayName(3));
-  EXPECT_EQ("Saturday", WeekdayName(6));
-  EXPECT_EQ("?????", WeekdayName(7));
-  EXPECT_EQ("?????", WeekdayName(-1));
-  EXPECT_EQ("Wed", WeekdayAbbrev(3));
-  EXPECT_EQ("???", WeekdayAbbrev(7));
-  EXPECT_EQ("Jan", MonthAbbrev(1));
-  EXPECT_EQ("Dec", MonthAbbrev(12));
-  EXPECT_EQ("???", MonthAbbrev(0));
-  EXPECT_EQ("???", MonthAbbrev(13));
-}
-
 TEST(TextTest, ParseWholeNumber) {
   struct Case {
     const char* text;
