@@ -140,7 +140,7 @@ bool LoadConfigLines(const std::string& fileName, ConfigLines* lines) {
     if (!line.empty() && line.front() == ';') continue;
     lines->Add(line, number);
   }
-  file.Close();
+  (void)file.Close();  // read only: a failed close loses nothing
   return true;
 }
 

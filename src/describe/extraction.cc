@@ -54,8 +54,8 @@ std::string WorkDirOf(const Settings& settings) {
 void RemoveDescriptionFiles(std::string_view workDir) {
   // Failures (nothing of that name) are of no interest: what is left is never taken, since a
   // description file is only read as a plain file.
-  fs::RemoveEntriesNamed(workDir, kDescSdi);
-  fs::RemoveEntriesNamed(workDir, kFileIdDiz);
+  (void)fs::RemoveEntriesNamed(workDir, kDescSdi);
+  (void)fs::RemoveEntriesNamed(workDir, kFileIdDiz);
 }
 
 // The archiver's output into the window. Host programs end lines with LF alone, which the console
@@ -188,15 +188,17 @@ ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, Ti
 }
 
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, TicRecord& tic, const ChildLimits& limits) {
+                                 std::string_view archivePath, TicRecord& tic,
+                                 const ChildLimits& limits) {
   fs::File archive;
-  fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
+  // A file that cannot be opened is of unreadable kind: the closed file says so.
+  (void)fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
   return ExtractDescription(console, log, settings, archivePath, archive, tic, limits);
 }
 
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, fs::File& archiveFile, TicRecord& tic,
-                       const ChildLimits& limits) {
+                                 std::string_view archivePath, fs::File& archiveFile,
+                                 TicRecord& tic, const ChildLimits& limits) {
   const ArchiveType type = DetectArchiveType(archiveFile);
   std::optional<ArchiverKeyword> keyword = KeywordOf(type);
   if (!keyword) return ExtractResult::kNothing;

@@ -50,14 +50,14 @@ enum class ExtractResult { kFileIdDiz, kDescSdi, kNothing };
 // file and the kind: the kind is a guess from five bytes, and the file keeps the description it
 // came with.
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, TicRecord& tic,
-                       const ChildLimits& limits = {});
+                                 std::string_view archivePath, TicRecord& tic,
+                                 const ChildLimits& limits = {});
 // The same for an archive that the caller holds open as `archiveFile` (closed when it could not
 // be opened), which tells the kind without an open of its own. `archiveFile` is closed before an
 // archiver runs, since the archiver may write the archive anew.
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, fs::File& archiveFile, TicRecord& tic,
-                       const ChildLimits& limits = {});
+                                 std::string_view archivePath, fs::File& archiveFile,
+                                 TicRecord& tic, const ChildLimits& limits = {});
 
 ArchiveType DetectArchiveType(std::string_view path);
 // The kind of the open file `file`, from its first five bytes, read without moving its position.
@@ -81,8 +81,8 @@ ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::stri
                      const ChildLimits& limits = {});
 
 // Loads WORK's FILE_ID.DIZ, else its DESC.SDI, into the description lines (from line 1, at most 20
-// lines read, empty ones skipped) and tells which on the console; kNothing and "Nothing found." when
-// neither is there. A read error of an opened file is a run-time failure.
+// lines read, empty ones skipped) and tells which on the console; kNothing and "Nothing found."
+// when neither is there. A read error of an opened file is a run-time failure.
 ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic);
 
 // Stores `line` as the next description line; past line 20 it is ignored.

@@ -101,7 +101,8 @@ class ExtractionTest : public ::testing::Test {
     tic_.descLineCount = 1;
     OpenArchiverWindow(bed_.ctx.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
                        kArchiverFrameRight, kArchiverFrameBottom);
-    ExtractResult result = ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
+    ExtractResult result =
+        ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
     // The lines written inside the window, before it closes them away.
     // A row filled to the box's right edge goes on in the next row.
     window_.clear();
@@ -304,7 +305,10 @@ TEST_P(RealArchiverTest, FindsTheDescriptionFileOfTheArchive) {
        {readme, {"FILE_ID.DIZ", kDiz}},
        ExtractResult::kFileIdDiz,
        {"Quorvex test archive", "  second line of the DIZ"}},
-      {"DESC.SDI", {{"DESC.SDI", kSdi}, readme}, ExtractResult::kDescSdi, {"A DESC.SDI description"}},
+      {"DESC.SDI",
+       {{"DESC.SDI", kSdi}, readme},
+       ExtractResult::kDescSdi,
+       {"A DESC.SDI description"}},
       {"both: FILE_ID.DIZ wins",
        {{"DESC.SDI", kSdi}, {"FILE_ID.DIZ", kDiz}},
        ExtractResult::kFileIdDiz,
@@ -324,7 +328,7 @@ TEST_P(RealArchiverTest, FindsTheDescriptionFileOfTheArchive) {
     EXPECT_EQ(c.lines, Lines()) << c.name;
     EXPECT_TRUE(WindowShows(c.result == ExtractResult::kFileIdDiz ? "found FILE_ID.DIZ!"
                             : c.result == ExtractResult::kDescSdi ? "found DESC.SDI!"
-                                                        : "Nothing found."))
+                                                                  : "Nothing found."))
         << c.name << "\n"
         << testing::PrintToString(window_);
   }

@@ -191,7 +191,7 @@ void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
   console.SetTextColour(kWhite);
   console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
                     : found == ExtractResult::kDescSdi ? "DESC.SDI found."
-                                             : "Nothing found.");
+                                                       : "Nothing found.");
 }
 
 // Sends the file where it lies to every downlink of the area and to its uplink, each logged.

@@ -143,7 +143,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
     held.emptied = false;
     // One write into the empty record: a kill leaves it empty or whole.
     if (int error = held.file.Write(header.data(), header.size())) {
-      held.file.Truncate(0);
+      (void)held.file.Truncate(0);  // the run ends with the write's own code either way
       FailRun(error);
     }
     return;
@@ -166,7 +166,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
       return;
     }
     if (error != kDosFileExists) FailRun(error);
-    file.Close();
+    (void)file.Close();  // still unnamed: the close only discards it
   }
   const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
   if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
@@ -174,7 +174,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   held.file = std::move(file);
   held.quorvDir = quorvDir;
   if (int error = fs::ReplacePath(newPath, path)) {
-    held.file.Close();
+    (void)held.file.Close();  // the run ends with the rename's own code either way
     FailRun(error);
   }
 }
@@ -207,16 +207,18 @@ void EndTicJournal(const std::string& quorvDir) {
     }
   }
   held.emptied = false;
-  held.file.Close();
-  fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
+  // A record that can be neither emptied nor removed names a TIC that is gone: it is harmless.
+  (void)held.file.Close();
+  (void)fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 
 void CloseTicJournal(const std::string& quorvDir) {
   HeldJournal& held = Held();
   if (!held.file.isOpen() || held.quorvDir != quorvDir) return;
   const bool emptied = std::exchange(held.emptied, false);
-  held.file.Close();
-  if (emptied) fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
+  // An empty record left behind is no record either way.
+  (void)held.file.Close();
+  if (emptied) (void)fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 
 }  // namespace quorv

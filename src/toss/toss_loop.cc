@@ -39,10 +39,12 @@ namespace {
 // archiver window) into ctx.tic, from `archive`: the file in the inbound directory, or in its area
 // when an interrupted run had already placed it. `open` is that file held open (closed when it
 // could not be opened).
-ExtractResult ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
+ExtractResult ExtractArchiveDescription(RunContext& ctx, const std::string& archive,
+                                        fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  ExtractResult found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
+  ExtractResult found =
+      ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -250,7 +252,8 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
   }
   fs::File placed;
   if (area.path != kPassThroughPath) {
-    fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
+    // A file that cannot be opened is of unreadable kind: the closed file says so.
+    (void)fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
     ExtractArchiveDescription(ctx, directory + tic.file, placed);
   }
   FinishPlacedFile(ctx, area, true, pending, placed);
@@ -298,12 +301,13 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
   const std::string source = ctx.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
-  if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
+  // Anything else is of unreadable kind: the closed file says so.
+  if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
   ExtractResult found = ExtractArchiveDescription(ctx, source, received);
   console.SetTextColour(kWhite);
   console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
                     : found == ExtractResult::kDescSdi ? "DESC.SDI found."
-                                             : "Nothing found.");
+                                                       : "Nothing found.");
 
   ticWork.emplace();
   const std::string target = PlacementDirectory(ctx.settings, area) + tic.file;
@@ -539,7 +543,8 @@ void RunTossLoop(RunContext& ctx) {
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
 
-  fs::ChangeDirectory(settings.quorvDir);
+  // Where the run ends is a courtesy: what follows names its files by the configured paths.
+  (void)fs::ChangeDirectory(settings.quorvDir);
 }
 
 }  // namespace quorv
