@@ -34,7 +34,8 @@ void EnsureFileList(Console& console, LogFile& log, const std::string& path) {
     log.LogEntry(kMarkFailure, "Invalid path in areas def. -> " + path);
     StopRun(kLevelBadPath);
   }
-  if (file.isOpen()) file.Close();
+  // Read, or made empty: a failed close loses nothing.
+  if (file.isOpen()) (void)file.Close();
 }
 
 // Why `path` cannot be an area's directory, or nothing when it can. The program's own directories
@@ -89,7 +90,7 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
     }
 
     if (Contains(*line, "PATH")) {
-      area.path = WithBackslash(UpperValue("PATH", *line));
+      area.path = WithSeparator(UpperValue("PATH", *line));
       std::string unusable = UnusableAreaPath(config.settings, area.path);
       if (!unusable.empty()) {
         console.WriteLine("problems with areas - unusable PATH");

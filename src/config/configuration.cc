@@ -52,7 +52,7 @@ bool OneOf(const std::string& word, std::span<const std::string_view> words) {
 // A directory setting with its separator; a given directory that does not exist ends the run.
 std::string CheckedDirectory(Console& console, const ConfigLines& lines, std::string_view keyword,
                              bool required) {
-  std::string dir = WithBackslash(ConfigKeyword(console, lines, keyword, required));
+  std::string dir = WithSeparator(ConfigKeyword(console, lines, keyword, required));
   if (!dir.empty() && !DirectoryExists(dir)) StopRun(kLevelBadPath);
   return dir;
 }
@@ -141,7 +141,7 @@ bool LoadConfigLines(const std::string& fileName, ConfigLines* lines) {
     if (!line.empty() && line.front() == ';') continue;
     lines->Add(line, number);
   }
-  file.Close();
+  (void)file.Close();  // read only: a failed close loses nothing
   return true;
 }
 
@@ -223,7 +223,7 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
     if (!command.empty()) CheckArchiverCommand(command);
     s.archivers[k] = command;
   }
-  s.badDir = WithBackslash(ConfigKeyword(console, lines, "BADDIR ", false));
+  s.badDir = WithSeparator(ConfigKeyword(console, lines, "BADDIR ", false));
   if (!s.badDir.empty() && !DirectoryExists(s.badDir)) s.badDir.clear();
   for (const FlagKeyword& flag : kFlagKeywords) {
     FlagSetting setting = ReadFlag(lines, flag.keyword);

@@ -177,7 +177,8 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
   if (ctx.flags.hatchMode) {
     RunHatch(console, ctx.keys, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
     // Hatch mode works in the WORK sub-directory; the run ends in the program directory.
-    fs::ChangeDirectory(ctx.config.settings.quorvDir);
+    // Where the run ends is a courtesy: what follows names its files by the configured paths.
+    (void)fs::ChangeDirectory(ctx.config.settings.quorvDir);
   } else {
     RunTossLoop(console, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
   }

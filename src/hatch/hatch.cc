@@ -197,13 +197,13 @@ TicRecord ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers) {
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
   OpenArchiverWindow(hatch.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found =
+  ExtractResult found =
       ExtractDescription(console, hatch.log, hatch.config.settings, answers.path, described);
   CloseArchiverWindow(hatch.archiverWindow, console);
   console.SetTextColour(kWhite);
-  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
-                    : found == kFoundDescSdi ? "DESC.SDI found."
-                                             : "Nothing found.");
+  console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
+                    : found == ExtractResult::kDescSdi ? "DESC.SDI found."
+                                                       : "Nothing found.");
   return described;
 }
 

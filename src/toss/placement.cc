@@ -66,9 +66,9 @@ bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& out
   return fs::RemoveFile(path) == 0;
 }
 
-int PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
-              TicRecord& tic, const AreaRecord& area, std::string_view ticName,
-              std::string_view storedName) {
+PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
+                      TicRecord& tic, const AreaRecord& area, std::string_view ticName,
+                      std::string_view storedName) {
   const Settings& settings = config.settings;
   const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);
@@ -80,7 +80,7 @@ int PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbo
     // The TIC and its file wait in the inbound for the next run, and the sysop is told why.
     log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
                                    std::string(WithoutSeparator(directory)) + ErrorText(r));
-    return r;
+    return PlaceResult{Placement::kMoveFailed, r};
   };
   // `overwrote`: the file took the place of one of its name.
   auto placed = [&](bool overwrote) {
@@ -91,7 +91,7 @@ int PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbo
     } else {
       log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    return 0;
+    return PlaceResult{Placement::kPlaced};
   };
 
   const bool exists = FileExists(target);
@@ -139,7 +139,7 @@ int PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbo
       log.LogEntry(kMarkCreated,
                    "Unable to move duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
       console.WriteLine(r == kMoveDestinationExists ? "File already exists!!" : "Failure!");
-      return r;
+      return {Placement::kMoveFailed, r};
     }
     log.LogEntry(kMarkCreated,
                  "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
@@ -156,14 +156,14 @@ int PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbo
                    "Unable to move " + ticFile + " to BadDir" + ErrorText(t) + ", deleted");
       DeleteFile(ticSource);
     }
-    return kPlaceDuplicateToBadDir;
+    return {Placement::kDuplicateToBadDir};
   }
 
   console.WriteLine("File Exists!");
   log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");
   log.LogLine("            File: " + FitLeft(tic.file, ' ', 12) + "Area: " + tic.area);
   DeleteFile(source);
-  return kPlaceDuplicateDropped;
+  return {Placement::kDuplicateDropped};
 }
 
 }  // namespace quorv

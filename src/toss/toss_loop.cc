@@ -48,11 +48,12 @@ struct Toss {
 // archiver window) into `tic`, from `archive`: the file in the inbound directory, or in its area
 // when an interrupted run had already placed it. `open` is that file held open (closed when it
 // could not be opened).
-int ExtractArchiveDescription(Toss& toss, TicRecord& tic, const std::string& archive,
-                              fs::File& open) {
+ExtractResult ExtractArchiveDescription(Toss& toss, TicRecord& tic, const std::string& archive,
+                                        fs::File& open) {
   OpenArchiverWindow(toss.archiverWindow, toss.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(toss.console, toss.log, toss.config.settings, archive, open, tic);
+  ExtractResult found =
+      ExtractDescription(toss.console, toss.log, toss.config.settings, archive, open, tic);
   CloseArchiverWindow(toss.archiverWindow, toss.console);
   return found;
 }
@@ -158,11 +159,10 @@ void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
     // The names of the destination's TIC and file message are noted before either is written.
     SendNotes notes;
     notes.chosen = [&](const std::string& ticPath, int32_t fileMessage) {
-      NoteTicJournal(toss.config.settings.quorvDir,
-                     "SENDING " + destination + " " + std::to_string(fileMessage) + " " + ticPath);
+      NoteSending(toss.config.settings.quorvDir, destination, fileMessage, ticPath);
     };
     notes.written = [&](const std::string& ticPath) {
-      NoteTicJournal(toss.config.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+      NoteWrote(toss.config.settings.quorvDir, destination, ticPath);
     };
     job.destination = destination;
     if (const TicJournal::Send* stopped =
@@ -178,7 +178,7 @@ void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
     } else {
       toss.outbound.ForwardTic(job, lines, notes);
     }
-    NoteTicJournal(toss.config.settings.quorvDir, "SENT " + destination);
+    NoteSent(toss.config.settings.quorvDir, destination);
   }
   console.WriteLine();
 }
@@ -194,22 +194,23 @@ int64_t SizeOf(const std::string& path) {
 // area's downlinks and counted. A duplicate that was not placed (set aside or dropped) has only
 // its description shaped: it replaces nothing and is not listed, since the area still holds the
 // file it duplicates. `journal` holds the steps that a stopped run had done already (none for a
-// new file); `placed` is the file held open, if it is.
+// new file); `filePlaced` tells whether the file now lies in its area (or TICS), and `placed` is
+// that file held open, if it is.
 void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
-                      int code, const TicJournal& journal, fs::File& placed) {
+                      bool filePlaced, const TicJournal& journal, fs::File& placed) {
   const std::string& quorvDir = toss.config.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
-    if (FilePlaced(code) && !journal.ticName.empty())
+    if (filePlaced && !journal.ticName.empty())
       DeleteReplacedFile(toss.log, toss.config, toss.outbound, tic, area);
     ProcessDescription(toss, tic);
-    if (FilePlaced(code) && !journal.listed) {
+    if (filePlaced && !journal.listed) {
       UpdateFileList(toss, tic, area, !journal.ticName.empty());
-      NoteTicJournal(quorvDir, "LISTED");
+      NoteListed(quorvDir);
     }
   }
-  if (FilePlaced(code)) {
+  if (filePlaced) {
     ForwardPlacedFile(toss, tic, lines, area, journal, placed);
     AddWrapping(toss.log.stats.totalFiles, 1);
     toss.log.stats.totalBytes += tic.size;
@@ -256,14 +257,15 @@ void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaReco
     } else {
       toss.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    NoteTicJournal(toss.config.settings.quorvDir, "PLACED");
+    NotePlaced(toss.config.settings.quorvDir);
   }
   fs::File placed;
   if (area.path != kPassThroughPath) {
-    fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
+    // A file that cannot be opened is of unreadable kind: the closed file says so.
+    (void)fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
     ExtractArchiveDescription(toss, tic, directory + tic.file, placed);
   }
-  FinishPlacedFile(toss, tic, lines, area, 0, pending, placed);
+  FinishPlacedFile(toss, tic, lines, area, true, pending, placed);
 }
 
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
@@ -313,12 +315,13 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, int32_t areaI
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
   const std::string source = toss.config.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
-  if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  int found = ExtractArchiveDescription(toss, tic, source, received);
+  // Anything else is of unreadable kind: the closed file says so.
+  if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
+  ExtractResult found = ExtractArchiveDescription(toss, tic, source, received);
   console.SetTextColour(kWhite);
-  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
-                    : found == kFoundDescSdi ? "DESC.SDI found."
-                                             : "Nothing found.");
+  console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
+                    : found == ExtractResult::kDescSdi ? "DESC.SDI found."
+                                                       : "Nothing found.");
 
   ticWork.emplace();
   const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
@@ -336,16 +339,16 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, int32_t areaI
   journal.duplicate =
       FileExists(target) && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
   BeginTicJournal(toss.config.settings.quorvDir, journal);
-  int code = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area, ticName,
-                       ticEntry.realName);
-  if (!PlacementHandled(code)) return false;
-  *ticGone = code == kPlaceDuplicateToBadDir;
-  if (FilePlaced(code)) NoteTicJournal(toss.config.settings.quorvDir, "PLACED");
+  const PlaceResult placement = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area,
+                                          ticName, ticEntry.realName);
+  if (!placement.Handled()) return false;
+  *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
+  if (placement.Placed()) NotePlaced(toss.config.settings.quorvDir);
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(toss, tic, lines, area, code, stopped, received);
+  FinishPlacedFile(toss, tic, lines, area, placement.Placed(), stopped, received);
   return true;
 }
 
@@ -559,7 +562,8 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
 
-  fs::ChangeDirectory(settings.quorvDir);
+  // Where the run ends is a courtesy: what follows names its files by the configured paths.
+  (void)fs::ChangeDirectory(settings.quorvDir);
 }
 
 }  // namespace quorv
