@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "fuzz_util.h"
 #include "support/text.h"
 

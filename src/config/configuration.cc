@@ -247,9 +247,9 @@ void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
   }
 
   std::string status = UpperCase(ConfigKeyword(ctx, lines, "MAILSTATUS ", false));
-  s.mailStatus = status == "CRASH"  ? kMailStatusCrash
-                 : status == "HOLD" ? kMailStatusHold
-                                    : kMailStatusNormal;
+  // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.
+  const Flavour mailStatus = ParseFlavour(status);
+  s.mailStatus = mailStatus == Flavour::kDirect ? Flavour::kNormal : mailStatus;
 }
 
 void LoadConfiguration(RunContext& ctx, const std::string& fileName) {

@@ -178,7 +178,7 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
   EXPECT_FALSE(s.overwrite);
   EXPECT_TRUE(s.tribbs5);
   EXPECT_EQ(s.gmt, -5);
-  EXPECT_EQ(s.mailStatus, kMailStatusHold);
+  EXPECT_EQ(s.mailStatus, Flavour::kHold);
   EXPECT_TRUE(s.checkCrc);
   EXPECT_TRUE(s.secure);
   EXPECT_FALSE(s.skipSeen);
@@ -265,15 +265,21 @@ TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
   struct Case {
     const char* line;
     int32_t gmt;
-    uint16_t mailStatus;
+    Flavour mailStatus;
   };
+  const Flavour kNormal = Flavour::kNormal;
   const Case kCases[] = {
-      {"GMT abc", 0, 0},           {"GMT 5", 5, 0},
-      {"GMT -5", -5, 0},           {"GMT 23", 23, 0},
-      {"GMT -23", -23, 0},         {"GMT 99", 0, 0},
-      {"GMT 70000", 0, 0},         {"GMT", 0, 0},
-      {"MAILSTATUS hold", 0, 2},   {"MAILSTATUS Crash", 0, 1},
-      {"MAILSTATUS direct", 0, 0},
+      {"GMT abc", 0, kNormal},
+      {"GMT 5", 5, kNormal},
+      {"GMT -5", -5, kNormal},
+      {"GMT 23", 23, kNormal},
+      {"GMT -23", -23, kNormal},
+      {"GMT 99", 0, kNormal},
+      {"GMT 70000", 0, kNormal},
+      {"GMT", 0, kNormal},
+      {"MAILSTATUS hold", 0, Flavour::kHold},
+      {"MAILSTATUS Crash", 0, Flavour::kCrash},
+      {"MAILSTATUS direct", 0, kNormal},
   };
   for (const Case& c : kCases) {
     ContextTestBed bed;

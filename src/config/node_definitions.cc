@@ -1,6 +1,6 @@
 #include "config/node_definitions.h"
 
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "support/text.h"
 
 namespace quorv {
@@ -25,9 +25,7 @@ NodeRecord ParseNodeLine(const std::string& line) {
   record.node = address.node;
   record.point = address.point;
 
-  std::string flavour = TakeWord(value);
-  record.flavour = flavour == "CRASH" ? kFlavourCrash : flavour == "HOLD" ? kFlavourHold : 0;
-  record.direct = flavour == "DIRECT";
+  record.flavour = ParseFlavour(TakeWord(value));
   record.password = LeftChars(TrimTrailingBlanks(TrimLeadingBlanks(value)), kMaxNodePassword);
   return record;
 }

@@ -1,5 +1,5 @@
-// The NODE lines of the configuration: per-downlink TIC passwords and netmail flavours. A line
-// reads NODE address [flavour word [password]]; the flavour word is CRASH or HOLD, any other word
+// The NODE lines of the configuration: per-downlink TIC passwords and flavours. A line reads
+// NODE address [flavour word [password]]; the flavour word is CRASH, HOLD or DIRECT, any other word
 // stands for none but still takes its place before the password. Every stored line that holds
 // "NODE " is read as one, wherever the word stands, area lines included. Nothing here ends the run.
 #pragma once

@@ -8,23 +8,24 @@ namespace {
 TEST(ParseNodeLineTest, AddressFlavourAndPassword) {
   struct Case {
     const char* line;
-    uint16_t zone, net, node, point, flavour;
+    uint16_t zone, net, node, point;
+    Flavour flavour;
     const char* password;
   };
   const Case kCases[] = {
-      {"node 2:250/12 crash secret", 2, 250, 12, 0, kFlavourCrash, "SECRET"},
-      {"NODE 2:250/12.3 HOLD", 2, 250, 12, 3, kFlavourHold, ""},
-      {"NODE 2:250/12 NORMAL pw ; the hub", 2, 250, 12, 0, 0, "PW"},
+      {"node 2:250/12 crash secret", 2, 250, 12, 0, Flavour::kCrash, "SECRET"},
+      {"NODE 2:250/12.3 HOLD", 2, 250, 12, 3, Flavour::kHold, ""},
+      {"NODE 2:250/12 NORMAL pw ; the hub", 2, 250, 12, 0, Flavour::kNormal, "PW"},
       // A password alone stands in the flavour word's place.
-      {"NODE 2:250/12 pw", 2, 250, 12, 0, 0, ""},
-      {"NODE 2:250/12", 2, 250, 12, 0, 0, ""},
-      {"NODE 2:250/12 hold ABCDEFGHIJKLMNOPQRSTUVWXY", 2, 250, 12, 0, kFlavourHold,
+      {"NODE 2:250/12 pw", 2, 250, 12, 0, Flavour::kNormal, ""},
+      {"NODE 2:250/12", 2, 250, 12, 0, Flavour::kNormal, ""},
+      {"NODE 2:250/12 hold ABCDEFGHIJKLMNOPQRSTUVWXY", 2, 250, 12, 0, Flavour::kHold,
        "ABCDEFGHIJKLMNOPQRST"},
-      {"NODE 2:250/12 hold two words", 2, 250, 12, 0, kFlavourHold, "TWO WORDS"},
-      {"NODE 2:70000/12", 2, 0, 12, 0, 0, ""},
-      {"NODE nowhere crash", 0, 0, 0, 0, kFlavourCrash, ""},
+      {"NODE 2:250/12 hold two words", 2, 250, 12, 0, Flavour::kHold, "TWO WORDS"},
+      {"NODE 2:70000/12", 2, 0, 12, 0, Flavour::kNormal, ""},
+      {"NODE nowhere crash", 0, 0, 0, 0, Flavour::kCrash, ""},
       // An area's SENDTO line with the word in it is read as well.
-      {"SENDTO 2:250/1 NODE 2:250/2 crash", 2, 250, 2, 0, kFlavourCrash, ""},
+      {"SENDTO 2:250/1 NODE 2:250/2 crash", 2, 250, 2, 0, Flavour::kCrash, ""},
   };
   for (const Case& c : kCases) {
     NodeRecord r = ParseNodeLine(c.line);
@@ -39,10 +40,9 @@ TEST(ParseNodeLineTest, AddressFlavourAndPassword) {
 
 TEST(ParseNodeLineTest, DirectIsAFlavourWordOfTheOutboundOnly) {
   NodeRecord r = ParseNodeLine("NODE 2:250/12 direct secret");
-  EXPECT_TRUE(r.direct);
-  EXPECT_EQ(r.flavour, 0);  // the netmail has no direct attribute
+  EXPECT_EQ(r.flavour, Flavour::kDirect);
+  EXPECT_EQ(NetmailFlavourBits(r.flavour), 0);  // the netmail has no direct attribute
   EXPECT_EQ(r.password, "SECRET");
-  EXPECT_FALSE(ParseNodeLine("NODE 2:250/12 crash").direct);
 }
 
 TEST(ReadNodeDefinitionsTest, EveryLineWithTheWordInFileOrder) {
@@ -54,7 +54,7 @@ TEST(ReadNodeDefinitionsTest, EveryLineWithTheWordInFileOrder) {
   EXPECT_EQ(nodes.NodeAddressText(2), "1:1/2.0");
   EXPECT_EQ(nodes.NodeAddressText(3), "1:1/1.0");
   // Two definitions of one address: the first is found.
-  EXPECT_EQ(nodes.NodeFlavour("1:1/1"), 0);
+  EXPECT_EQ(nodes.NodeFlavour("1:1/1"), Flavour::kNormal);
 }
 
 }  // namespace

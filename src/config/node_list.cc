@@ -38,14 +38,9 @@ std::string NodeList::NodePassword(const std::string& address) {
   return i == 0 ? std::string() : ElementAt(i)->password;
 }
 
-uint16_t NodeList::NodeFlavour(const std::string& address) {
+Flavour NodeList::NodeFlavour(const std::string& address) {
   int32_t i = FindNode(address);
-  return i == 0 ? 0 : ElementAt(i)->flavour;
-}
-
-bool NodeList::NodeDirect(const std::string& address) {
-  int32_t i = FindNode(address);
-  return i != 0 && ElementAt(i)->direct;
+  return i == 0 ? Flavour::kNormal : ElementAt(i)->flavour;
 }
 
 void NodeList::Clear() {

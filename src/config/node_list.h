@@ -6,22 +6,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "fido/flavour.h"
 #include "support/record_list.h"
 
 namespace quorv {
-
-inline constexpr uint16_t kFlavourCrash = 0x0002;
-inline constexpr uint16_t kFlavourHold = 0x0200;
 
 struct NodeRecord {
   uint16_t zone = 0;
   uint16_t net = 0;
   uint16_t node = 0;
   uint16_t point = 0;
-  uint16_t flavour = 0;  // 0x0002 crash, 0x0200 hold, 0 none
-  std::string password;  // upper-cased, at most 20 characters
-  // The flavour word DIRECT: no netmail flavour, but the direct flow file of the outbound.
-  bool direct = false;
+  Flavour flavour = Flavour::kNormal;  // the flavour word
+  std::string password;                // upper-cased, at most 20 characters
 };
 
 class NodeList : public RecordList<NodeRecord> {
@@ -32,8 +28,8 @@ class NodeList : public RecordList<NodeRecord> {
   // The position of the first node whose address matches, or 0.
   int32_t FindNode(const std::string& address);
   std::string NodePassword(const std::string& address);
-  uint16_t NodeFlavour(const std::string& address);
-  bool NodeDirect(const std::string& address);
+  // Normal when no node matches.
+  Flavour NodeFlavour(const std::string& address);
   void Clear() override;
 
  protected:

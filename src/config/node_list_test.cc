@@ -7,21 +7,18 @@ namespace {
 
 TEST(NodeListTest, AnAddressWithoutPointMatchesPointZero) {
   NodeList nodes;
-  nodes.AddNode({2, 250, 12, 0, kFlavourCrash, "SECRET"});
-  nodes.AddNode({2, 250, 12, 3, kFlavourHold, ""});
+  nodes.AddNode({2, 250, 12, 0, Flavour::kCrash, "SECRET"});
+  nodes.AddNode({2, 250, 12, 3, Flavour::kHold, ""});
   struct Case {
     const char* address;
     int32_t position;
     const char* password;
-    uint16_t flavour;
+    Flavour flavour;
   };
   const Case kCases[] = {
-      {"2:250/12", 1, "SECRET", kFlavourCrash},
-      {"2:250/12.0", 1, "SECRET", kFlavourCrash},
-      {"2:250/12.3", 2, "", kFlavourHold},
-      {"2:250/12.1", 0, "", 0},
-      {"2:250/012", 0, "", 0},
-      {"", 0, "", 0},
+      {"2:250/12", 1, "SECRET", Flavour::kCrash}, {"2:250/12.0", 1, "SECRET", Flavour::kCrash},
+      {"2:250/12.3", 2, "", Flavour::kHold},      {"2:250/12.1", 0, "", Flavour::kNormal},
+      {"2:250/012", 0, "", Flavour::kNormal},     {"", 0, "", Flavour::kNormal},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(nodes.FindNode(c.address), c.position) << c.address;
@@ -32,7 +29,7 @@ TEST(NodeListTest, AnAddressWithoutPointMatchesPointZero) {
   EXPECT_EQ(nodes.CurrentIndex(), 2);
 
   // A node added after a lookup is found too.
-  nodes.AddNode({1, 1, 1, 0, 0, "LATE"});
+  nodes.AddNode({1, 1, 1, 0, Flavour::kNormal, "LATE"});
   EXPECT_EQ(nodes.NodePassword("1:1/1"), "LATE");
 }
 
@@ -40,7 +37,7 @@ TEST(NodeListTest, EmptyTableFindsNothing) {
   NodeList nodes;
   EXPECT_EQ(nodes.FindNode("2:250/12"), 0);
   EXPECT_EQ(nodes.NodePassword("2:250/12"), "");
-  EXPECT_EQ(nodes.NodeFlavour("2:250/12"), 0);
+  EXPECT_EQ(nodes.NodeFlavour("2:250/12"), Flavour::kNormal);
   EXPECT_EQ(nodes.NodeAddressText(1), "");
 }
 

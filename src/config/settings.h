@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fido/flavour.h"
+
 namespace quorv {
 
 // The archive kinds that have a command keyword, in the order the configuration checks them.
 enum class ArchiverKeyword { kArj, kArc, kLha, kPak, kSqz, kZip, kZoo };
 inline constexpr int kArchiverKeywordCount = 7;
-
-// Netmail flavours of MAILSTATUS.
-inline constexpr uint16_t kMailStatusNormal = 0;
-inline constexpr uint16_t kMailStatusCrash = 1;
-inline constexpr uint16_t kMailStatusHold = 2;
 
 struct Settings {
   std::string address;    // ADDRESS, as written (zone:net/node.point, optionally @domain)
@@ -28,13 +25,13 @@ struct Settings {
   std::string tribbsDir;  // TRIBBS
   // ARJ ARC LHA PAK SQZ ZIP ZOO, as rewritten by CheckArchiverCommand; empty when absent.
   std::array<std::string, kArchiverKeywordCount> archivers;
-  bool orphan = false;                      // ORPHAN
-  std::string badDir;                       // BADDIR, empty when not in use
-  bool addUpload = false;                   // ADDUPLOAD
-  bool overwrite = false;                   // OVERWRITE
-  bool tribbs5 = false;                     // TRIBBS5
-  int32_t gmt = 0;                          // GMT, hours to add to local time to get GMT
-  uint16_t mailStatus = kMailStatusNormal;  // MAILSTATUS
+  bool orphan = false;                    // ORPHAN
+  std::string badDir;                     // BADDIR, empty when not in use
+  bool addUpload = false;                 // ADDUPLOAD
+  bool overwrite = false;                 // OVERWRITE
+  bool tribbs5 = false;                   // TRIBBS5
+  int32_t gmt = 0;                        // GMT, hours to add to local time to get GMT
+  Flavour mailStatus = Flavour::kNormal;  // MAILSTATUS: never direct
   // The checks of a careful hub. A received file must have the Size and CRC of a TIC that gives a
   // CRC unless NOCRC is set; CHECKCRC asks the same of every TIC, NOCRC or not.
   bool checkCrc = false;  // CHECKCRC
@@ -46,5 +43,13 @@ struct Settings {
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }
 };
+
+// The program's two sub-directories in QUORV: WORK, the current directory while archivers extract
+// descriptions, and TICS, where outbound TIC files and pass-through files wait for the mailer.
+// The program directory + "WORK" / + "TICS", without a trailing separator.
+std::string WorkDirectory(const Settings& settings);
+std::string TicsDirectoryName(const Settings& settings);
+// The program directory + "TICS" and the program directory's own separator, for joining names.
+std::string TicsDirectory(const Settings& settings);
 
 }  // namespace quorv

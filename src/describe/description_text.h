@@ -5,8 +5,8 @@
 // the outbound TICs of the file carry the shaped text too.
 #pragma once
 
+#include "fido/tic_record.h"
 #include "platform/console.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "fido/tic_record.h"
 #include "log/log_file.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "toss/tic_record.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 

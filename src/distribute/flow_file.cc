@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "distribute/netmail.h"
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -162,11 +161,10 @@ bool IsPendingEntry(const std::string* lines) {
   inOwnZone.zone = 0;
   const std::string name = FlowBasePath("", 0, inOwnZone);
   const std::string& flowPath = lines[1];
-  const bool flowFile =
-      flowPath.starts_with('/') &&
-      std::any_of(kFlowFlavours.begin(), kFlowFlavours.end(), [&](FlowFlavour flavour) {
-        return flowPath.ends_with(name + std::string(FlowExtension(flavour)));
-      });
+  const bool flowFile = flowPath.starts_with('/') &&
+                        std::any_of(kFlavours.begin(), kFlavours.end(), [&](Flavour flavour) {
+                          return flowPath.ends_with(name + std::string(FlowExtension(flavour)));
+                        });
   return flowFile && !lines[2].empty() && !lines[2].starts_with('^') && lines[3].size() > 1 &&
          lines[3].starts_with('^');
 }
@@ -194,27 +192,6 @@ std::vector<FlowEntry> ReadPending(const std::string& pendingPath,
 }
 
 }  // namespace
-
-FlowFlavour FlowFlavourOf(uint16_t netmailAttributes, bool direct) {
-  if (direct) return FlowFlavour::kDirect;
-  if (netmailAttributes & kAttrHold) return FlowFlavour::kHold;
-  if (netmailAttributes & kAttrCrash) return FlowFlavour::kCrash;
-  return FlowFlavour::kNormal;
-}
-
-std::string_view FlowExtension(FlowFlavour flavour) {
-  switch (flavour) {
-    case FlowFlavour::kCrash:
-      return ".clo";
-    case FlowFlavour::kHold:
-      return ".hlo";
-    case FlowFlavour::kDirect:
-      return ".dlo";
-    case FlowFlavour::kNormal:
-      break;
-  }
-  return ".flo";
-}
 
 std::string FlowBasePath(std::string_view outbound, uint16_t ownZone,
                          const FidoAddress& destination) {
@@ -434,7 +411,7 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
   return true;
 }
 
-bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour flavour) {
+bool SendFlowLines(RunContext& ctx, const std::string& filePath, Flavour flavour) {
   const DistributionJob& job = ctx.job;
   auto refuse = [&](const std::string& why) {
     ctx.log.LogEntry(kMarkFailure, "Unable to write flow file for " + job.destination + "!!");
@@ -487,7 +464,7 @@ bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
     return ReadFlowFile(path, &lines) == 0 &&
            std::find(lines.begin(), lines.end(), wanted) != lines.end();
   };
-  for (FlowFlavour flavour : kFlowFlavours) {
+  for (Flavour flavour : kFlavours) {
     if (lists(base + std::string(FlowExtension(flavour)))) return true;
   }
   return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));
@@ -502,7 +479,7 @@ int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
   if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
   const std::string base = FlowBasePath(outbound.path, own.zone, address);
   const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
-  for (FlowFlavour flavour : kFlowFlavours) {
+  for (Flavour flavour : kFlavours) {
     if (int error = ctx.flowOutbound.WithdrawLines(base + std::string(FlowExtension(flavour)),
                                                    lines, ctx.clock, ctx.log)) {
       return error;

@@ -14,14 +14,14 @@
 // already (the run was killed before it could take it from OUTBOUND.PND) is not appended again.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include "distribute/address.h"
+#include "fido/address.h"
+#include "fido/flavour.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -29,10 +29,6 @@
 namespace quorv {
 
 struct RunContext;
-
-enum class FlowFlavour { kNormal, kCrash, kHold, kDirect };
-inline constexpr std::array<FlowFlavour, 4> kFlowFlavours = {
-    FlowFlavour::kNormal, FlowFlavour::kCrash, FlowFlavour::kHold, FlowFlavour::kDirect};
 
 // Where lines wait for a busy destination, in the program's directory.
 inline constexpr std::string_view kPendingFlowName = "OUTBOUND.PND";
@@ -50,13 +46,6 @@ inline constexpr int kBusyRetryMilliseconds = 100;
 // longer exists, was left by a run that was killed: it is removed and logged. Any other flag (a
 // mailer's, an empty one, another host's, another text) is never removed.
 std::string BusyFlagText(int64_t processId);
-
-// The flavour of a destination's flow file: the node definition's DIRECT, else the crash or hold
-// bit of its netmail attribute word (node definition, then MAILSTATUS), else normal.
-FlowFlavour FlowFlavourOf(uint16_t netmailAttributes, bool direct);
-
-// ".flo", ".clo", ".hlo" or ".dlo".
-std::string_view FlowExtension(FlowFlavour flavour);
 
 // The path of `destination`'s flow files without their extension, as the mailer names them: in
 // `outbound` (the directory of this system's zone `ownZone`, a trailing separator allowed) or,
@@ -126,7 +115,7 @@ class FlowOutbound {
 // ctx.job.destination in OUTBOUND with `flavour`. False, logged, when the destination has no
 // flow file (not a complete address, or a path without a host path); lines kept pending count as
 // sent.
-bool SendFlowLines(RunContext& ctx, const std::string& filePath, FlowFlavour flavour);
+bool SendFlowLines(RunContext& ctx, const std::string& filePath, Flavour flavour);
 
 // True when a flow file of ctx.job.destination (of any flavour) or the pending file lists the
 // outbound TIC `ticPath` (a program path) for sending.

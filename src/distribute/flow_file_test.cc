@@ -57,24 +57,6 @@ TEST(FlowBasePathTest, ZoneDirectoryNetNodeAndPointInLowerCaseHex) {
   }
 }
 
-TEST(FlowFlavourTest, DirectThenHoldThenCrashElseNormal) {
-  struct Case {
-    uint16_t attributes;
-    bool direct;
-    const char* extension;
-  };
-  const Case kCases[] = {
-      {0x0191, false, ".flo"},
-      {0x0191 | kAttrCrash, false, ".clo"},
-      {0x0191 | kAttrHold, false, ".hlo"},
-      {0x0191, true, ".dlo"},
-      {0x0191 | kAttrCrash, true, ".dlo"},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(c.extension, FlowExtension(FlowFlavourOf(c.attributes, c.direct))) << c.extension;
-  }
-}
-
 TEST(FlowLinesTest, TheFileAsItIsThenTheTicToDelete) {
   EXPECT_EQ("/srv/files/util/FOO.ZIP\r\n^/srv/quorv/TICS/QV012001.TIC\r\n",
             FlowLines("/srv/files/util/FOO.ZIP", "/srv/quorv/TICS/QV012001.TIC"));

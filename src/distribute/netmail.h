@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -38,12 +38,11 @@ inline constexpr int32_t kLowestMessageNumber = 2;
 inline constexpr int32_t kHighestMessageNumber = 0xFFFF;
 
 // Attribute bits of the header (FTS-0001 meanings; 0x4000 marks the message that carries a TIC).
+// The crash and hold bits are the flavour's: NetmailFlavourBits (fido/flavour.h).
 inline constexpr uint16_t kAttrPrivate = 0x0001;
-inline constexpr uint16_t kAttrCrash = 0x0002;
 inline constexpr uint16_t kAttrFileAttached = 0x0010;
 inline constexpr uint16_t kAttrKillSent = 0x0080;
 inline constexpr uint16_t kAttrLocal = 0x0100;
-inline constexpr uint16_t kAttrHold = 0x0200;
 inline constexpr uint16_t kAttrTicAttach = 0x4000;
 
 inline constexpr size_t kMessageHeaderSize = 190;

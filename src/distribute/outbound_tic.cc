@@ -4,11 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include "distribute/address.h"
+#include "config/settings.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
+#include "fido/address.h"
+#include "fido/tic_search.h"
 #include "log/log_file.h"
-#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -17,7 +18,6 @@
 #include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
-#include "toss/work_dirs.h"
 
 namespace quorv {
 namespace {
@@ -131,8 +131,7 @@ bool SendAttaches(RunContext& ctx, const std::string& filePath) {
   const std::string& destination = ctx.job.destination;
   if (!ctx.settings.outbound.empty()) {
     return SendFlowLines(
-        ctx, filePath,
-        FlowFlavourOf(NetmailAttributes(ctx, destination), ctx.nodes.NodeDirect(destination)));
+        ctx, filePath, FlowFlavourFor(ctx.nodes.NodeFlavour(destination), ctx.settings.mailStatus));
   }
   bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
   if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
@@ -218,7 +217,7 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
                       std::vector<std::string>& lines) {
   int index = 0;
   std::string_view keyword = first;
-  while (FindNextTicLine(tic, keyword, index) != 0) {
+  while (FindNextLineStarting(tic, keyword, index) != 0) {
     lines.push_back(std::string(first) + KeywordValue(keyword, tic.Line(index)));
     keyword = next;
   }
@@ -304,20 +303,10 @@ std::string GmtStamp(const LocalTime& now, int32_t gmtOffset) {
 }
 
 uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination) {
-  uint16_t flavour = ctx.nodes.NodeFlavour(destination);
-  if (flavour == 0) {
-    switch (ctx.settings.mailStatus) {
-      case kMailStatusCrash:
-        flavour = kAttrCrash;
-        break;
-      case kMailStatusHold:
-        flavour = kAttrHold;
-        break;
-      default:
-        break;
-    }
-  }
-  return flavour | kAttrPrivate | kAttrFileAttached | kAttrKillSent | kAttrLocal;
+  const Flavour flavour =
+      NetmailFlavourFor(ctx.nodes.NodeFlavour(destination), ctx.settings.mailStatus);
+  return NetmailFlavourBits(flavour) | kAttrPrivate | kAttrFileAttached | kAttrKillSent |
+         kAttrLocal;
 }
 
 std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
@@ -350,26 +339,13 @@ std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
   return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
 }
 
-int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index) {
-  while (index < lines.count()) {
-    ++index;
-    if (StartsWithFolded(lines.Line(index), keyword)) return index;
-  }
-  return 0;
-}
-
-std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index) {
-  if (FindNextTicLine(lines, keyword, index) == 0) return {};
-  return KeywordValue(keyword, lines.Line(index));
-}
-
 void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   BreakDeferral together;
   DistributionJob& job = ctx.job;
   const TicLines& tic = ctx.ticLines;
   auto first = [&](std::string_view keyword) {
     int index = 0;
-    return NextTicValue(tic, keyword, index);
+    return NextStartingValue(tic, keyword, index);
   };
 
   std::string password = job.areaPassword;
@@ -398,7 +374,7 @@ void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   }
   int logIndex = 0;
   for (int i = 0; i < 5; ++i) {
-    if (std::string value = NextTicValue(tic, "Log ", logIndex); !value.empty()) {
+    if (std::string value = NextStartingValue(tic, "Log ", logIndex); !value.empty()) {
       lines.push_back("Log " + value);
     }
   }

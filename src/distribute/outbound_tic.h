@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include "fido/tic_record.h"
 #include "platform/clock.h"
 #include "run/run_context.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 
@@ -52,12 +52,6 @@ std::string AttachPath(const std::string& programPath);
 // 7. TICS is scanned once per node characters in a run, and made when it is missing; the names
 // chosen since are remembered, so the number chosen is not chosen again.
 std::string AllocateTicPath(RunContext& ctx, const std::string& destination);
-
-// The number of the next line after `index` whose first characters equal `keyword` without regard
-// to case, or 0; `index` is advanced by the search.
-int FindNextTicLine(const TicLines& lines, std::string_view keyword, int& index);
-// The value (KeywordValue) of the line FindNextTicLine finds; empty when none.
-std::string NextTicValue(const TicLines& lines, std::string_view keyword, int& index);
 
 // What the record of the file under way is told of one destination's send, each when given.
 struct SendNotes {

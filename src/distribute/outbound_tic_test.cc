@@ -220,8 +220,8 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
 
 TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   InboundTic({"Area UTILS", "File FOO.ZIP", "Desc x", "From 1:1/1", "Pw INBOUND"});
-  ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, kFlavourHold, "NODEPW"});
+  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
+  ctx_.nodes.AddNode({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
   struct Case {
     const char* destination;
     const char* areaPassword;
@@ -248,17 +248,17 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
 }
 
 TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
-  ctx_.nodes.AddNode({1, 234, 57, 0, kFlavourHold, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, 0, "PW"});
+  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kHold, ""});
+  ctx_.nodes.AddNode({1, 234, 58, 0, Flavour::kNormal, "PW"});
   struct Case {
-    uint16_t mailStatus;
+    Flavour mailStatus;
     const char* destination;
     uint16_t attributes;
   };
   const Case kCases[] = {
-      {kMailStatusCrash, "1:234/57", 0x0391},  {kMailStatusCrash, "1:234/57.0", 0x0391},
-      {kMailStatusCrash, "1:234/58", 0x0193},  {kMailStatusHold, "1:234/99", 0x0391},
-      {kMailStatusNormal, "1:234/99", 0x0191},
+      {Flavour::kCrash, "1:234/57", 0x0391},  {Flavour::kCrash, "1:234/57.0", 0x0391},
+      {Flavour::kCrash, "1:234/58", 0x0193},  {Flavour::kHold, "1:234/99", 0x0391},
+      {Flavour::kNormal, "1:234/99", 0x0191},
   };
   for (const Case& c : kCases) {
     ctx_.settings.mailStatus = c.mailStatus;
@@ -362,7 +362,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
-  ctx_.nodes.AddNode({1, 234, 57, 0, 0, ""});
+  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
   ctx_.job.description = "A PW manager for DOS";
   EXPECT_TRUE(HatchTic(ctx_, "", {}));
   std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
@@ -467,9 +467,9 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
 TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   const std::string outb = bed_.MakeDir("outb");
   ctx_.settings.outbound = outb + "/";
-  ctx_.settings.mailStatus = kMailStatusHold;
-  ctx_.nodes.AddNode({1, 234, 57, 0, kFlavourCrash, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, 0, "PW", true});
+  ctx_.settings.mailStatus = Flavour::kHold;
+  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kCrash, ""});
+  ctx_.nodes.AddNode({1, 234, 58, 0, Flavour::kDirect, "PW"});
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   struct Case {
     const char* destination;
@@ -513,20 +513,6 @@ TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   EXPECT_EQ(std::vector<std::string>{"QV101001.TIC"}, Directory("prog/TICS"));
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));
-}
-
-TEST(TicLineSearchTest, PrefixesWithoutRegardToCase) {
-  TicLines tic;
-  tic.lines = {"Area X", "LOG one ; note", "Logfile", "log two", "Path"};
-  int index = 0;
-  EXPECT_EQ(2, FindNextTicLine(tic, "Log ", index));
-  EXPECT_EQ("two", (NextTicValue(tic, "Log ", index)));
-  EXPECT_EQ(4, index);
-  EXPECT_EQ("", NextTicValue(tic, "Log ", index));
-  index = 0;
-  EXPECT_EQ("one", NextTicValue(tic, "log ", index));
-  index = 0;
-  EXPECT_EQ(5, FindNextTicLine(tic, "Path", index));  // the last line too
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "config/area_list.h"
 #include "describe/extraction.h"
-#include "distribute/address.h"
 #include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
+#include "fido/address.h"
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"

@@ -10,13 +10,13 @@
 #include "distribute/distribution_job.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
+#include "fido/tic_record.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "support/archiver_window.h"
 #include "support/record_list.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 

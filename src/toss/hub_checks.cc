@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "distribute/outbound_tic.h"
+#include "fido/tic_search.h"
 #include "log/log_file.h"
 #include "support/crc32.h"
 #include "support/text.h"
@@ -52,9 +52,9 @@ struct Announced {
 Announced AnnouncedFile(const TicLines& lines) {
   Announced announced;
   int index = 0;
-  announced.sizeText = NextTicValue(lines, "Size ", index);
+  announced.sizeText = NextStartingValue(lines, "Size ", index);
   index = 0;
-  announced.crcText = NextTicValue(lines, "CRC ", index);
+  announced.crcText = NextStartingValue(lines, "CRC ", index);
   int64_t size = 0;
   if (ParseWholeNumber(announced.sizeText, &size) && size >= 0) announced.size = size;
   announced.crc = ParseCrc(announced.crcText);
@@ -112,7 +112,7 @@ std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
   // An address of zone 0 (none configured: "0:0/0") is no system's own.
   if (!own || own->zone == 0) return {};
   int index = 0;
-  while (FindNextTicLine(lines, "Path", index) != 0) {
+  while (FindNextLineStarting(lines, "Path", index) != 0) {
     std::string value = KeywordValue("Path", lines.Line(index));
     const std::string first = TakeWord(value);
     if (SystemOf(first, zone) == own) return first;
@@ -230,11 +230,11 @@ std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waitin
     // A TIC that is gone (done, or set aside) claims nothing.
     TicLines lines;
     if (LoadTicLinesAt(lines, ticDir + entry.realName) != TicReadStatus::kRead) continue;
-    int n = FindKeywordLine(lines, "Area ", 0);
+    int n = FindLineContaining(lines, "Area ", 0);
     if (n == 0 || LookupArea(ctx.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
       continue;
     }
-    n = FindKeywordLine(lines, "File ", 0);
+    n = FindLineContaining(lines, "File ", 0);
     if (n == 0) continue;
     const std::string name = KeywordValue("File", lines.Line(n));
     if (!IsSafeTicFileValue(name) || !fs::SameEntry(ticDir + name, file)) continue;
@@ -307,7 +307,7 @@ bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) 
   const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
   const uint16_t zone = ZoneOf(ctx.settings.address);
   int index = 0;
-  const std::string from = NextTicValue(ctx.ticLines, "From ", index);
+  const std::string from = NextStartingValue(ctx.ticLines, "From ", index);
   if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
     if (SystemOf(uplink, zone) == sender) return true;
     std::string sendTo = area.sendTo;
@@ -324,11 +324,11 @@ bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) 
 
 SeenSystems::SeenSystems(const TicLines& lines, uint16_t ownZone) : ownZone_(ownZone) {
   int index = 0;
-  sender_ = SystemOf(NextTicValue(lines, "From ", index), ownZone);
+  sender_ = SystemOf(NextStartingValue(lines, "From ", index), ownZone);
   // The Seenby lines that forwarding copies: "Seenby " first, then "Seenby" on.
   index = 0;
   std::string_view keyword = "Seenby ";
-  while (FindNextTicLine(lines, keyword, index) != 0) {
+  while (FindNextLineStarting(lines, keyword, index) != 0) {
     std::string value = KeywordValue(keyword, lines.Line(index));
     for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
       if (std::optional<FidoAddress> system = SystemOf(word, ownZone)) seenBy_.push_back(*system);

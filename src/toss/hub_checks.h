@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "config/area_list.h"
-#include "distribute/address.h"
+#include "fido/address.h"
 #include "platform/file_system.h"
 #include "run/run_context.h"
 

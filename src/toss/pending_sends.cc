@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "distribute/address.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "distribute/outbound_tic.h"
+#include "fido/address.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"

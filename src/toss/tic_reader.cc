@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "fido/tic_search.h"
 #include "log/log_file.h"
-#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "support/file_utils.h"
@@ -42,41 +42,10 @@ TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
   return TicReadStatus::kRead;
 }
 
-bool IsLineBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view WithoutLeadingBlanks(std::string_view line) {
-  while (!line.empty() && IsLineBlank(line.front())) line.remove_prefix(1);
-  return line;
-}
-
-// The value of line `n`, which FindFirstWordLine found for `keyword`.
-std::string FirstWordValue(const TicLines& lines, std::string_view keyword, int n) {
-  return KeywordValue(keyword, WithoutLeadingBlanks(lines.Line(n)));
-}
-
 }  // namespace
 
 TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path) {
   return LoadTicLinesFrom(lines, path);
-}
-
-int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after) {
-  std::string upperKeyword = UpperCase(keyword);
-  for (int n = after + 1; n <= lines.count(); ++n) {
-    if (UpperCase(lines.Line(n)).find(upperKeyword) != std::string::npos) return n;
-  }
-  return 0;
-}
-
-int FindFirstWordLine(const TicLines& lines, std::string_view keyword) {
-  for (int n = 1; n <= lines.count(); ++n) {
-    const std::string_view line = WithoutLeadingBlanks(lines.Line(n));
-    if (StartsWithFolded(line, keyword) &&
-        (line.size() == keyword.size() || IsLineBlank(line[keyword.size()]))) {
-      return n;
-    }
-  }
-  return 0;
 }
 
 TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName) {
@@ -88,28 +57,28 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
   TicRecord& tic = ctx.tic;
   tic.ClearDescLines();
 
-  int n = FindKeywordLine(lines, "Area ", 0);
+  int n = FindLineContaining(lines, "Area ", 0);
   if (n == 0) return TicReadStatus::kKeywordMissing;
   tic.area = UpperCase(KeywordValue("Area", lines.Line(n)));
 
-  n = FindKeywordLine(lines, "Desc ", 0);
+  n = FindLineContaining(lines, "Desc ", 0);
   if (n == 0) return TicReadStatus::kKeywordMissing;
   // An area description line ("AREADESC ...") also holds "DESC "; it is passed over once.
   if (UpperCase(LeftChars(lines.Line(n), 4)) == "AREA") {
-    n = FindKeywordLine(lines, "Desc ", n);
+    n = FindLineContaining(lines, "Desc ", n);
     if (n == 0) return TicReadStatus::kKeywordMissing;
   }
   tic.descLineCount = 1;
   tic.descLines[0] = KeywordValue("Desc", lines.Line(n));
   tic.desc = tic.descLines[0];
 
-  n = FindKeywordLine(lines, "File ", 0);
+  n = FindLineContaining(lines, "File ", 0);
   if (n == 0) return TicReadStatus::kKeywordMissing;
   std::string file = KeywordValue("File", lines.Line(n));
   if (!IsSafeTicFileValue(file)) return TicReadStatus::kUnsafeFileName;
   tic.file = file;
 
-  if (FindKeywordLine(lines, "From ", 0) == 0) return TicReadStatus::kKeywordMissing;
+  if (FindLineContaining(lines, "From ", 0) == 0) return TicReadStatus::kKeywordMissing;
 
   // The password and Replaces act on this system: a description that only mentions them ("A PW
   // manager", "This release replaces VICTIM.ZIP") must neither refuse the file nor delete another.

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "fido/tic_record.h"
 #include "platform/file_system.h"
 #include "run/run_context.h"
-#include "toss/tic_record.h"
 
 namespace quorv {
 
@@ -55,13 +55,5 @@ TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path);
 // Fills ctx.tic from ctx.ticLines. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces
 // value that is not safe is dropped with a log entry naming `ticName`.
 TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName);
-
-// The number of the first line after `after` (0 = from the start) that contains `keyword`
-// anywhere, both upper-cased; 0 when none does.
-int FindKeywordLine(const TicLines& lines, std::string_view keyword, int after);
-
-// The number of the first line whose first word is `keyword` without regard to case: after any
-// blanks or tabs, the keyword, then a blank, a tab or the end of the line. 0 when none is.
-int FindFirstWordLine(const TicLines& lines, std::string_view keyword);
 
 }  // namespace quorv

@@ -3,7 +3,6 @@
 #include "log/log_file.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
-#include "platform/host_path.h"
 #include "platform/stop.h"
 #include "run/error_levels.h"
 #include "support/file_utils.h"
@@ -37,14 +36,6 @@ void EnsureSubdirectory(RunContext& ctx, const std::string& path, int level,
 }
 
 }  // namespace
-
-std::string WorkDirectory(const Settings& settings) { return settings.quorvDir + "WORK"; }
-
-std::string TicsDirectoryName(const Settings& settings) { return settings.quorvDir + "TICS"; }
-
-std::string TicsDirectory(const Settings& settings) {
-  return TicsDirectoryName(settings) + SeparatorFor(settings.quorvDir);
-}
 
 void EnsureWorkDirectory(RunContext& ctx) {
   EnsureSubdirectory(ctx, WorkDirectory(ctx.settings), kLevelMakeWork, "Created WORK directory!");

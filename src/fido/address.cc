@@ -1,4 +1,4 @@
-#include "distribute/address.h"
+#include "fido/address.h"
 
 #include "support/text.h"
 
