@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "fixed_clock.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/stop.h"
 #include "run/run_context.h"
+#include "scripted_keys.h"
 
 namespace quorv::fuzz {
 

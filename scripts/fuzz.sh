@@ -21,6 +21,8 @@ build="$(realpath -m "${QUORV_FUZZ_BUILD:-$root/build-fuzz}")"
 [ -f "$build/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQUORV_FUZZ=ON \
     -DQUORV_BENCHMARKS=OFF >/dev/null
+# QUORV_WERROR=ON (as scripts/test.sh sets it): compiler warnings are errors in this build too.
+[ -z "${QUORV_WERROR:-}" ] || cmake -B "$build" -DQUORV_WERROR="$QUORV_WERROR" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers >/dev/null
 
 targets=("$@")

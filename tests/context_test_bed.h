@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fixed_clock.h"
 #include "run/run_context.h"
 #include "platform/stop.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv::test {

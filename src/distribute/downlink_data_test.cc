@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "fixed_clock.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixed_clock.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "test_util.h"

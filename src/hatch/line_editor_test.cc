@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "context_test_bed.h"
+#include "scripted_keys.h"
 
 namespace quorv {
 namespace {

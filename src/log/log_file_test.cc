@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixed_clock.h"
 #include "test_util.h"
 
 namespace quorv {

@@ -32,20 +32,6 @@ class SystemClock : public Clock {
   void Delay(int milliseconds) override;
 };
 
-// A clock that stands still; its delays only add up.
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(const LocalTime& time) : time_(time) {}
-  LocalTime Now() override { return time_; }
-  void Delay(int milliseconds) override { delayed_ += milliseconds; }
-  void Set(const LocalTime& time) { time_ = time; }
-  int64_t delayed() const { return delayed_; }
-
- private:
-  LocalTime time_;
-  int64_t delayed_ = 0;
-};
-
 // Converts a host time stamp (seconds since 1970) to local time.
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch);
 

@@ -126,20 +126,6 @@ int TranslateKey(KeyBytes& in, bool& afterCarriageReturn, bool utf8) {
   }
 }
 
-class TextBytes : public KeyBytes {
- public:
-  TextBytes(const std::string& text, size_t& position) : text_(text), position_(position) {}
-  int Next() override {
-    return position_ < text_.size() ? static_cast<unsigned char>(text_[position_++]) : kEnd;
-  }
-  int Following() override { return Next(); }
-  void PutBack(int) override { --position_; }
-
- private:
-  const std::string& text_;
-  size_t& position_;
-};
-
 // A terminal's raw mode, from the first key read until the keyboard goes. It stays on between
 // reads, so that keys typed while the program works are neither echoed into its screen nor edited
 // by the terminal as a line, and are read afterwards as typed.
@@ -283,14 +269,6 @@ class DescriptorKeys : public KeySource, private KeyBytes, private ContinueListe
 };
 
 }  // namespace
-
-ScriptedKeys::ScriptedKeys(std::string keys) : keys_(std::move(keys)) {}
-
-int ScriptedKeys::ReadKey() {
-  CheckBreak();
-  TextBytes bytes(keys_, position_);
-  return TranslateKey(bytes, afterCarriageReturn_, false);
-}
 
 std::unique_ptr<KeySource> MakeKeySource(int fd) { return std::make_unique<DescriptorKeys>(fd); }
 

@@ -18,18 +18,6 @@ class KeySource {
   virtual int ReadKey() = 0;
 };
 
-// Keys from a text, for tests; the same translation rules as the real sources.
-class ScriptedKeys : public KeySource {
- public:
-  explicit ScriptedKeys(std::string keys);
-  int ReadKey() override;
-
- private:
-  std::string keys_;
-  size_t position_ = 0;
-  bool afterCarriageReturn_ = false;
-};
-
 // The keys of an open file descriptor, which stays open and owned by the caller. A terminal is put
 // in raw mode (no echo, no line editing, signals kept) when the first key is awaited and stays so,
 // so that keys typed ahead wait unseen, until the key source is destroyed, which restores the

@@ -18,6 +18,7 @@
 
 #include "platform/breaks.h"
 #include "platform/stop.h"
+#include "scripted_keys.h"
 
 namespace quorv {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fixed_clock.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"

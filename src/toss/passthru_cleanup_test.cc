@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "fixed_clock.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "run/run_context.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {

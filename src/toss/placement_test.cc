@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "fixed_clock.h"
 #include "run/run_context.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {

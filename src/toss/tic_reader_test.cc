@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "fixed_clock.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "run/run_context.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {

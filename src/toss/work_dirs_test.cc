@@ -6,8 +6,10 @@
 #include <string>
 
 #include "context_test_bed.h"
+#include "fixed_clock.h"
 #include "platform/stop.h"
 #include "run/run_context.h"
+#include "scripted_keys.h"
 #include "test_util.h"
 
 namespace quorv {
