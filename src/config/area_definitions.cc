@@ -34,7 +34,8 @@ void EnsureFileList(RunContext& ctx, const std::string& path) {
     ctx.log.LogEntry(kMarkFailure, "Invalid path in areas def. -> " + path);
     StopRun(kLevelBadPath);
   }
-  if (file.isOpen()) file.Close();
+  // Read, or made empty: a failed close loses nothing.
+  if (file.isOpen()) (void)file.Close();
 }
 
 // Why `path` cannot be an area's directory, or nothing when it can. The program's own directories
@@ -88,7 +89,7 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
     }
 
     if (Contains(*line, "PATH")) {
-      area.path = WithBackslash(UpperValue("PATH", *line));
+      area.path = WithSeparator(UpperValue("PATH", *line));
       std::string unusable = UnusableAreaPath(ctx.settings, area.path);
       if (!unusable.empty()) {
         ctx.console.WriteLine("problems with areas - unusable PATH");

@@ -52,7 +52,7 @@ bool OneOf(const std::string& word, std::span<const std::string_view> words) {
 // A directory setting with its separator; a given directory that does not exist ends the run.
 std::string CheckedDirectory(RunContext& ctx, const ConfigLines& lines, std::string_view keyword,
                              bool required) {
-  std::string dir = WithBackslash(ConfigKeyword(ctx, lines, keyword, required));
+  std::string dir = WithSeparator(ConfigKeyword(ctx, lines, keyword, required));
   if (!dir.empty() && !DirectoryExists(dir)) StopRun(kLevelBadPath);
   return dir;
 }
@@ -140,7 +140,7 @@ bool LoadConfigLines(const std::string& fileName, ConfigLines* lines) {
     if (!line.empty() && line.front() == ';') continue;
     lines->Add(line, number);
   }
-  file.Close();
+  (void)file.Close();  // read only: a failed close loses nothing
   return true;
 }
 
@@ -223,7 +223,7 @@ void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
     if (!command.empty()) CheckArchiverCommand(command);
     s.archivers[k] = command;
   }
-  s.badDir = WithBackslash(ConfigKeyword(ctx, lines, "BADDIR ", false));
+  s.badDir = WithSeparator(ConfigKeyword(ctx, lines, "BADDIR ", false));
   if (!s.badDir.empty() && !DirectoryExists(s.badDir)) s.badDir.clear();
   for (const FlagKeyword& flag : kFlagKeywords) {
     FlagSetting setting = ReadFlag(lines, flag.keyword);

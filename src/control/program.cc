@@ -174,7 +174,8 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   if (ctx.flags.hatchMode) {
     RunHatch(ctx);
     // Hatch mode works in the WORK sub-directory; the run ends in the program directory.
-    fs::ChangeDirectory(ctx.settings.quorvDir);
+    // Where the run ends is a courtesy: what follows names its files by the configured paths.
+    (void)fs::ChangeDirectory(ctx.settings.quorvDir);
   } else {
     RunTossLoop(ctx);
   }

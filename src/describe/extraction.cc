@@ -17,21 +17,21 @@ constexpr std::string_view kFileIdDiz = "FILE_ID.DIZ";
 constexpr std::string_view kDescSdi = "DESC.SDI";
 constexpr std::string_view kArchivePlaceholder = "!1!";
 
-std::optional<ArchiverKeyword> KeywordOf(int type) {
+std::optional<ArchiverKeyword> KeywordOf(ArchiveType type) {
   switch (type) {
-    case kArchiveArj:
+    case ArchiveType::kArj:
       return ArchiverKeyword::kArj;
-    case kArchiveArc:
+    case ArchiveType::kArc:
       return ArchiverKeyword::kArc;
-    case kArchiveLha:
+    case ArchiveType::kLha:
       return ArchiverKeyword::kLha;
-    case kArchivePak:
+    case ArchiveType::kPak:
       return ArchiverKeyword::kPak;
-    case kArchiveSqz:
+    case ArchiveType::kSqz:
       return ArchiverKeyword::kSqz;
-    case kArchiveZip:
+    case ArchiveType::kZip:
       return ArchiverKeyword::kZip;
-    case kArchiveZoo:
+    case ArchiveType::kZoo:
       return ArchiverKeyword::kZoo;
     default:
       return std::nullopt;
@@ -54,8 +54,8 @@ std::string WorkDirOf(const Settings& settings) {
 void RemoveDescriptionFiles(std::string_view workDir) {
   // Failures (nothing of that name) are of no interest: what is left is never taken, since a
   // description file is only read as a plain file.
-  fs::RemoveEntriesNamed(workDir, kDescSdi);
-  fs::RemoveEntriesNamed(workDir, kFileIdDiz);
+  (void)fs::RemoveEntriesNamed(workDir, kDescSdi);
+  (void)fs::RemoveEntriesNamed(workDir, kFileIdDiz);
 }
 
 // The archiver's output into the window. Host programs end lines with LF alone, which the console
@@ -82,32 +82,32 @@ class WindowOutput {
 
 }  // namespace
 
-int DetectArchiveType(std::string_view path) {
+ArchiveType DetectArchiveType(std::string_view path) {
   fs::File file;
-  if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return kArchiveUnreadable;
+  if (fs::File::Open(path, fs::File::Mode::kRead, &file) != 0) return ArchiveType::kUnreadable;
   return DetectArchiveType(file);
 }
 
-int DetectArchiveType(fs::File& file) {
-  if (!file.isOpen()) return kArchiveUnreadable;
+ArchiveType DetectArchiveType(fs::File& file) {
+  if (!file.isOpen()) return ArchiveType::kUnreadable;
   // A file shorter than five bytes ends before they are read: no size is asked for, since a file
   // already read for its CRC would need a call for it.
   unsigned char b[5];
   for (size_t have = 0; have < sizeof b;) {
     size_t got = 0;
     if (file.ReadAt(static_cast<int64_t>(have), b + have, sizeof b - have, &got) != 0 || got == 0) {
-      return kArchiveUnreadable;
+      return ArchiveType::kUnreadable;
     }
     have += got;
   }
-  if (b[0] == 'P' && b[1] == 'K') return kArchiveZip;
-  if (b[0] == 0x60 && b[1] == 0xEA) return kArchiveArj;
-  if (b[3] == 'l' && b[4] == 'h') return kArchiveLha;
-  if (b[0] == 'Z' && b[1] == 'O' && b[2] == 'O') return kArchiveZoo;
-  if (b[0] == 0x1A && b[1] == 0x08) return kArchiveArc;
-  if (b[0] == 0x1A && b[1] == 0x0B) return kArchivePak;
-  if (b[0] == 0x1A && b[1] == 0x0A) return kArchiveSqz;
-  return kArchiveUnrecognised;
+  if (b[0] == 'P' && b[1] == 'K') return ArchiveType::kZip;
+  if (b[0] == 0x60 && b[1] == 0xEA) return ArchiveType::kArj;
+  if (b[3] == 'l' && b[4] == 'h') return ArchiveType::kLha;
+  if (b[0] == 'Z' && b[1] == 'O' && b[2] == 'O') return ArchiveType::kZoo;
+  if (b[0] == 0x1A && b[1] == 0x08) return ArchiveType::kArc;
+  if (b[0] == 0x1A && b[1] == 0x0B) return ArchiveType::kPak;
+  if (b[0] == 0x1A && b[1] == 0x0A) return ArchiveType::kSqz;
+  return ArchiveType::kUnrecognised;
 }
 
 std::vector<std::string> ArgumentWords(std::string_view arguments) {
@@ -161,20 +161,20 @@ void AddDescriptionLine(TicRecord& tic, std::string_view line) {
   tic.descLines[tic.descLineCount++] = std::string(line);
 }
 
-int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic) {
+ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic) {
   fs::File file;
-  int result = kFoundNothing;
+  ExtractResult result = ExtractResult::kNothing;
   const std::string dir(workDir);
   if (fs::File::Open(dir + std::string(kFileIdDiz), fs::File::Mode::kReadPlainFile, &file) == 0) {
     console.Write("found FILE_ID.DIZ!");
-    result = kFoundFileIdDiz;
+    result = ExtractResult::kFileIdDiz;
   } else if (fs::File::Open(dir + std::string(kDescSdi), fs::File::Mode::kReadPlainFile, &file) ==
              0) {
     console.WriteLine("found DESC.SDI!");
-    result = kFoundDescSdi;
+    result = ExtractResult::kDescSdi;
   } else {
     console.WriteLine("Nothing found.");
-    return kFoundNothing;
+    return ExtractResult::kNothing;
   }
   tic.descLineCount = 0;
   TextReader reader(file);
@@ -187,19 +187,21 @@ int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& t
   return result;
 }
 
-int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, TicRecord& tic, const ChildLimits& limits) {
+ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                                 std::string_view archivePath, TicRecord& tic,
+                                 const ChildLimits& limits) {
   fs::File archive;
-  fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
+  // A file that cannot be opened is of unreadable kind: the closed file says so.
+  (void)fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
   return ExtractDescription(console, log, settings, archivePath, archive, tic, limits);
 }
 
-int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, fs::File& archiveFile, TicRecord& tic,
-                       const ChildLimits& limits) {
-  const int type = DetectArchiveType(archiveFile);
+ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                                 std::string_view archivePath, fs::File& archiveFile,
+                                 TicRecord& tic, const ChildLimits& limits) {
+  const ArchiveType type = DetectArchiveType(archiveFile);
   std::optional<ArchiverKeyword> keyword = KeywordOf(type);
-  if (!keyword) return kFoundNothing;
+  if (!keyword) return ExtractResult::kNothing;
   std::string arguments = settings.Archiver(*keyword);
   // The kind is only a guess from five bytes (a text that begins "ZOO", any file with "lh" at
   // bytes 4 and 5): one such file must not stop every run at its TIC.
@@ -207,7 +209,7 @@ int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
     log.LogEntry(kMarkFailure, "No " + std::string(KeywordName(*keyword)) +
                                    " line names an archiver for " + FileNamePart(archivePath) +
                                    ": its own description is not read");
-    return kFoundNothing;
+    return ExtractResult::kNothing;
   }
   const std::string program = TakeWord(arguments);
   arguments = TrimLeadingBlanks(arguments);

@@ -26,42 +26,42 @@
 
 namespace quorv {
 
-// ArchiveType: the kind of a file by its first five bytes.
-inline constexpr int kArchiveUnreadable = 0;  // cannot be opened or read, or shorter than 5 bytes
-inline constexpr int kArchiveUnrecognised = 1;
-inline constexpr int kArchiveArc = 2;  // 1Ah 08h
-inline constexpr int kArchiveArj = 3;  // 60h EAh
-inline constexpr int kArchiveLha = 4;  // "lh" at bytes 4 and 5
-inline constexpr int kArchivePak = 5;  // 1Ah 0Bh
-inline constexpr int kArchiveSqz = 6;  // 1Ah 0Ah
-inline constexpr int kArchiveZip = 7;  // "PK"
-inline constexpr int kArchiveZoo = 8;  // "ZOO"
+// The kind of a file by its first five bytes.
+enum class ArchiveType {
+  kUnreadable,  // cannot be opened or read, or shorter than 5 bytes
+  kUnrecognised,
+  kArc,  // 1Ah 08h
+  kArj,  // 60h EAh
+  kLha,  // "lh" at bytes 4 and 5
+  kPak,  // 1Ah 0Bh
+  kSqz,  // 1Ah 0Ah
+  kZip,  // "PK"
+  kZoo,  // "ZOO"
+};
 
-// ExtractResult.
-inline constexpr int kFoundFileIdDiz = 0;
-inline constexpr int kFoundDescSdi = 1;
-inline constexpr int kFoundNothing = 2;
+// Which description file an extraction found and loaded.
+enum class ExtractResult { kFileIdDiz, kDescSdi, kNothing };
 
 // The whole extraction of the description of the file at `archivePath` (a program path): its
 // kind, the configured command of that kind (settings.archivers), the archiver run in
 // settings.quorvDir + WORK, and the description file read into tic.descLines/descLineCount.
-// A file of unreadable or unrecognised kind gives 2 at once, with nothing run, removed or
+// A file of unreadable or unrecognised kind gives kNothing at once, with nothing run, removed or
 // written. So does a recognised kind without a configured command, logged with '!' naming the
 // file and the kind: the kind is a guess from five bytes, and the file keeps the description it
 // came with.
-int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, TicRecord& tic,
-                       const ChildLimits& limits = {});
+ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                                 std::string_view archivePath, TicRecord& tic,
+                                 const ChildLimits& limits = {});
 // The same for an archive that the caller holds open as `archiveFile` (closed when it could not
 // be opened), which tells the kind without an open of its own. `archiveFile` is closed before an
 // archiver runs, since the archiver may write the archive anew.
-int ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                       std::string_view archivePath, fs::File& archiveFile, TicRecord& tic,
-                       const ChildLimits& limits = {});
+ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
+                                 std::string_view archivePath, fs::File& archiveFile,
+                                 TicRecord& tic, const ChildLimits& limits = {});
 
-int DetectArchiveType(std::string_view path);
+ArchiveType DetectArchiveType(std::string_view path);
 // The kind of the open file `file`, from its first five bytes, read without moving its position.
-int DetectArchiveType(fs::File& file);
+ArchiveType DetectArchiveType(fs::File& file);
 
 // The command argument text split into words at blanks, before the archive's path is put in.
 std::vector<std::string> ArgumentWords(std::string_view arguments);
@@ -81,9 +81,9 @@ ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::stri
                      const ChildLimits& limits = {});
 
 // Loads WORK's FILE_ID.DIZ, else its DESC.SDI, into the description lines (from line 1, at most 20
-// lines read, empty ones skipped) and tells which on the console; 2 and "Nothing found." when
-// neither is there. A read error of an opened file is a run-time failure.
-int ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic);
+// lines read, empty ones skipped) and tells which on the console; kNothing and "Nothing found."
+// when neither is there. A read error of an opened file is a run-time failure.
+ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic);
 
 // Stores `line` as the next description line; past line 20 it is ignored.
 void AddDescriptionLine(TicRecord& tic, std::string_view line);

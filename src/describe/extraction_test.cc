@@ -95,13 +95,14 @@ class ExtractionTest : public ::testing::Test {
     return In(archive);
   }
 
-  int Extract(const std::string& archive, const ChildLimits& limits = {}) {
+  ExtractResult Extract(const std::string& archive, const ChildLimits& limits = {}) {
     tic_.ClearDescLines();
     tic_.descLines[0] = "The TIC's description";
     tic_.descLineCount = 1;
     OpenArchiverWindow(bed_.ctx.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
                        kArchiverFrameRight, kArchiverFrameBottom);
-    int result = ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
+    ExtractResult result =
+        ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
     // The lines written inside the window, before it closes them away.
     // A row filled to the box's right edge goes on in the next row.
     window_.clear();
@@ -157,33 +158,33 @@ TEST(DetectArchiveTypeTest, TheFirstFiveBytesTellTheKind) {
   test::ScopedTempDir dir;
   struct Case {
     std::string bytes;
-    int type;
+    ArchiveType type;
   };
   const Case kCases[] = {
-      {"PK\x03\x04", kArchiveUnreadable},  // four bytes
-      {"", kArchiveUnreadable},
-      {"PK\x03\x04\x14", kArchiveZip},
-      {"PKxxx", kArchiveZip},
-      {"\x60\xEAxxx", kArchiveArj},
-      {"\x60\xEBxxx", kArchiveUnrecognised},
-      {" x-lh5-", kArchiveLha},
-      {"xxxlh", kArchiveLha},
-      {"xxlh?", kArchiveUnrecognised},
-      {"ZOO 2.10 Archive.", kArchiveZoo},
-      {"ZOx  ", kArchiveUnrecognised},
-      {"\x1A\x08xxx", kArchiveArc},
-      {"\x1A\x0Axxx", kArchiveSqz},
-      {"\x1A\x0Bxxx", kArchivePak},
-      {"\x1A\x02xxx", kArchiveUnrecognised},  // a stored ARC member
-      {"HLSQZ", kArchiveUnrecognised},
-      {"PKlh!", kArchiveZip},  // the first test that holds decides
+      {"PK\x03\x04", ArchiveType::kUnreadable},  // four bytes
+      {"", ArchiveType::kUnreadable},
+      {"PK\x03\x04\x14", ArchiveType::kZip},
+      {"PKxxx", ArchiveType::kZip},
+      {"\x60\xEAxxx", ArchiveType::kArj},
+      {"\x60\xEBxxx", ArchiveType::kUnrecognised},
+      {" x-lh5-", ArchiveType::kLha},
+      {"xxxlh", ArchiveType::kLha},
+      {"xxlh?", ArchiveType::kUnrecognised},
+      {"ZOO 2.10 Archive.", ArchiveType::kZoo},
+      {"ZOx  ", ArchiveType::kUnrecognised},
+      {"\x1A\x08xxx", ArchiveType::kArc},
+      {"\x1A\x0Axxx", ArchiveType::kSqz},
+      {"\x1A\x0Bxxx", ArchiveType::kPak},
+      {"\x1A\x02xxx", ArchiveType::kUnrecognised},  // a stored ARC member
+      {"HLSQZ", ArchiveType::kUnrecognised},
+      {"PKlh!", ArchiveType::kZip},  // the first test that holds decides
   };
   for (const Case& c : kCases) {
     test::WriteFile(dir / "f", c.bytes);
     EXPECT_EQ(c.type, DetectArchiveType(dir.str() + "/f")) << "\"" << c.bytes << "\"";
   }
-  EXPECT_EQ(kArchiveUnreadable, DetectArchiveType(dir.str() + "/missing"));
-  EXPECT_EQ(kArchiveUnreadable, DetectArchiveType(dir.str()));  // a directory
+  EXPECT_EQ(ArchiveType::kUnreadable, DetectArchiveType(dir.str() + "/missing"));
+  EXPECT_EQ(ArchiveType::kUnreadable, DetectArchiveType(dir.str()));  // a directory
 }
 
 TEST(SubstituteArchiveNameTest, ThePathTakesTheFirstPlaceholderInItsWord) {
@@ -218,7 +219,7 @@ TEST_F(ExtractionTest, DescriptionFileLinesAreLoaded) {
   for (const Case& c : kCases) {
     test::WriteFile(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ", c.bytes);
     tic_.ClearDescLines();
-    EXPECT_EQ(kFoundFileIdDiz, ReadDescriptionFile(bed_.console, Work(), tic_)) << c.name;
+    EXPECT_EQ(ExtractResult::kFileIdDiz, ReadDescriptionFile(bed_.console, Work(), tic_)) << c.name;
     EXPECT_EQ(c.lines, Lines()) << c.name;
   }
   // 25 lines give 20; three empty ones among the first 20 leave 17.
@@ -236,13 +237,13 @@ TEST_F(ExtractionTest, DescriptionFileLinesAreLoaded) {
   tic_.ClearDescLines();
   tic_.descLines[0] = "From the TIC";
   tic_.descLineCount = 1;
-  EXPECT_EQ(kFoundFileIdDiz, ReadDescriptionFile(bed_.console, Work(), tic_));
+  EXPECT_EQ(ExtractResult::kFileIdDiz, ReadDescriptionFile(bed_.console, Work(), tic_));
   EXPECT_EQ(1, tic_.descLineCount);  // the line of one blank is a line
   stdfs::remove(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ");
   test::WriteFile(bed_.dir / "prog" / "WORK" / "DESC.SDI", "");
   tic_.descLines[0] = "From the TIC";
   tic_.descLineCount = 1;
-  EXPECT_EQ(kFoundDescSdi, ReadDescriptionFile(bed_.console, Work(), tic_));
+  EXPECT_EQ(ExtractResult::kDescSdi, ReadDescriptionFile(bed_.console, Work(), tic_));
   EXPECT_EQ(0, tic_.descLineCount);
   EXPECT_EQ("From the TIC", tic_.descLines[0]);
 }
@@ -295,26 +296,29 @@ TEST_P(RealArchiverTest, FindsTheDescriptionFileOfTheArchive) {
   struct Case {
     const char* name;
     std::vector<Member> members;
-    int result;
+    ExtractResult result;
     std::vector<std::string> lines;
   };
   const Member readme = {"README.TXT", "not a description\r\n"};
   const Case kCases[] = {
       {"FILE_ID.DIZ",
        {readme, {"FILE_ID.DIZ", kDiz}},
-       kFoundFileIdDiz,
+       ExtractResult::kFileIdDiz,
        {"Quorvex test archive", "  second line of the DIZ"}},
-      {"DESC.SDI", {{"DESC.SDI", kSdi}, readme}, kFoundDescSdi, {"A DESC.SDI description"}},
+      {"DESC.SDI",
+       {{"DESC.SDI", kSdi}, readme},
+       ExtractResult::kDescSdi,
+       {"A DESC.SDI description"}},
       {"both: FILE_ID.DIZ wins",
        {{"DESC.SDI", kSdi}, {"FILE_ID.DIZ", kDiz}},
-       kFoundFileIdDiz,
+       ExtractResult::kFileIdDiz,
        {"Quorvex test archive", "  second line of the DIZ"}},
       // arc looks for the names as given: the lower-case member stays in the archive.
       {"a lower-case file_id.diz",
        {{"file_id.diz", "lower case\r\n"}},
-       GetParam().caseSensitive ? kFoundNothing : kFoundFileIdDiz,
+       GetParam().caseSensitive ? ExtractResult::kNothing : ExtractResult::kFileIdDiz,
        {GetParam().caseSensitive ? "The TIC's description" : "lower case"}},
-      {"none", {readme}, kFoundNothing, {"The TIC's description"}},
+      {"none", {readme}, ExtractResult::kNothing, {"The TIC's description"}},
   };
   int n = 0;
   for (const Case& c : kCases) {
@@ -322,9 +326,9 @@ TEST_P(RealArchiverTest, FindsTheDescriptionFileOfTheArchive) {
     std::string archive = Archive("T" + std::to_string(++n) + ".ARC", c.members);
     EXPECT_EQ(c.result, Extract(archive)) << c.name;
     EXPECT_EQ(c.lines, Lines()) << c.name;
-    EXPECT_TRUE(WindowShows(c.result == kFoundFileIdDiz ? "found FILE_ID.DIZ!"
-                            : c.result == kFoundDescSdi ? "found DESC.SDI!"
-                                                        : "Nothing found."))
+    EXPECT_TRUE(WindowShows(c.result == ExtractResult::kFileIdDiz ? "found FILE_ID.DIZ!"
+                            : c.result == ExtractResult::kDescSdi ? "found DESC.SDI!"
+                                                                  : "Nothing found."))
         << c.name << "\n"
         << testing::PrintToString(window_);
   }
@@ -333,7 +337,7 @@ TEST_P(RealArchiverTest, FindsTheDescriptionFileOfTheArchive) {
 
 TEST_P(RealArchiverTest, OnlyTheDescriptionFileIsExtracted) {
   std::string archive = Archive("ONLY.ARC", {{"FILE_ID.DIZ", kDiz}, {"OTHER.TXT", "other\r\n"}});
-  EXPECT_EQ(kFoundFileIdDiz, Extract(archive));
+  EXPECT_EQ(ExtractResult::kFileIdDiz, Extract(archive));
   std::vector<std::string> names;
   for (const auto& entry : stdfs::directory_iterator(bed_.dir / "prog" / "WORK")) {
     names.push_back(entry.path().filename().string());
@@ -367,7 +371,7 @@ TEST_F(HostileArchiveTest, ALinkNamedFileIdDizNeverReachesTheDescription) {
   test::RunResult made =
       test::Run("/usr/bin/zip", {"-X", "-q", "-y", In("LINK.ZIP"), "FILE_ID.DIZ"}, scratch);
   ASSERT_EQ(0, made.status) << made.output;
-  EXPECT_EQ(kFoundNothing, Extract(In("LINK.ZIP")));
+  EXPECT_EQ(ExtractResult::kNothing, Extract(In("LINK.ZIP")));
   EXPECT_EQ(std::vector<std::string>{"The TIC's description"}, Lines());
 
   // With a DESC.SDI beside it, that one is taken.
@@ -375,7 +379,7 @@ TEST_F(HostileArchiveTest, ALinkNamedFileIdDizNeverReachesTheDescription) {
   made = test::Run("/usr/bin/zip", {"-X", "-q", "-y", In("LINK2.ZIP"), "FILE_ID.DIZ", "DESC.SDI"},
                    scratch);
   ASSERT_EQ(0, made.status) << made.output;
-  EXPECT_EQ(kFoundDescSdi, Extract(In("LINK2.ZIP")));
+  EXPECT_EQ(ExtractResult::kDescSdi, Extract(In("LINK2.ZIP")));
   EXPECT_EQ(std::vector<std::string>{"A DESC.SDI description"}, Lines());
 }
 
@@ -385,12 +389,12 @@ TEST_F(HostileArchiveTest, APasswordProtectedMemberIsSkippedWithoutAPrompt) {
   // CRC). That archive is made again: this test is about the password that is refused.
   std::string archive;
   for (int attempt = 0; attempt < 16; ++attempt) {
+    if (!archive.empty()) stdfs::remove(archive);  // zip would add to it
     archive = Zip("PW.ZIP", {"-P", "secret"}, {{"FILE_ID.DIZ", kDiz}});
     test::RunResult tried = test::Run("/usr/bin/unzip", {"-p", "-P", "x", archive}, bed_.dir.path());
     if (tried.status == 82) break;  // unzip's "no file found: wrong password"
-    stdfs::remove(archive);
   }
-  EXPECT_EQ(kFoundNothing, Extract(archive));
+  EXPECT_EQ(ExtractResult::kNothing, Extract(archive));
   EXPECT_FALSE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
 }
 
@@ -399,7 +403,7 @@ TEST_F(HostileArchiveTest, AnOversizedMemberStopsAtTheSizeLimit) {
   for (int i = 0; huge.size() < 3 * 1024 * 1024; ++i)
     huge += "bomb line " + std::to_string(i) + "\r\n";
   std::string archive = Zip("BOMB.ZIP", {}, {{"FILE_ID.DIZ", huge}});
-  EXPECT_EQ(kFoundFileIdDiz, Extract(archive));
+  EXPECT_EQ(ExtractResult::kFileIdDiz, Extract(archive));
   EXPECT_LE(stdfs::file_size(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"), 1u << 20);
   EXPECT_EQ(20, tic_.descLineCount);
   EXPECT_EQ("bomb line 0", tic_.descLines[0]);
@@ -410,7 +414,7 @@ TEST_F(HostileArchiveTest, WhatAnEarlierArchiveLeftIsNeverTaken) {
   test::WriteFile(bed_.dir / "prog" / "WORK" / "DESC.SDI", "old\r\n");
   test::WriteFile(bed_.dir / "prog" / "WORK" / "file_id.diz" / "inside", "old\r\n");
   std::string archive = Zip("NONE.ZIP", {}, {{"README.TXT", "no description\r\n"}});
-  EXPECT_EQ(kFoundNothing, Extract(archive));
+  EXPECT_EQ(ExtractResult::kNothing, Extract(archive));
   EXPECT_TRUE(stdfs::is_empty(bed_.dir / "prog" / "WORK"));
 }
 
@@ -418,7 +422,7 @@ TEST_F(ExtractionTest, ADirectoryNamedFileIdDizIsNothingFound) {
   std::string program = Script("mkdirs", "mkdir FILE_ID.DIZ DESC.SDI; echo made");
   settings_.Archiver(ArchiverKeyword::kZip) = program + " !1! FILE_ID.DIZ DESC.SDI";
   test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04 not much of an archive");
-  EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ZIP")));
+  EXPECT_EQ(ExtractResult::kNothing, Extract(In("TOOL.ZIP")));
   EXPECT_TRUE(WindowShows("made")) << testing::PrintToString(window_);
 }
 
@@ -442,7 +446,7 @@ TEST_F(ExtractionTest, TheArchiverGetsTheCommandAsWordsWithTheHostPath) {
   };
   test::ScopedEnv drive("QUORV_DRIVE_D", bed_.dir.str());
   for (const Case& c : kCases) {
-    EXPECT_EQ(kFoundNothing, Extract(c.archivePath)) << c.archivePath;
+    EXPECT_EQ(ExtractResult::kNothing, Extract(c.archivePath)) << c.archivePath;
     EXPECT_EQ("-o\n" + c.argument + "\nFILE_ID.DIZ\nDESC.SDI\n",
               test::ReadFile(bed_.dir / "prog" / "args"))
         << c.archivePath << testing::PrintToString(window_);
@@ -455,7 +459,7 @@ TEST_F(ExtractionTest, AKindWithoutACommandIsNothingFoundWithNothingRun) {
   test::WriteFile(In("TOOL.ARJ"), "\x60\xEA archive");
   test::WriteFile(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ", "left\r\n");
   settings_.Archiver(ArchiverKeyword::kZip) = "/USR/BIN/UNZIP !1! FILE_ID.DIZ DESC.SDI";
-  EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ARJ")));
+  EXPECT_EQ(ExtractResult::kNothing, Extract(In("TOOL.ARJ")));
   EXPECT_EQ("The TIC's description", tic_.descLines[0]);
   EXPECT_EQ(1, tic_.descLineCount);
   EXPECT_TRUE(test::Exists(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ"));
@@ -480,7 +484,7 @@ TEST_F(ExtractionTest, AnArchiverThatCannotStartIsADosError) {
   };
   for (const Case& c : kCases) {
     settings_.Archiver(ArchiverKeyword::kZip) = c.program + " x !1! FILE_ID.DIZ DESC.SDI";
-    EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ZIP")));
+    EXPECT_EQ(ExtractResult::kNothing, Extract(In("TOOL.ZIP")));
     EXPECT_EQ((std::vector<std::string>{"Dos Error " + std::to_string(c.code) + " with " +
                                             In("TOOL.ZIP") + " using " + UpperCase(c.program),
                                         "Nothing found."}),
@@ -494,7 +498,7 @@ TEST_F(ExtractionTest, AnArchiverPastTheTimeLimitIsKilledAndNothingIsTaken) {
   test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04\x14");
   ChildLimits limits;
   limits.seconds = 1;
-  EXPECT_EQ(kFoundNothing, Extract(In("TOOL.ZIP"), limits));
+  EXPECT_EQ(ExtractResult::kNothing, Extract(In("TOOL.ZIP"), limits));
   EXPECT_EQ(
       (std::vector<std::string>{"waiting", "Archiver stopped after 1 seconds.", "Nothing found."}),
       window_);

@@ -145,7 +145,7 @@ void Append(const std::string& list, const std::vector<std::string>& lines) {
   }
   // A write cut short (a full disk) is taken back, so that the BBS never lists half an entry.
   if (int error = file.Write(text.data(), text.size())) {
-    file.Truncate(before);
+    (void)file.Truncate(before);  // the run ends with the write's own code either way
     FailRun(error);
   }
   Check(file.Close());

@@ -78,7 +78,8 @@ int AppendWhole(const std::string& path, const std::string& lines) {
   if (int error = fs::File::Open(path, fs::File::Mode::kAppendOrCreate, &file)) return error;
   const int64_t size = file.Size();
   int error = file.Write(lines.data(), lines.size());
-  if (error != 0 && size >= 0) file.Truncate(size);
+  // Taken back as far as it can be; the write's own code is the answer either way.
+  if (error != 0 && size >= 0) (void)file.Truncate(size);
   int closeError = file.Close();
   return error != 0 ? error : closeError;
 }
@@ -264,7 +265,7 @@ int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile&
   // The flag once ours is given back whatever arrives: a break here would leave the mailer a
   // destination that looks busy until the next run.
   BreakDeferral together;
-  flag.Close();
+  (void)flag.Close();  // its text is written: its name is what holds the mailer off
   std::string lines = entry.lines;
   int error = skipped ? UnlistedLines(entry.flowPath, entry.lines, &lines, skipped) : 0;
   if (error == 0 && !lines.empty()) error = AppendWhole(entry.flowPath, lines);
@@ -312,7 +313,7 @@ int FlowOutbound::WithdrawLines(const std::string& flowPath, const std::vector<s
   fs::File flag;
   if (int error = TakeFlag(flowPath, &flag, clock, log)) return error;
   BreakDeferral together;
-  flag.Close();
+  (void)flag.Close();  // its text is written: its name is what holds the mailer off
   int error = 0;
   {
     fs::File flow;

@@ -91,19 +91,22 @@ class FlowOutbound {
   // mailer marks what it has sent (a "~" over its first character, in place, under the busy
   // flag), so that it is never sent. 0 (also when there is no such flow file or line), 80 when
   // the flag stayed held, else the DOS code of the failure.
-  int WithdrawLines(const std::string& flowPath, const std::vector<std::string>& lines,
-                    Clock& clock, LogFile& log);
+  [[nodiscard]] int WithdrawLines(const std::string& flowPath,
+                                  const std::vector<std::string>& lines, Clock& clock,
+                                  LogFile& log);
 
  private:
   // Takes the busy flag of `flowPath` (open in `flag`, with BusyFlagText in it), trying for the
   // busy wait; a flag left by a stopped run of this program is removed first. 0, 80 when the
   // flag stayed held, or the DOS code of the failure.
-  int TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock, LogFile& log);
+  [[nodiscard]] int TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock,
+                             LogFile& log);
   // True when `busy` was left by a stopped run and is now removed, logged.
   bool RemoveFlagOfStoppedRun(const std::string& busy, LogFile& log);
   // 0 when appended, 80 when the flag stayed held, else the DOS code of the failure. With
   // `skipped`, the entries whose "^" line the flow file lists already are left out and counted.
-  int AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log, int* skipped = nullptr);
+  [[nodiscard]] int AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log,
+                                    int* skipped = nullptr);
   // Logs why `entry` waits, once per destination and run.
   void NoteWaiting(const FlowEntry& entry, int error, LogFile& log);
 

@@ -5,6 +5,7 @@
 
 #include "platform/host_path.h"
 #include "platform/stop.h"
+#include "support/calendar.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 
@@ -67,7 +68,7 @@ std::string EncodeMessageHeader(const MessageHeader& header) {
 }
 
 int32_t NextMessageNumber(std::string_view directory) {
-  const std::string d = WithBackslash(directory);
+  const std::string d = WithSeparator(directory);
   if (!DirectoryExists(d)) return -1;
   int32_t highest = 1;
   for (const fs::DirEntry& entry : fs::FindFiles(d + "*.MSG")) {
@@ -95,16 +96,16 @@ std::string NetmailWriter::MessagePath(int32_t number) const {
   return directory_ + std::to_string(number) + (posix ? ".msg" : ".MSG");
 }
 
-int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fromName,
-                                 std::string_view toName, std::string_view toAddress,
-                                 std::string_view fromAddress, std::string_view subject,
-                                 uint16_t attributes) {
-  if (open_) return kNetmailStillOpen;
+NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fromName,
+                                           std::string_view toName, std::string_view toAddress,
+                                           std::string_view fromAddress, std::string_view subject,
+                                           uint16_t attributes) {
+  if (open_) return {NetmailStatus::kStillOpen};
   std::string d(directory);
-  AddBackslash(d);
+  AddSeparator(d);
   const int32_t number = NextNumber(d);
-  if (number < 0) return kNetmailNoDirectory;
-  if (number == 0) return kNetmailNoNumber;
+  if (number < 0) return {NetmailStatus::kNoDirectory};
+  if (number == 0) return {NetmailStatus::kNoNumber};
   directory_ = d;
   number_ = number;
   fileName_ = MessagePath(number_);
@@ -112,13 +113,15 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
   AddressParts to = SplitAddress(toAddress);
   AddressParts from = SplitAddress(fromAddress);
   for (const AddressParts* parts : {&to, &from}) {
-    if (parts->zone.empty() || parts->net.empty() || parts->node.empty()) return kNetmailBadAddress;
+    if (parts->zone.empty() || parts->net.empty() || parts->node.empty()) {
+      return {NetmailStatus::kBadAddress};
+    }
     // A part beyond 16 bits has no place in the header: such an address is no address.
     for (const std::string* part : {&parts->zone, &parts->net, &parts->node, &parts->point}) {
-      if (BeyondSixteenBits(*part)) return kNetmailBadAddress;
+      if (BeyondSixteenBits(*part)) return {NetmailStatus::kBadAddress};
     }
   }
-  if (subject.size() > kMaxAttachSubject) return kNetmailSubjectTooLong;
+  if (subject.size() > kMaxAttachSubject) return {NetmailStatus::kSubjectTooLong};
 
   MessageHeader header;
   header.fromName = fromName;
@@ -130,17 +133,17 @@ int NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fr
   header.attributes = attributes;
 
   fs::File file;
-  if (int error = fs::File::CreateUnnamed(d, &file)) return error;
+  if (int error = fs::File::CreateUnnamed(d, &file)) return {NetmailStatus::kCreateFailed, error};
   file_ = std::move(file);
   // The header goes out with the first block of the body: a short message is one write.
   body_ = EncodeMessageHeader(header);
   open_ = true;
-  return kNetmailCreated;
+  return {NetmailStatus::kCreated};
 }
 
 int32_t NetmailWriter::NextNumber(std::string_view directory) {
   std::string d(directory);
-  AddBackslash(d);
+  AddSeparator(d);
   if (knownDirectory_.empty() || d != knownDirectory_) {
     const int32_t highest = NextMessageNumber(d);
     if (highest < 0) return -1;
@@ -190,7 +193,7 @@ void NetmailWriter::CloseNetmail() {
 
 std::vector<std::string> FindAttachMessages(std::string directory, std::string_view subject,
                                             const FidoAddress& to, int32_t number) {
-  AddBackslash(directory);
+  AddSeparator(directory);
   MessageHeader wanted;
   wanted.subject = subject;
   wanted.to = to;

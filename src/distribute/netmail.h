@@ -21,15 +21,24 @@
 
 namespace quorv {
 
-// NetmailStatus, the result of CreateNetmail; any other value is the DOS code of creating the file.
-inline constexpr int kNetmailCreated = 0;
-inline constexpr int kNetmailNoDirectory = 3;
-inline constexpr int kNetmailStillOpen = 256;
-inline constexpr int kNetmailBadAddress = 257;
-// The subject does not fit its field: a file attach would name a path cut short.
-inline constexpr int kNetmailSubjectTooLong = 258;
-// Every message number from 2 to 65535 is taken in the directory.
-inline constexpr int kNetmailNoNumber = 259;
+// What CreateNetmail did.
+enum class NetmailStatus {
+  kCreated,
+  kNoDirectory,  // the mail directory does not exist
+  kStillOpen,    // another message is open
+  kBadAddress,
+  // The subject does not fit its field: a file attach would name a path cut short.
+  kSubjectTooLong,
+  // Every message number from 2 to 65535 is taken in the directory.
+  kNoNumber,
+  kCreateFailed,  // the message file could not be made: NetmailResult::error says why
+};
+
+struct NetmailResult {
+  NetmailStatus status = NetmailStatus::kCreated;
+  int error = 0;  // with kCreateFailed, the DOS code of making the message file; else 0
+  bool operator==(const NetmailResult&) const = default;
+};
 
 // Message numbers fit the 16-bit words of the header that refer to messages (reply links), which
 // is what readers and tossers of the directory expect; 1 is left to the programs that keep a
@@ -91,11 +100,12 @@ class NetmailWriter {
  public:
   explicit NetmailWriter(Clock& clock) : clock_(clock) {}
 
-  // Starts a message in `directory` (the current directory when empty): 0 and the body open, or
-  // a status above. The addresses are texts without a domain.
-  int CreateNetmail(std::string_view directory, std::string_view fromName, std::string_view toName,
-                    std::string_view toAddress, std::string_view fromAddress,
-                    std::string_view subject, uint16_t attributes);
+  // Starts a message in `directory` (the current directory when empty): kCreated and the body
+  // open, or what stopped it. The addresses are texts without a domain.
+  [[nodiscard]] NetmailResult CreateNetmail(std::string_view directory, std::string_view fromName,
+                                            std::string_view toName, std::string_view toAddress,
+                                            std::string_view fromAddress, std::string_view subject,
+                                            uint16_t attributes);
   // The number the next message made in `directory` is to take (the directory is scanned once),
   // so that it can be noted before the message is written; -1 when it is not a directory, 0 when
   // no number from 2 to 65535 is free. The message takes the next free number instead when

@@ -36,10 +36,10 @@ class NetmailTest : public testing::Test {
 
   std::string Mail() const { return dir_.str() + "/mail"; }
 
-  // A message of the distribution's shape to `to`; its status.
-  int Send(const std::string& to, const std::string& subject = "/srv/files/FOO.ZIP",
-           const std::string& directory = "") {
-    int status =
+  // A message of the distribution's shape to `to`; what CreateNetmail said.
+  NetmailResult Send(const std::string& to, const std::string& subject = "/srv/files/FOO.ZIP",
+                     const std::string& directory = "") {
+    NetmailResult status =
         writer_.CreateNetmail(directory.empty() ? Mail() : directory, "Quorvex For TriBBS v1.11",
                               "SysOp", to, "1:234/56", subject, 0x0191);
     writer_.AppendNetmailLine("\x01PID Quorvex");
@@ -53,9 +53,11 @@ class NetmailTest : public testing::Test {
 };
 
 TEST_F(NetmailTest, AMessageByteForByte) {
-  ASSERT_EQ(kNetmailCreated,
-            writer_.CreateNetmail(Mail() + "/", "Quorvex For TriBBS v1.11", "SysOp", "2:250/101.7",
-                                  "1:234/56", "/srv/files/FOO.ZIP", 0x4391));
+  ASSERT_EQ(NetmailStatus::kCreated,
+            writer_
+                .CreateNetmail(Mail() + "/", "Quorvex For TriBBS v1.11", "SysOp", "2:250/101.7",
+                               "1:234/56", "/srv/files/FOO.ZIP", 0x4391)
+                .status);
   EXPECT_EQ(Mail() + "/2.msg", writer_.currentFileName());
   for (const char* line :
        {"\x01INTL 2:250/101.7 1:234/56", "\x01TOPT 7", "\x01PID Quorvex For TriBBS v1.11",
@@ -122,7 +124,7 @@ TEST_F(NetmailTest, TheHighestNumberOfTheDirectory) {
   EXPECT_EQ(17, NextMessageNumber(Mail()));
   EXPECT_EQ(17, NextMessageNumber(Mail() + "/"));
   EXPECT_EQ(-1, NextMessageNumber(dir_.str() + "/missing"));
-  EXPECT_EQ(kNetmailCreated, Send("1:234/57"));
+  EXPECT_EQ(NetmailStatus::kCreated, Send("1:234/57").status);
   EXPECT_TRUE(test::Exists(dir_ / "mail/18.msg"));
 }
 
@@ -132,39 +134,40 @@ TEST_F(NetmailTest, RefusedMessagesLeaveNothingAndUseUpNoNumber) {
     const char* directory;  // under the temporary directory
     const char* to;
     size_t subjectLength;
-    int status;
+    NetmailStatus status;
   };
   const Case kCases[] = {
-      {"no mail directory", "missing", "1:234/57", 20, kNetmailNoDirectory},
-      {"no node", "mail", "1:234", 20, kNetmailBadAddress},
-      {"no net", "mail", "1:/5", 20, kNetmailBadAddress},
-      {"net beyond 16 bits", "mail", "1:65536/5", 20, kNetmailBadAddress},
-      {"point beyond 16 bits", "mail", "1:234/5.65536", 20, kNetmailBadAddress},
-      {"subject cut short", "mail", "1:234/57", kMaxAttachSubject + 1, kNetmailSubjectTooLong},
+      {"no mail directory", "missing", "1:234/57", 20, NetmailStatus::kNoDirectory},
+      {"no node", "mail", "1:234", 20, NetmailStatus::kBadAddress},
+      {"no net", "mail", "1:/5", 20, NetmailStatus::kBadAddress},
+      {"net beyond 16 bits", "mail", "1:65536/5", 20, NetmailStatus::kBadAddress},
+      {"point beyond 16 bits", "mail", "1:234/5.65536", 20, NetmailStatus::kBadAddress},
+      {"subject cut short", "mail", "1:234/57", kMaxAttachSubject + 1,
+       NetmailStatus::kSubjectTooLong},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.status,
-              Send(c.to, std::string(c.subjectLength, 's'), dir_.str() + "/" + c.directory))
+              Send(c.to, std::string(c.subjectLength, 's'), dir_.str() + "/" + c.directory).status)
         << c.name;
     EXPECT_FALSE(writer_.isOpen()) << c.name;
     EXPECT_TRUE(Names(dir_ / "mail").empty()) << c.name;
   }
-  EXPECT_EQ(kNetmailCreated, Send("1:234/57", std::string(kMaxAttachSubject, 's')));
+  EXPECT_EQ(NetmailStatus::kCreated, Send("1:234/57", std::string(kMaxAttachSubject, 's')).status);
   EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names(dir_ / "mail"));
 
   fs::SetFaultHook([](IoOp op, const std::string&) { return op == IoOp::kOpen ? 5 : 0; });
-  EXPECT_EQ(kDosAccessDenied, Send("1:234/57"));
+  EXPECT_EQ((NetmailResult{NetmailStatus::kCreateFailed, kDosAccessDenied}), Send("1:234/57"));
   fs::SetFaultHook(nullptr);
   EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names(dir_ / "mail"));
-  EXPECT_EQ(kNetmailCreated, Send("1:234/57"));
+  EXPECT_EQ(NetmailStatus::kCreated, Send("1:234/57").status);
   EXPECT_TRUE(test::Exists(dir_ / "mail/3.msg"));
 }
 
 TEST_F(NetmailTest, OnlyOneMessageIsOpenAtATime) {
-  ASSERT_EQ(kNetmailCreated,
-            writer_.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
-  EXPECT_EQ(kNetmailStillOpen,
-            writer_.CreateNetmail(Mail(), "c", "d", "1:234/58", "1:234/56", "/y", 0));
+  ASSERT_EQ(NetmailStatus::kCreated,
+            writer_.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0).status);
+  EXPECT_EQ(NetmailStatus::kStillOpen,
+            writer_.CreateNetmail(Mail(), "c", "d", "1:234/58", "1:234/56", "/y", 0).status);
   writer_.CloseNetmail();
   writer_.CloseNetmail();
   writer_.AppendNetmailLine("nothing is open");
@@ -173,16 +176,17 @@ TEST_F(NetmailTest, OnlyOneMessageIsOpenAtATime) {
 }
 
 TEST_F(NetmailTest, NumbersCountOnWithoutRescanningAndNeverOverAnotherMessage) {
-  ASSERT_EQ(kNetmailCreated, Send("1:234/57"));
+  ASSERT_EQ(NetmailStatus::kCreated, Send("1:234/57").status);
   // Taken by another program after the scan: the run's own count goes on, and a name found
   // taken when the message is finished is passed over.
   test::WriteFile(dir_ / "mail/40.MSG", "theirs");
   test::WriteFile(dir_ / "mail/3.MSG", "theirs too");
-  ASSERT_EQ(0, writer_.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+  ASSERT_EQ(NetmailStatus::kCreated,
+            writer_.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0).status);
   EXPECT_EQ(Mail() + "/3.msg", writer_.currentFileName());
   writer_.CloseNetmail();
   EXPECT_EQ(Mail() + "/4.msg", writer_.currentFileName());
-  ASSERT_EQ(kNetmailCreated, Send("1:234/57"));
+  ASSERT_EQ(NetmailStatus::kCreated, Send("1:234/57").status);
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.MSG", "4.msg", "40.MSG", "5.msg"}),
             Names(dir_ / "mail"));
   EXPECT_EQ("theirs too", test::ReadFile(dir_ / "mail/3.MSG"));
@@ -207,8 +211,8 @@ TEST_F(NetmailTest, NumbersPast65535TakeTheLowestFreeNumber) {
     NetmailWriter writer(clock_);
     for (const std::string& name : c.present) test::WriteFile(dir_ / "mail" / name, "theirs");
     for (const std::string& name : c.next) {
-      ASSERT_EQ(kNetmailCreated,
-                writer.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+      ASSERT_EQ(NetmailStatus::kCreated,
+                writer.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0).status);
       writer.CloseNetmail();
       EXPECT_EQ(Mail() + "/" + name, writer.currentFileName());
     }
@@ -222,8 +226,8 @@ TEST_F(NetmailTest, NumbersPast65535TakeTheLowestFreeNumber) {
   stdfs::create_directory(dir_ / "mail");
   test::WriteFile(dir_ / "mail/65534.msg", "theirs");
   NetmailWriter writer(clock_);
-  ASSERT_EQ(kNetmailCreated,
-            writer.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+  ASSERT_EQ(NetmailStatus::kCreated,
+            writer.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0).status);
   test::WriteFile(dir_ / "mail/65535.msg", "theirs");
   writer.CloseNetmail();
   EXPECT_EQ(Mail() + "/2.msg", writer.currentFileName());
@@ -232,21 +236,22 @@ TEST_F(NetmailTest, NumbersPast65535TakeTheLowestFreeNumber) {
   for (int n = 3; n <= 65533; ++n)
     test::WriteFile(dir_ / "mail" / (std::to_string(n) + ".msg"), "");
   NetmailWriter later(clock_);
-  EXPECT_EQ(kNetmailNoNumber,
-            later.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+  EXPECT_EQ(NetmailStatus::kNoNumber,
+            later.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0).status);
   EXPECT_FALSE(later.isOpen());
   EXPECT_EQ("theirs", test::ReadFile(dir_ / "mail/65535.msg"));
 }
 
 TEST_F(NetmailTest, AMailDirectoryInDosStyleGetsUpperCaseNames) {
   test::ScopedEnv drive("QUORV_DRIVE_M", dir_.str());
-  ASSERT_EQ(kNetmailCreated, Send("1:234/57", "C:\\FILES\\FOO.ZIP", "M:\\MAIL"));
+  ASSERT_EQ(NetmailStatus::kCreated, Send("1:234/57", "C:\\FILES\\FOO.ZIP", "M:\\MAIL").status);
   EXPECT_EQ("M:\\MAIL\\2.MSG", writer_.currentFileName());
   EXPECT_EQ(std::vector<std::string>{"2.MSG"}, Names(dir_ / "mail"));
 }
 
 TEST_F(NetmailTest, ALongBodyIsWrittenWhole) {
-  ASSERT_EQ(0, writer_.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0));
+  ASSERT_EQ(NetmailStatus::kCreated,
+            writer_.CreateNetmail(Mail(), "a", "b", "1:234/57", "1:234/56", "/x", 0).status);
   const std::string line(1500, 'x');
   writer_.AppendNetmailLine(line);
   writer_.AppendNetmailLine(std::string(1023 - 1501 % 1024, 'y'));

@@ -26,15 +26,6 @@ namespace quorv {
 
 inline constexpr int kHatchComments = 5;
 
-// Seconds since 1970 of a DOS date and time, counted whole minutes; a day beyond the month's
-// length runs on into the next month. Years from 1980.
-uint32_t UnixTime(int year, int month, int day, int hour, int minute);
-
-// The time stamp of the own Path line: the local time `now` shifted by `gmtOffset` hours (either
-// way, over true month lengths and leap years), as its UnixTime in decimal and then, for example,
-// "Sun Oct 15 3:4:9 1995 GMT".
-std::string GmtStamp(const LocalTime& now, int32_t gmtOffset);
-
 // The attribute word of both messages to `destination`: the crash or hold flavour of its node
 // definition, else that of MAILSTATUS, with private, file attached, kill/sent and local.
 uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination);

@@ -186,12 +186,12 @@ void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
   OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(console, ctx.log, ctx.settings, answers.path, ctx.tic);
+  ExtractResult found = ExtractDescription(console, ctx.log, ctx.settings, answers.path, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, console);
   console.SetTextColour(kWhite);
-  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
-                    : found == kFoundDescSdi ? "DESC.SDI found."
-                                             : "Nothing found.");
+  console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
+                    : found == ExtractResult::kDescSdi ? "DESC.SDI found."
+                                                       : "Nothing found.");
 }
 
 // Sends the file where it lies to every downlink of the area and to its uplink, each logged.

@@ -3,6 +3,7 @@
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "support/calendar.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 
@@ -52,7 +53,7 @@ std::string LogFile::AreaSizeLine(std::string_view area, int64_t size) {
   std::string line = "            Area: ";
   line += area;
   size_t fill = area.size() < 13 ? 14 - area.size() : 1;
-  line += std::string(fill, ' ') + "Size: " + LongText(size);
+  line += std::string(fill, ' ') + "Size: " + DecimalText(size);
   return line;
 }
 
@@ -94,15 +95,15 @@ void LogFile::WriteStatistics() {
   first += ' ';
   first += Stamp();
   first += "  Orphans:";
-  first += FitRight(LongText(stats.orphans), ' ', 9);
+  first += FitRight(DecimalText(stats.orphans), ' ', 9);
   first += "  Unknown Areas: ";
-  first += FitRight(LongText(stats.unknownAreas), ' ', 9);
+  first += FitRight(DecimalText(stats.unknownAreas), ' ', 9);
   Put(first);
   std::string second = "            Total Files:";
-  second += FitRight(LongText(stats.totalFiles), ' ', 5);
+  second += FitRight(DecimalText(stats.totalFiles), ' ', 5);
   second += "  Total Bytes: ";
   // The field holds eleven digits; a larger total widens it rather than losing digits.
-  const std::string bytes = LongText(stats.totalBytes);
+  const std::string bytes = DecimalText(stats.totalBytes);
   second += bytes.size() > 11 ? bytes : FitRight(bytes, ' ', 11);
   Put(second);
 }

@@ -1,6 +1,7 @@
 // DOS file services over POSIX: the one seam between the program and the host's file system.
 // Every path argument is a program path (see host_path.h); every result is 0 or a DOS error code
-// (see dos_error.h). Each service checks for an operator break first.
+// (see dos_error.h), which a caller must look at: one that means to let a failure pass says why.
+// Each service checks for an operator break first.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* 
 
 // The local date and time of the last change of the file `path` names (File::Stamp without opening
 // it); 0 or a DOS code.
-int GetStamp(std::string_view path, LocalTime* stamp);
+[[nodiscard]] int GetStamp(std::string_view path, LocalTime* stamp);
 
 // What the last component of `path` is, without following it when it is a symbolic link. DOS knows
 // only files and directories; the host's other kinds are told apart so that the program can leave
@@ -54,7 +55,7 @@ EntryKind GetEntryKind(std::string_view path);
 // How many seconds ago the entry at `path` was last changed (0 for a time in the future), by the
 // host's clock: a flag file that another program keeps fresh while it works tells its age so.
 // 0 or a DOS code.
-int ModificationAge(std::string_view path, int64_t* seconds);
+[[nodiscard]] int ModificationAge(std::string_view path, int64_t* seconds);
 
 // True when both paths name one entry of one directory: the same name, as the lookup without
 // regard to case finds it, in the same directory, however each path reaches it.
@@ -71,17 +72,17 @@ bool SameDevice(std::string_view a, std::string_view b);
 
 // The rename service. Like DOS it never replaces: an existing destination gives 5; and it renames
 // a directory only within its own directory (moving it elsewhere gives 5). EXDEV gives 17.
-int RenamePath(std::string_view from, std::string_view to);
+[[nodiscard]] int RenamePath(std::string_view from, std::string_view to);
 // Renames over an existing destination in one step, for a file rewritten beside the old one, so
 // that a crash or a full disk leaves either the old file or the new one.
-int ReplacePath(std::string_view from, std::string_view to);
-int RemoveFile(std::string_view path);
-int MakeDirectory(std::string_view path);  // over an existing name: 5
+[[nodiscard]] int ReplacePath(std::string_view from, std::string_view to);
+[[nodiscard]] int RemoveFile(std::string_view path);
+[[nodiscard]] int MakeDirectory(std::string_view path);  // over an existing name: 5
 // Removes every entry of `directory` whose name equals `name` without regard to ASCII case, of
 // whatever kind: a file, a symbolic link (never what it points to), or a directory with all it
 // holds. 0, or the DOS code of the first removal that failed.
-int RemoveEntriesNamed(std::string_view directory, std::string_view name);
-int ChangeDirectory(std::string_view path);
+[[nodiscard]] int RemoveEntriesNamed(std::string_view directory, std::string_view name);
+[[nodiscard]] int ChangeDirectory(std::string_view path);
 
 // An open file. Move-only; closes itself when destroyed.
 class File {
@@ -117,18 +118,18 @@ class File {
   ~File();
 
   // Opens `path`; 0 or a DOS code. `file` is left closed on failure.
-  static int Open(std::string_view path, Mode mode, File* file);
+  [[nodiscard]] static int Open(std::string_view path, Mode mode, File* file);
 
   // A new file for writing in `directory` (the current directory when empty) that has no name
   // yet, so that no mailer or tosser watching the directory can take it half-written: it is made
   // without a name (O_TMPFILE) or, where the file system cannot do that, under a hidden name of
   // its own (beginning with "."), which directory searches pass over. Publish names it; Close or
   // destruction before that discards it. A kill leaves nothing, or at most a hidden file.
-  static int CreateUnnamed(std::string_view directory, File* file);
+  [[nodiscard]] static int CreateUnnamed(std::string_view directory, File* file);
   // Gives the unnamed file the name `path`, which must lie in the directory it was made in. The
   // name is taken exclusively: a taken name (in any case) gives 80 and leaves the file unnamed and
   // open, so that the next name can be tried. Writing may go on after it.
-  int Publish(std::string_view path);
+  [[nodiscard]] int Publish(std::string_view path);
 
   bool isOpen() const { return fd_ >= 0; }
   const std::string& hostPath() const { return hostPath_; }
@@ -136,21 +137,21 @@ class File {
   // Reads up to `n` bytes; `*got` is 0 at the end of the file. A plain file opened for reading
   // and read in order from its start is known to be at its end, without asking the host again,
   // once a read has come short of what was asked exactly at the size the open found.
-  int Read(void* buffer, size_t n, size_t* got);
+  [[nodiscard]] int Read(void* buffer, size_t n, size_t* got);
   // Reads up to `n` bytes from `position` on, without moving the position of Read and Write;
   // `*got` is 0 at the end of the file.
-  int ReadAt(int64_t position, void* buffer, size_t n, size_t* got);
-  int Write(const void* buffer, size_t n);  // all or an error
+  [[nodiscard]] int ReadAt(int64_t position, void* buffer, size_t n, size_t* got);
+  [[nodiscard]] int Write(const void* buffer, size_t n);  // all or an error
   // Write without the break check, for a flush from a destructor, where no stop may be raised.
-  int WriteQuietly(const void* buffer, size_t n);
-  int Seek(int64_t position);
-  int Truncate(int64_t size);
+  [[nodiscard]] int WriteQuietly(const void* buffer, size_t n);
+  [[nodiscard]] int Seek(int64_t position);
+  [[nodiscard]] int Truncate(int64_t size);
   // Puts what was written on the disk (fsync), before a copy's source is deleted.
-  int Sync();
+  [[nodiscard]] int Sync();
   int64_t Size() const;  // -1 on failure
   // The date and time stamp of the open file, as local time.
-  int Stamp(LocalTime* stamp) const;
-  int Close();
+  [[nodiscard]] int Stamp(LocalTime* stamp) const;
+  [[nodiscard]] int Close();
 
  private:
   void Discard();
@@ -176,7 +177,8 @@ class File {
 // ends; children do not inherit it. While another process holds it, tries again every tenth of a
 // second for up to `waitSeconds` (breaks are noticed meanwhile), calling `waiting` once when it
 // starts to wait. 0, 33 when the wait ran out, or the DOS code of opening the file.
-int LockForRun(std::string_view path, int waitSeconds, const std::function<void()>& waiting);
+[[nodiscard]] int LockForRun(std::string_view path, int waitSeconds,
+                             const std::function<void()>& waiting);
 
 // Fault injection for tests: a hook that may fail a service before it runs. It sees the operation
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook

@@ -400,7 +400,7 @@ TEST_F(FileSystemTest, FaultHookSeesTheOperationAndTheHostPath) {
   fs::File file;
   ASSERT_EQ(0, fs::File::Open(Path("A.ZIP"), fs::File::Mode::kAppend, &file));
   EXPECT_EQ(kDosWriteError, file.Write("b", 1));
-  file.Close();
+  (void)file.Close();  // what the failed write left is looked at below
   EXPECT_EQ("a", test::ReadFile(dir_ / "a.zip"));
   ASSERT_EQ(2u, seen.size());
   EXPECT_EQ(std::to_string(static_cast<int>(IoOp::kOpen)) + " " + Path("a.zip"), seen[0]);
@@ -419,13 +419,14 @@ TEST_F(FileSystemTest, EveryServiceNoticesABreak) {
   ASSERT_EQ(0, fs::File::Open(Path("a.zip"), fs::File::Mode::kRead, &file));
   char buffer[4];
   size_t got = 0;
+  // Only the break that each raises is looked at, not what it returns.
   const std::function<void()> kServices[] = {
-      [&] { fs::File::Open(Path("a.zip"), fs::File::Mode::kRead, &file); },
-      [&] { file.Read(buffer, sizeof buffer, &got); },
-      [&] { file.ReadAt(0, buffer, sizeof buffer, &got); },
+      [&] { (void)fs::File::Open(Path("a.zip"), fs::File::Mode::kRead, &file); },
+      [&] { (void)file.Read(buffer, sizeof buffer, &got); },
+      [&] { (void)file.ReadAt(0, buffer, sizeof buffer, &got); },
       [&] { fs::FindFiles(Path("*.*")); },
-      [&] { fs::RemoveFile(Path("a.zip")); },
-      [&] { fs::MakeDirectory(Path("WORK")); },
+      [&] { (void)fs::RemoveFile(Path("a.zip")); },
+      [&] { (void)fs::MakeDirectory(Path("WORK")); },
   };
   for (const auto& service : kServices) {
     RaiseBreakForTest();

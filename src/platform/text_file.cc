@@ -44,7 +44,10 @@ bool TextReader::ReadLine(std::string* line, size_t maxLength) {
 }
 
 TextWriter::~TextWriter() {
-  if (!pending_.empty() && file_.isOpen()) file_.WriteQuietly(pending_.data(), pending_.size());
+  // A destructor has no one to tell: a writer whose lines matter is flushed and closed before.
+  if (!pending_.empty() && file_.isOpen()) {
+    (void)file_.WriteQuietly(pending_.data(), pending_.size());
+  }
 }
 
 void TextWriter::Write(std::string_view text) {

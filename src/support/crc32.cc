@@ -29,7 +29,7 @@ uint32_t FileCrc32(std::string_view path, Clock& clock) {
   fs::File file;
   if (OpenForCrc(path, clock, &file) != 0) return 0;
   const uint32_t crc = FileCrc32(file);
-  file.Close();
+  (void)file.Close();  // read only: a failed close loses nothing
   return crc;
 }
 

@@ -23,7 +23,7 @@ uint32_t FileCrc32(std::string_view path, Clock& clock);
 
 // Opens `path` for reading as FileCrc32 does, retrying the transient hardware error; 0 or the DOS
 // code.
-int OpenForCrc(std::string_view path, Clock& clock, fs::File* file);
+[[nodiscard]] int OpenForCrc(std::string_view path, Clock& clock, fs::File* file);
 
 // FileCrc32 of a file that is to be sent on, which must be read: one that cannot be opened is a
 // run-time failure with its DOS code, not the CRC of nothing.

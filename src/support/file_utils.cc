@@ -20,7 +20,7 @@ constexpr size_t kCopyBufferSize = 64 * 1024;
 // way up), so it must not raise one itself.
 void RemoveQuietly(const std::string& path) {
   BreakDeferral cleaningUp;
-  fs::RemoveFile(path);
+  (void)fs::RemoveFile(path);  // a temporary left is removed before the next copy to its name
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ int CopyInto(std::string_view source, std::string_view destination,
         error = out.Write(buffer.get(), got);
         if (error != 0) break;
       }
-      in.Close();
+      (void)in.Close();  // read only: a failed close loses nothing
       // The source is deleted after the copy: the copy must be on the disk first.
       if (error == 0) error = out.Sync();
       int closeError = out.Close();
@@ -164,7 +164,8 @@ int MoveOver(std::string_view source, std::string_view destination,
   return 0;
 }
 
-void DeleteFile(std::string_view path) { fs::RemoveFile(path); }
+// Its callers only tidy up: what is left behind is harmless where it stays.
+void DeleteFile(std::string_view path) { (void)fs::RemoveFile(path); }
 
 void DeleteIfExists(std::string_view path) {
   if (FileExists(path)) DeleteFile(path);
@@ -181,13 +182,14 @@ bool DirectoryExists(std::string_view path) {
   return fs::GetAttributes(probe, &isDirectory) && isDirectory;
 }
 
-void MakeDirectory(std::string_view path) { fs::MakeDirectory(path); }
+// Its callers go on either way: the first use of a directory that is missing tells why.
+void MakeDirectory(std::string_view path) { (void)fs::MakeDirectory(path); }
 
 std::string ReadWholeFile(const std::string& path) {
   fs::File file;
   if (int error = fs::File::Open(path, fs::File::Mode::kRead, &file)) FailRun(error);
   std::string bytes = ReadRest(file);
-  file.Close();
+  (void)file.Close();  // read only: a failed close loses nothing
   return bytes;
 }
 
@@ -215,7 +217,7 @@ void ReplaceFile(const std::string& path, const std::string& newPath, const std:
   if (error == 0) error = closeError;
   if (error == 0) error = fs::ReplacePath(newPath, path);
   if (error != 0) {
-    fs::RemoveFile(newPath);
+    (void)fs::RemoveFile(newPath);  // the old file stands; the run ends with the first code
     FailRun(error);
   }
 }

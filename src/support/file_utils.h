@@ -24,28 +24,28 @@ inline constexpr std::string_view kCopyTemporarySuffix = ".QVPART";
 // deletes the source. A rename that meets two devices (EXDEV) is completed as a copy. The
 // destination existing gives 100 and touches nothing. Only a plain file is moved: a source that is
 // a symbolic link, a directory or a device gives 5.
-int MoveFile(std::string_view source, std::string_view destination);
+[[nodiscard]] int MoveFile(std::string_view source, std::string_view destination);
 // MoveFile over an existing `destination`, which stays as it is until the new file stands whole
 // beside it and then gives way in one rename: a full disk, a failed copy or a kill leaves the old
 // file (or, once renamed, the new one), never neither. `whole`, when given, is called once the
 // new file is whole, just before that rename; a code other than 0 from it gives the move up with
 // that code. 0 or the DOS code; on failure `source` and `destination` stay as they were.
-int MoveOver(std::string_view source, std::string_view destination,
-             const std::function<int()>& whole = nullptr);
+[[nodiscard]] int MoveOver(std::string_view source, std::string_view destination,
+                           const std::function<int()>& whole = nullptr);
 // MoveFile for a destination that the caller has just found missing, with nothing changed since:
 // the same without a second look for it (the rename itself still never replaces).
-int MoveToMissing(std::string_view source, std::string_view destination);
+[[nodiscard]] int MoveToMissing(std::string_view source, std::string_view destination);
 // 0 when MoveFile would take `source`, an existing plain file; else 2 when nothing has that name
 // and 5 for a symbolic link, a directory or a device.
-int CheckMoveSource(std::string_view source);
+[[nodiscard]] int CheckMoveSource(std::string_view source);
 // The rename service; 0 or the DOS code (17 for two devices).
-int RenameFile(std::string_view source, std::string_view destination);
+[[nodiscard]] int RenameFile(std::string_view source, std::string_view destination);
 // Copies through one buffer into CopyTemporaryName(destination), created exclusively (a stale one
 // from a killed run is removed first), syncs it, and renames it to `destination` without replacing
 // anything (80 when the name is taken, before or meanwhile). A copy that fails part-way, or that an
 // operator break ends (kCopyBroken), removes its temporary and leaves the source in place; the
 // destination never exists incomplete. The copy carries the time of copying.
-int CopyFile(std::string_view source, std::string_view destination);
+[[nodiscard]] int CopyFile(std::string_view source, std::string_view destination);
 std::string CopyTemporaryName(std::string_view destination);
 void DeleteFile(std::string_view path);  // failures are ignored
 void DeleteIfExists(std::string_view path);

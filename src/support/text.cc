@@ -94,23 +94,20 @@ std::string FileNamePart(std::string_view path) {
   return std::string(path);
 }
 
-void AddBackslash(std::string& text) {
+void AddSeparator(std::string& text) {
   if (!text.empty() && !EndsWithSeparator(text)) text += SeparatorFor(text);
 }
 
-std::string WithBackslash(std::string_view text) {
+std::string WithSeparator(std::string_view text) {
   std::string result(text);
-  AddBackslash(result);
+  AddSeparator(result);
   return result;
 }
 
-std::string WordText(uint16_t n) { return std::to_string(n); }
-
-std::string LongText(int32_t n) { return std::to_string(n); }
-std::string LongText(int64_t n) { return std::to_string(n); }
+std::string DecimalText(int64_t n) { return std::to_string(n); }
 
 std::string TwoDigits(uint16_t n) {
-  std::string digits = WordText(n);
+  std::string digits = DecimalText(n);
   return digits.size() == 1 ? "0" + digits : digits;
 }
 
@@ -125,20 +122,6 @@ std::string HexWord(uint16_t n) {
 
 std::string HexLong(uint32_t n) {
   return HexWord(static_cast<uint16_t>(n >> 16)) + HexWord(static_cast<uint16_t>(n));
-}
-
-std::string WeekdayName(int n) {
-  static constexpr const char* kNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
-  return n >= 0 && n < 7 ? kNames[n] : "?????";
-}
-
-std::string WeekdayAbbrev(int n) { return LeftChars(WeekdayName(n), 3); }
-
-std::string MonthAbbrev(int n) {
-  static constexpr const char* kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return n >= 1 && n <= 12 ? kNames[n - 1] : "???";
 }
 
 bool ParseWholeNumber(std::string_view text, int64_t* value) {

@@ -1,4 +1,4 @@
-// The text, number, date and keyword-value rules that every part of the program shares. Texts are
+// The text, number and keyword-value rules that every part of the program shares. Texts are
 // byte strings in code page 437; a blank is the character 20h and no other character counts as
 // one. Positions are counted from 1. None of these utilities fails.
 #pragma once
@@ -47,20 +47,15 @@ std::string_view WithoutSeparator(std::string_view directory);
 
 // Appends the path's own separator ("/" for a POSIX-style path, else "\") when the text is not
 // empty and does not already end with a separator.
-void AddBackslash(std::string& text);
-std::string WithBackslash(std::string_view text);
+void AddSeparator(std::string& text);
+std::string WithSeparator(std::string_view text);
 
-std::string WordText(uint16_t n);
-std::string LongText(int32_t n);
-std::string LongText(int64_t n);
+// The number's decimal text: no leading zeros, no blanks, "-" in front of a negative number.
+std::string DecimalText(int64_t n);
 std::string TwoDigits(uint16_t n);
 std::string HexByte(uint8_t n);
 std::string HexWord(uint16_t n);
 std::string HexLong(uint32_t n);
-
-std::string WeekdayName(int n);    // 0 "Sunday" ... 6 "Saturday", else "?????"
-std::string WeekdayAbbrev(int n);  // "Sun" ... "Sat", else "???"
-std::string MonthAbbrev(int n);    // 1 "Jan" ... 12 "Dec", else "???"
 
 // Whole decimal numbers as the configuration and the TIC files write them: optional blanks are not
 // allowed, an optional sign is. False for anything else (an empty text included).

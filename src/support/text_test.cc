@@ -120,7 +120,7 @@ TEST(TextTest, PathAndAddressParts) {
   EXPECT_EQ("", BeforeAt("@fidonet"));
 }
 
-TEST(TextTest, AddBackslashUsesThePathsOwnSeparator) {
+TEST(TextTest, AddSeparatorUsesThePathsOwnSeparator) {
   struct Case {
     const char* text;
     const char* result;
@@ -139,9 +139,9 @@ TEST(TextTest, AddBackslashUsesThePathsOwnSeparator) {
   };
   for (const Case& c : kCases) {
     std::string text = c.text;
-    AddBackslash(text);
+    AddSeparator(text);
     EXPECT_EQ(c.result, text) << c.text;
-    EXPECT_EQ(c.result, WithBackslash(c.text)) << c.text;
+    EXPECT_EQ(c.result, WithSeparator(c.text)) << c.text;
   }
 }
 
@@ -151,10 +151,11 @@ TEST(TextTest, NumberTexts) {
     const char* expected;
   };
   const Case kCases[] = {
-      {WordText(0), "0"},
-      {WordText(65535), "65535"},
-      {LongText(-2147483647 - 1), "-2147483648"},
-      {LongText(2147483647), "2147483647"},
+      {DecimalText(0), "0"},
+      {DecimalText(65535), "65535"},
+      {DecimalText(-2147483647 - 1), "-2147483648"},
+      {DecimalText(int64_t{1} << 32), "4294967296"},
+      {DecimalText(2147483647), "2147483647"},
       {TwoDigits(0), "00"},
       {TwoDigits(7), "07"},
       {TwoDigits(12), "12"},
@@ -166,20 +167,6 @@ TEST(TextTest, NumberTexts) {
       {HexLong(0x12345678), "12345678"},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.expected, c.result) << c.expected;
-}
-
-TEST(TextTest, DayAndMonthNames) {
-  EXPECT_EQ("Sunday", WeekdayName(0));
-  EXPECT_EQ("Wednesday", WeekdayName(3));
-  EXPECT_EQ("Saturday", WeekdayName(6));
-  EXPECT_EQ("?????", WeekdayName(7));
-  EXPECT_EQ("?????", WeekdayName(-1));
-  EXPECT_EQ("Wed", WeekdayAbbrev(3));
-  EXPECT_EQ("???", WeekdayAbbrev(7));
-  EXPECT_EQ("Jan", MonthAbbrev(1));
-  EXPECT_EQ("Dec", MonthAbbrev(12));
-  EXPECT_EQ("???", MonthAbbrev(0));
-  EXPECT_EQ("???", MonthAbbrev(13));
 }
 
 TEST(TextTest, ParseWholeNumber) {

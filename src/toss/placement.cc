@@ -66,8 +66,8 @@ bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
   return fs::RemoveFile(path) == 0;
 }
 
-int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
-              std::string_view storedName) {
+PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
+                      std::string_view storedName) {
   Console& console = ctx.console;
   const Settings& settings = ctx.settings;
   TicRecord& tic = ctx.tic;
@@ -81,7 +81,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
     // The TIC and its file wait in the inbound for the next run, and the sysop is told why.
     ctx.log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
                                        std::string(WithoutSeparator(directory)) + ErrorText(r));
-    return r;
+    return PlaceResult{Placement::kMoveFailed, r};
   };
   // `overwrote`: the file took the place of one of its name.
   auto placed = [&](bool overwrote) {
@@ -92,7 +92,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    return 0;
+    return PlaceResult{Placement::kPlaced};
   };
 
   const bool exists = FileExists(target);
@@ -140,7 +140,7 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
       ctx.log.LogEntry(kMarkCreated, "Unable to move duplicate file " + tic.file +
                                          " to BadDir (A=" + tic.area + ")");
       console.WriteLine(r == kMoveDestinationExists ? "File already exists!!" : "Failure!");
-      return r;
+      return {Placement::kMoveFailed, r};
     }
     ctx.log.LogEntry(kMarkCreated,
                      "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
@@ -157,14 +157,14 @@ int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
                        "Unable to move " + ticFile + " to BadDir" + ErrorText(t) + ", deleted");
       DeleteFile(ticSource);
     }
-    return kPlaceDuplicateToBadDir;
+    return {Placement::kDuplicateToBadDir};
   }
 
   console.WriteLine("File Exists!");
   ctx.log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");
   ctx.log.LogLine("            File: " + FitLeft(tic.file, ' ', 12) + "Area: " + tic.area);
   DeleteFile(source);
-  return kPlaceDuplicateDropped;
+  return {Placement::kDuplicateDropped};
 }
 
 }  // namespace quorv

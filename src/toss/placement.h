@@ -11,10 +11,24 @@
 
 namespace quorv {
 
-// Result codes besides 0 (moved into place) and the code of a failed move (100: the destination
-// exists; else a DOS error code).
-inline constexpr int kPlaceDuplicateToBadDir = 1000;  // the file and its TIC went to BADDIR
-inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was deleted
+// What PlaceFile did with the file.
+enum class Placement {
+  kPlaced,             // it lies in the area directory (or TICS)
+  kDuplicateToBadDir,  // a duplicate: it and its TIC went to BADDIR
+  kDuplicateDropped,   // a duplicate: the incoming copy was deleted
+  kMoveFailed,         // it was not moved: it and its TIC wait in the inbound for the next run
+};
+
+struct PlaceResult {
+  Placement outcome = Placement::kPlaced;
+  // With kMoveFailed, the failed move's code: 100 (the destination exists) or a DOS error code.
+  int moveCode = 0;
+
+  // The TIC was dealt with (it is deleted afterwards): anything but a failed move.
+  bool Handled() const { return outcome != Placement::kMoveFailed; }
+  bool Placed() const { return outcome == Placement::kPlaced; }
+  bool operator==(const PlaceResult&) const = default;
+};
 
 // Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
 // it from the inbound under its ReceivedName, when a mailer renamed it), and writes its console
@@ -22,26 +36,19 @@ inline constexpr int kPlaceDuplicateDropped = 2000;   // the incoming copy was d
 // out here (DeleteReplacedFile), and the log says "Replaced" only when a file was. With OVERWRITE
 // on and a file already in place, `replaces` becomes `file`; the file in place gives way only to
 // a plain file that stands whole beside it, and only once the sends of it that the mailer has not
-// made are taken back (otherwise the result is the move's code, 2, 5, a full disk's 101 or 32 for
-// a send that could not be taken back, and the file in place is untouched). A file whose area
-// directory is the inbound itself already lies in place: code 0, and nothing is moved. `storedName`
-// is the TIC's own spelling in the inbound directory when it differs from `ticName`; a duplicate's
-// TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after code 1000 the
-// TIC is no longer in the inbound directory.
-int PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
-              std::string_view storedName = {});
+// made are taken back (otherwise the move failed with code 2, 5, a full disk's 101 or 32 for a
+// send that could not be taken back, and the file in place is untouched). A file whose area
+// directory is the inbound itself already lies in place: kPlaced, and nothing is moved.
+// `storedName` is the TIC's own spelling in the inbound directory when it differs from `ticName`;
+// a duplicate's TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after
+// kDuplicateToBadDir the TIC is no longer in the inbound directory.
+[[nodiscard]] PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area,
+                                    std::string_view ticName, std::string_view storedName = {});
 
 // Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
 // nor the file itself), once the sends of it that the mailer has not made are taken back; true
 // when a file was deleted. A send that cannot be taken back keeps the file, logged with '!'.
 bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area);
-
-// The TIC was dealt with (it is deleted afterwards): codes 0, 1000 and 2000.
-inline bool PlacementHandled(int code) {
-  return code == 0 || code == kPlaceDuplicateToBadDir || code == kPlaceDuplicateDropped;
-}
-// The file now lies in the area directory (or TICS): code 0.
-inline bool FilePlaced(int code) { return code == 0; }
 
 // Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
 // separator.

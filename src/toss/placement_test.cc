@@ -31,7 +31,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
     const char* name;
     unsigned setup;
-    int code;
+    PlaceResult result;
     std::vector<std::string> screen;
     std::vector<std::string> log;
     std::string newCopyIn;  // where the incoming bytes end up: "area", "tics", "bad", "in", ""
@@ -41,28 +41,28 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   const Case kCases[] = {
       {"new file",
        0,
-       0,
+       {Placement::kPlaced},
        {"File moved to AREA successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
        "area",
        false},
       {"new file beside another whose name differs in case",
        kCaseSibling,
-       0,
+       {Placement::kPlaced},
        {"File moved to AREA successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
        "area",
        false},
       {"duplicate overwritten",
        kInPlace | kOverwrite | kBadDir,
-       0,
+       {Placement::kPlaced},
        {"Overwriting duplicate file...", "File moved to AREA successfully!"},
        {"+ 09:05:03  Replaced AREA/FOO.ZIP with FOO.ZIP", kAreaLine},
        "area",
        false},
       {"duplicate to BADDIR",
        kInPlace | kBadDir,
-       kPlaceDuplicateToBadDir,
+       {Placement::kDuplicateToBadDir},
        {"  Moving duplicate archive....Success!"},
        {"+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
        "bad",
@@ -70,7 +70,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       // A name taken in BADDIR gets a free one: nothing stays stuck in the inbound.
       {"duplicate already in BADDIR",
        kInPlace | kBadDir | kInBadDir,
-       kPlaceDuplicateToBadDir,
+       {Placement::kDuplicateToBadDir},
        {"  Moving duplicate archive....Success!"},
        {"+ 09:05:03  Stored FOO.ZIP in BadDir as FOO.ZIP.1, its own name being taken there",
         "+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
@@ -78,7 +78,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        true},
       {"duplicate dropped",
        kInPlace,
-       kPlaceDuplicateDropped,
+       {Placement::kDuplicateDropped},
        {"File Exists!"},
        {"- 09:05:03  OverWrite ability disabled - deleting replacement file",
         "            File: FOO.ZIP     Area: UTIL"},
@@ -86,14 +86,14 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        false},
       {"pass-through",
        kPassThrough,
-       0,
+       {Placement::kPlaced},
        {"File moved to PROG/TICS successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to PROG/TICS", kAreaLine},
        "tics",
        false},
       {"move fails",
        kNoSource,
-       2,
+       {Placement::kMoveFailed, 2},
        {"Error 2 moving IN/FOO.ZIP to AREA"},
        {"! 09:05:03  Unable to move FOO.ZIP to AREA (Error 2)"},
        "",
@@ -101,21 +101,21 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       // The copy in place is not given up for a new file that cannot take its place.
       {"overwrite, the new file gone",
        kInPlace | kOverwrite | kNoSource,
-       2,
+       {Placement::kMoveFailed, 2},
        {"Error 2 moving IN/FOO.ZIP to AREA"},
        {"! 09:05:03  Unable to move FOO.ZIP to AREA (Error 2)"},
        "",
        false},
       {"overwrite, a directory for the new file",
        kInPlace | kOverwrite | kSourceIsDirectory,
-       5,
+       {Placement::kMoveFailed, 5},
        {"Error 5 moving IN/FOO.ZIP to AREA"},
        {"! 09:05:03  Unable to move FOO.ZIP to AREA (Error 5)"},
        "",
        false},
       {"replacing another file of the area",
        kReplacesOld | kOldInArea,
-       0,
+       {Placement::kPlaced},
        {"File moved to AREA successfully!"},
        {"+ 09:05:03  Replaced AREA/OLD.ZIP with FOO.ZIP", kAreaLine},
        "area",
@@ -123,14 +123,14 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       // Nothing was replaced: the plain entry.
       {"replacing a file never there",
        kReplacesOld,
-       0,
+       {Placement::kPlaced},
        {"File moved to AREA successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to AREA", kAreaLine},
        "area",
        false},
       {"replacing in a pass-through area",
        kReplacesOld | kOldInArea | kPassThrough,
-       0,
+       {Placement::kPlaced},
        {"File moved to PROG/TICS successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to PROG/TICS", kAreaLine},
        "tics",
@@ -138,14 +138,14 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       // A duplicate that was not placed replaces nothing.
       {"replacing, the duplicate to BADDIR",
        kReplacesOld | kOldInArea | kInPlace | kBadDir,
-       kPlaceDuplicateToBadDir,
+       {Placement::kDuplicateToBadDir},
        {"  Moving duplicate archive....Success!"},
        {"+ 09:05:03  Moved duplicate file FOO.ZIP to BadDir (A=UTIL)"},
        "bad",
        true},
       {"replacing, the duplicate dropped",
        kReplacesOld | kOldInArea | kInPlace,
-       kPlaceDuplicateDropped,
+       {Placement::kDuplicateDropped},
        {"File Exists!"},
        {"- 09:05:03  OverWrite ability disabled - deleting replacement file",
         "            File: FOO.ZIP     Area: UTIL"},
@@ -154,14 +154,14 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       // Not a duplicate of itself, whether it would be replaced or deleted as one.
       {"the area is the inbound, OVERWRITE on",
        kAreaIsInbound | kOverwrite,
-       0,
+       {Placement::kPlaced},
        {"File moved to IN successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to IN", kAreaLine},
        "in",
        false},
       {"the area is the inbound, no BADDIR",
        kAreaIsInbound,
-       0,
+       {Placement::kPlaced},
        {"File moved to IN successfully!"},
        {"+ 09:05:03  Moved file FOO.ZIP to IN", kAreaLine},
        "in",
@@ -207,7 +207,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
                     "", "", false};
     ctx.log.OpenLog();
 
-    EXPECT_EQ(c.code, PlaceFile(ctx, area, "FOO.TIC")) << c.name;
+    EXPECT_EQ(c.result, PlaceFile(ctx, area, "FOO.TIC")) << c.name;
     ctx.log.CloseLog();
 
     EXPECT_EQ(c.screen, test::ScreenRows(console)) << c.name;
@@ -226,7 +226,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       EXPECT_EQ("other", test::ReadFile(tree / "in/foo.zip")) << c.name;
     }
     if (c.setup & kOldInArea) {
-      const bool replaced = c.code == 0 && !(c.setup & kPassThrough);
+      const bool replaced = c.result.Placed() && !(c.setup & kPassThrough);
       EXPECT_EQ(!replaced,
                 test::Exists(tree / "area/OLD.ZIP") || test::Exists(tree / "prog/TICS/OLD.ZIP"))
           << c.name;
@@ -235,7 +235,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
       EXPECT_EQ("old", test::ReadFile(tree / "area/FOO.ZIP")) << c.name;
     }
     EXPECT_EQ(!c.ticInBadDir, test::Exists(tree / "in/FOO.TIC")) << c.name;
-    if ((c.setup & kOverwrite) && (c.setup & kInPlace) && c.code == 0) {
+    if ((c.setup & kOverwrite) && (c.setup & kInPlace) && c.result.Placed()) {
       EXPECT_EQ("FOO.ZIP", ctx.tic.replaces) << c.name;
     }
   }

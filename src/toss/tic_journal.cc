@@ -13,6 +13,13 @@
 namespace quorv {
 namespace {
 
+// The keywords of the steps, as the record spells them.
+constexpr std::string_view kPlaced = "PLACED";
+constexpr std::string_view kListed = "LISTED";
+constexpr std::string_view kSending = "SENDING";
+constexpr std::string_view kWrote = "WROTE";
+constexpr std::string_view kSent = "SENT";
+
 std::string JournalPath(const std::string& quorvDir, std::string_view name) {
   return quorvDir + std::string(name);
 }
@@ -40,6 +47,24 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
   }
   *value = line.substr(key.size() + 1);
   return true;
+}
+
+// Appends one step to the record.
+void NoteStep(const std::string& quorvDir, std::string_view step) {
+  HeldJournal& held = Held();
+  if (!held.file.isOpen() || held.quorvDir != quorvDir) {
+    // A record left by an earlier run, whose work this one finishes.
+    if (int error = held.file.Close()) FailRun(error);
+    if (int error = fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend,
+                                   &held.file)) {
+      FailRun(error);
+    }
+    held.quorvDir = quorvDir;
+  }
+  // One write of the whole line: a kill leaves the step noted or not, never half a line.
+  std::string line(step);
+  line += "\r\n";
+  if (int error = held.file.Write(line.data(), line.size())) FailRun(error);
 }
 
 }  // namespace
@@ -83,11 +108,11 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
       journal->size = std::strtoll(value.c_str(), nullptr, 10);
     } else if (line == "DUPLICATE") {
       journal->duplicate = true;
-    } else if (line == "PLACED") {
+    } else if (line == kPlaced) {
       journal->placed = true;
-    } else if (line == "LISTED") {
+    } else if (line == kListed) {
       journal->listed = true;
-    } else if (Value(line, "SENDING", &value)) {
+    } else if (Value(line, kSending, &value)) {
       // "<address>", or "<address> <number> <path>".
       TicJournal::Send send;
       const size_t blank = value.find(' ');
@@ -99,9 +124,9 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
         send.ticPath = value.substr(second + 1);
       }
       journal->sending.push_back(send);
-    } else if (Value(line, "SENT", &value)) {
+    } else if (Value(line, kSent, &value)) {
       journal->sent.push_back(value);
-    } else if (Value(line, "WROTE", &value) && value.find(' ') != std::string::npos) {
+    } else if (Value(line, kWrote, &value) && value.find(' ') != std::string::npos) {
       const size_t blank = value.find(' ');
       journal->written.emplace_back(value.substr(0, blank), value.substr(blank + 1));
     }
@@ -118,7 +143,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
     held.emptied = false;
     // One write into the empty record: a kill leaves it empty or whole.
     if (int error = held.file.Write(header.data(), header.size())) {
-      held.file.Truncate(0);
+      (void)held.file.Truncate(0);  // the run ends with the write's own code either way
       FailRun(error);
     }
     return;
@@ -141,7 +166,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
       return;
     }
     if (error != kDosFileExists) FailRun(error);
-    file.Close();
+    (void)file.Close();  // still unnamed: the close only discards it
   }
   const std::string newPath = JournalPath(quorvDir, kNewTicJournalName);
   if (int error = fs::File::Open(newPath, fs::File::Mode::kCreate, &file)) FailRun(error);
@@ -149,26 +174,27 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   held.file = std::move(file);
   held.quorvDir = quorvDir;
   if (int error = fs::ReplacePath(newPath, path)) {
-    held.file.Close();
+    (void)held.file.Close();  // the run ends with the rename's own code either way
     FailRun(error);
   }
 }
 
-void NoteTicJournal(const std::string& quorvDir, std::string_view step) {
-  HeldJournal& held = Held();
-  if (!held.file.isOpen() || held.quorvDir != quorvDir) {
-    // A record left by an earlier run, whose work this one finishes.
-    if (int error = held.file.Close()) FailRun(error);
-    if (int error = fs::File::Open(JournalPath(quorvDir, kTicJournalName), fs::File::Mode::kAppend,
-                                   &held.file)) {
-      FailRun(error);
-    }
-    held.quorvDir = quorvDir;
-  }
-  // One write of the whole line: a kill leaves the step noted or not, never half a line.
-  std::string line(step);
-  line += "\r\n";
-  if (int error = held.file.Write(line.data(), line.size())) FailRun(error);
+void NotePlaced(const std::string& quorvDir) { NoteStep(quorvDir, kPlaced); }
+
+void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, kListed); }
+
+void NoteSending(const std::string& quorvDir, std::string_view address, int32_t fileMessage,
+                 std::string_view ticPath) {
+  NoteStep(quorvDir, std::string(kSending) + " " + std::string(address) + " " +
+                         std::to_string(fileMessage) + " " + std::string(ticPath));
+}
+
+void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath) {
+  NoteStep(quorvDir, std::string(kWrote) + " " + std::string(address) + " " + std::string(ticPath));
+}
+
+void NoteSent(const std::string& quorvDir, std::string_view address) {
+  NoteStep(quorvDir, std::string(kSent) + " " + std::string(address));
 }
 
 void EndTicJournal(const std::string& quorvDir) {
@@ -181,16 +207,18 @@ void EndTicJournal(const std::string& quorvDir) {
     }
   }
   held.emptied = false;
-  held.file.Close();
-  fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
+  // A record that can be neither emptied nor removed names a TIC that is gone: it is harmless.
+  (void)held.file.Close();
+  (void)fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 
 void CloseTicJournal(const std::string& quorvDir) {
   HeldJournal& held = Held();
   if (!held.file.isOpen() || held.quorvDir != quorvDir) return;
   const bool emptied = std::exchange(held.emptied, false);
-  held.file.Close();
-  if (emptied) fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
+  // An empty record left behind is no record either way.
+  (void)held.file.Close();
+  if (emptied) (void)fs::RemoveFile(JournalPath(quorvDir, kTicJournalName));
 }
 
 }  // namespace quorv

@@ -68,8 +68,18 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal);
 // failures: no file is moved without its record.
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal);
 
-// Appends one step ("PLACED", "SENT 1:2/3", ...) to the record. Failures are run-time failures.
-void NoteTicJournal(const std::string& quorvDir, std::string_view step);
+// The steps of the file's work, each appended to the record once it is done. Failures are
+// run-time failures.
+void NotePlaced(const std::string& quorvDir);
+void NoteListed(const std::string& quorvDir);
+// Before any of the downlink's send is written: the number its file message is to take (0 with
+// flow files) and the path its outbound TIC is to take.
+void NoteSending(const std::string& quorvDir, std::string_view address, int32_t fileMessage,
+                 std::string_view ticPath);
+// The downlink's outbound TIC stands under its name.
+void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath);
+// The downlink's TIC and messages are all written.
+void NoteSent(const std::string& quorvDir, std::string_view address);
 
 // Ends the record: it is emptied, and the next BeginTicJournal writes into it, or removed. A record
 // that can be neither is harmless (it names a TIC gone).

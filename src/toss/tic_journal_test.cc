@@ -56,5 +56,40 @@ TEST(TicJournalTest, ReadsEveryWholeStepAndNoLineCutShort) {
   EXPECT_FALSE(ReadTicJournal(quorvDir, &journal));
 }
 
+// What the writers note, the reader reads back: the record that the next run finishes from.
+TEST(TicJournalTest, ReadsBackEveryStepNoted) {
+  test::ScopedTempDir dir;
+  const std::string quorvDir = dir.str() + "/";
+  TicJournal begun;
+  begun.ticName = "f0000001.tic";
+  begun.area = "UTILS";
+  begun.file = "FOO.ZIP";
+  begun.size = 4096;
+  begun.duplicate = true;
+  BeginTicJournal(quorvDir, begun);
+  NotePlaced(quorvDir);
+  NoteListed(quorvDir);
+  NoteSending(quorvDir, "1:2/3", 17, "/q/TICS/QV003001.TIC");
+  NoteWrote(quorvDir, "1:2/3", "/q/TICS/QV003001.TIC");
+  NoteSent(quorvDir, "1:2/3");
+  NoteSending(quorvDir, "1:2/4", 0, "/q/TICS/QV004001.TIC");
+
+  // The record in the form the reader above takes, and read back whole.
+  TicJournal journal;
+  ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
+  EXPECT_TRUE(journal.duplicate && journal.placed && journal.listed && journal.Sent("1:2/3"));
+  ASSERT_TRUE(journal.Interrupted("1:2/4"));
+  EXPECT_EQ("/q/TICS/QV004001.TIC", journal.SendingTo("1:2/4")->ticPath);
+  EXPECT_EQ(
+      "TIC f0000001.tic\r\nAREA UTILS\r\nFILE FOO.ZIP\r\nSIZE 4096\r\nDUPLICATE\r\nPLACED\r\n"
+      "LISTED\r\nSENDING 1:2/3 17 /q/TICS/QV003001.TIC\r\nWROTE 1:2/3 /q/TICS/QV003001.TIC\r\n"
+      "SENT 1:2/3\r\nSENDING 1:2/4 0 /q/TICS/QV004001.TIC\r\n",
+      test::ReadFile(dir / std::string(kTicJournalName)));
+
+  EndTicJournal(quorvDir);
+  CloseTicJournal(quorvDir);
+  EXPECT_FALSE(ReadTicJournal(quorvDir, &journal));
+}
+
 }  // namespace
 }  // namespace quorv

@@ -39,10 +39,12 @@ namespace {
 // archiver window) into ctx.tic, from `archive`: the file in the inbound directory, or in its area
 // when an interrupted run had already placed it. `open` is that file held open (closed when it
 // could not be opened).
-int ExtractArchiveDescription(RunContext& ctx, const std::string& archive, fs::File& open) {
+ExtractResult ExtractArchiveDescription(RunContext& ctx, const std::string& archive,
+                                        fs::File& open) {
   OpenArchiverWindow(ctx.archiverWindow, ctx.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  int found = ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
+  ExtractResult found =
+      ExtractDescription(ctx.console, ctx.log, ctx.settings, archive, open, ctx.tic);
   CloseArchiverWindow(ctx.archiverWindow, ctx.console);
   return found;
 }
@@ -149,11 +151,10 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     // The names of the destination's TIC and file message are noted before either is written.
     SendNotes notes;
     notes.chosen = [&](const std::string& ticPath, int32_t fileMessage) {
-      NoteTicJournal(ctx.settings.quorvDir,
-                     "SENDING " + destination + " " + std::to_string(fileMessage) + " " + ticPath);
+      NoteSending(ctx.settings.quorvDir, destination, fileMessage, ticPath);
     };
     notes.written = [&](const std::string& ticPath) {
-      NoteTicJournal(ctx.settings.quorvDir, "WROTE " + destination + " " + ticPath);
+      NoteWrote(ctx.settings.quorvDir, destination, ticPath);
     };
     ctx.job.destination = destination;
     if (const TicJournal::Send* stopped =
@@ -168,7 +169,7 @@ void ForwardPlacedFile(RunContext& ctx, const AreaRecord& area, const TicJournal
     } else {
       ForwardTic(ctx, notes);
     }
-    NoteTicJournal(ctx.settings.quorvDir, "SENT " + destination);
+    NoteSent(ctx.settings.quorvDir, destination);
   }
   console.WriteLine();
 }
@@ -184,22 +185,23 @@ int64_t SizeOf(const std::string& path) {
 // area's downlinks and counted. A duplicate that was not placed (set aside or dropped) has only
 // its description shaped: it replaces nothing and is not listed, since the area still holds the
 // file it duplicates. `journal` holds the steps that a stopped run had done already (none for a
-// new file); `placed` is the file held open, if it is.
-void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, int code, const TicJournal& journal,
-                      fs::File& placed) {
+// new file); `filePlaced` tells whether the file now lies in its area (or TICS), and `placed` is
+// that file held open, if it is.
+void FinishPlacedFile(RunContext& ctx, const AreaRecord& area, bool filePlaced,
+                      const TicJournal& journal, fs::File& placed) {
   const TicRecord& tic = ctx.tic;
   const std::string& quorvDir = ctx.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
     // without getting so far.
-    if (FilePlaced(code) && !journal.ticName.empty()) DeleteReplacedFile(ctx, area);
+    if (filePlaced && !journal.ticName.empty()) DeleteReplacedFile(ctx, area);
     ProcessDescription(ctx);
-    if (FilePlaced(code) && !journal.listed) {
+    if (filePlaced && !journal.listed) {
       UpdateFileList(ctx, area, !journal.ticName.empty());
-      NoteTicJournal(quorvDir, "LISTED");
+      NoteListed(quorvDir);
     }
   }
-  if (FilePlaced(code)) {
+  if (filePlaced) {
     ForwardPlacedFile(ctx, area, journal, placed);
     AddWrapping(ctx.log.stats.totalFiles, 1);
     ctx.log.stats.totalBytes += tic.size;
@@ -246,14 +248,15 @@ void ResumeTic(RunContext& ctx, const AreaRecord& area, const TicJournal& pendin
     } else {
       ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
-    NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+    NotePlaced(ctx.settings.quorvDir);
   }
   fs::File placed;
   if (area.path != kPassThroughPath) {
-    fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
+    // A file that cannot be opened is of unreadable kind: the closed file says so.
+    (void)fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
     ExtractArchiveDescription(ctx, directory + tic.file, placed);
   }
-  FinishPlacedFile(ctx, area, 0, pending, placed);
+  FinishPlacedFile(ctx, area, true, pending, placed);
 }
 
 // Checks and places one file; returns whether the TIC was dealt with (a TIC refused by a check
@@ -298,12 +301,13 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
   const std::string source = ctx.settings.ticDir + tic.ReceivedName();
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
-  if (!received.isOpen()) fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  int found = ExtractArchiveDescription(ctx, source, received);
+  // Anything else is of unreadable kind: the closed file says so.
+  if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
+  ExtractResult found = ExtractArchiveDescription(ctx, source, received);
   console.SetTextColour(kWhite);
-  console.WriteLine(found == kFoundFileIdDiz ? "FILE_ID.DIZ found."
-                    : found == kFoundDescSdi ? "DESC.SDI found."
-                                             : "Nothing found.");
+  console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
+                    : found == ExtractResult::kDescSdi ? "DESC.SDI found."
+                                                       : "Nothing found.");
 
   ticWork.emplace();
   const std::string target = PlacementDirectory(ctx.settings, area) + tic.file;
@@ -321,15 +325,15 @@ bool ProcessTic(RunContext& ctx, int32_t areaIndex, const fs::DirEntry& ticEntry
   journal.duplicate =
       FileExists(target) && !ctx.settings.overwrite && !fs::SameEntry(source, target);
   BeginTicJournal(ctx.settings.quorvDir, journal);
-  int code = PlaceFile(ctx, area, ticName, ticEntry.realName);
-  if (!PlacementHandled(code)) return false;
-  *ticGone = code == kPlaceDuplicateToBadDir;
-  if (FilePlaced(code)) NoteTicJournal(ctx.settings.quorvDir, "PLACED");
+  const PlaceResult placement = PlaceFile(ctx, area, ticName, ticEntry.realName);
+  if (!placement.Handled()) return false;
+  *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
+  if (placement.Placed()) NotePlaced(ctx.settings.quorvDir);
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(ctx, area, code, stopped, received);
+  FinishPlacedFile(ctx, area, placement.Placed(), stopped, received);
   return true;
 }
 
@@ -539,7 +543,8 @@ void RunTossLoop(RunContext& ctx) {
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
 
-  fs::ChangeDirectory(settings.quorvDir);
+  // Where the run ends is a courtesy: what follows names its files by the configured paths.
+  (void)fs::ChangeDirectory(settings.quorvDir);
 }
 
 }  // namespace quorv
