@@ -38,11 +38,13 @@ quorv=$build/quorv
 tool=$build/quorv_scenario
 
 # name files areas downlinks-per-area size [options of `quorv_scenario make`]
+# 10,000 files to 5 downlinks each need 100,000 messages, more than the 65,535 numbers a mail
+# directory has: the scenario of 10,000 files goes through flow files.
 # The hub has 749 TICs waiting for each of its 20 downlinks, with the 250 that the toss adds 999:
 # as many as the three digits of an outbound TIC's name give one downlink.
 scenarios=(
   "1000x5 1000 4 5 4096"
-  "10000x5 10000 40 5 4096"
+  "10000x5-outbound 10000 40 5 4096 outbound"
   "2000x99 2000 11 9 4096"
   "200x5x50M 200 4 5 52428800"
   "1000x5-unzip 1000 4 5 4096 zip"
@@ -79,7 +81,7 @@ sizes() {
 
 printf '%s, %s cores (nproc); trees in %s, of 50 MiB files in %s\n' "$(uname -sr)" "$(nproc)" \
   "$small_dir" "$big_dir"
-printf '%-15s %8s %8s %6s %8s %6s %8s %6s %9s %7s %9s %9s  %s\n' scenario quorv_s floor_s ratio \
+printf '%-17s %8s %8s %6s %8s %6s %8s %6s %9s %7s %9s %9s  %s\n' scenario quorv_s floor_s ratio \
   pubfl_s ratio safe_s RATIO per_tic_ms MB/s peak_KiB floor_KiB \
   "calls/TIC: quorv (floor publishing safe)"
 selected=("$@")
@@ -142,7 +144,7 @@ for scenario in "${scenarios[@]}"; do
   awk -v n="$name" -v files="$files" -v size="$size" -v q="${best[q]}" -v f="${best[f]}" \
     -v p="${best[p]}" -v s="${best[s]}" -v rq="${rss[q]}" -v rf="${rss[f]}" -v cq="${calls[q]}" \
     -v cf="${calls[f]}" -v cp="${calls[p]}" -v cs="${calls[s]}" 'BEGIN {
-      printf "%-15s %8.3f %8.3f %6.2f %8.3f %6.2f %8.3f %6.2f %9.4f %7.1f %9d %9d  %6.1f (%.1f %.1f %.1f)\n",
+      printf "%-17s %8.3f %8.3f %6.2f %8.3f %6.2f %8.3f %6.2f %9.4f %7.1f %9d %9d  %6.1f (%.1f %.1f %.1f)\n",
         n, q, f, q / f, p, q / p, s, q / s, q * 1000 / files, files * size / q / 1048576, rq, rf,
         cq / files, cf / files, cp / files, cs / files }'
   unset command best rss calls
