@@ -168,7 +168,7 @@ struct Options {
   int waiting = 0;  // outbound TICs already waiting per downlink
 };
 
-// The address of downlink k of area a, and the three digits of its node that name its TICs.
+// The node of downlink k of area a (net 2), from 100 on: its three digits name its outbound TICs.
 int DownlinkNode(int area, int downlinks, int k) { return 100 + area * downlinks + k; }
 std::string FlowName(int node) {
   char name[16];
@@ -197,10 +197,7 @@ std::string AttachMessage(int node, const std::string& subject, bool killFile) {
   put16(186, killFile ? 0x4191 : 0x0191);
   std::string body = "\x01INTL 1:2/" + std::to_string(node) +
                      " 1:2/3\r\x01TOPT 0\r\x01PID Quorvex For TriBBS v1.11\r" +
-                     (killFile ? "\x01"
-                                 "FLAGS KFS\r"
-                               : "") +
-                     std::string(1, '\0');
+                     (killFile ? "\001FLAGS KFS\r" : "") + std::string(1, '\0');
   return header + body;
 }
 
