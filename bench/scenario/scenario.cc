@@ -1,16 +1,25 @@
 // The toss benchmark's tools, in one program of their own that shares no code with quorv:
 //
-//   quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip]
+//   quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] [waiting=W]
 //       builds a BBS tree in ROOT: in/ with FILES inbound files of SIZE bytes and their TICs,
 //       AREAS areas under files/ (their paths upper-cased in QUORV.CFG, as a DOS configuration
 //       gives them), each with DOWNLINKS downlinks of its own. With "zip" every file is a real
-//       ZIP archive holding a FILE_ID.DIZ, and unzip is configured for ZIP archives.
-//   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish]
-//       does only the file-system work that no toss of that tree can avoid: read each TIC, rename
-//       its file into the area, read the file once for its CRC, append one line to the area's
-//       FILES.LST, create per downlink one outbound TIC of TIC_SIZE bytes and two messages of
-//       MSG_SIZE bytes, and delete the TIC (with "zip" trees also running unzip for FILE_ID.DIZ).
-//       With "publish" each new file is written unnamed and then linked under its name.
+//       ZIP archive holding a FILE_ID.DIZ, and unzip is configured for ZIP archives. With
+//       "outbound" files go to the downlinks through binkd flow files in out/ (OUTBOUND) instead
+//       of netmail. With "waiting=W" every downlink already has W outbound TICs waiting in TICS,
+//       each with its two file-attach messages in mail/ (or its two flow-file lines), as on a hub
+//       whose downlinks have not polled for a while.
+//   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish|safe]
+//       does only the file-system work that no toss of that tree can avoid: read TICS and the mail
+//       directory once for the numbers in use, then for each TIC: read it, rename its file into
+//       the area, read the file once for its CRC, append one line to the area's FILES.LST, create
+//       per downlink one outbound TIC of TIC_SIZE bytes and two messages of MSG_SIZE bytes (or
+//       append its two lines to the downlink's flow file under the busy flag), and delete the TIC
+//       (with "zip" trees also running unzip for FILE_ID.DIZ). With "publish" each new file is
+//       written unnamed and then linked under its name. "safe" is "publish" and the least record a
+//       toss needs to resume after a kill: one write of the file's record (the TIC, the file and
+//       the names its outbound files will get) before the file moves, and one truncate of it once
+//       the TIC is deleted.
 //   quorv_scenario measure DIR COMMAND...
 //       runs COMMAND in DIR with its output into DIR/console.txt, and prints its wall time in
 //       seconds, its peak resident memory in KiB, its exit status, and its user and system CPU
@@ -153,21 +162,110 @@ std::string Payload(size_t size, uint32_t seed) {
   return bytes;
 }
 
-int Make(const std::string& root, int files, int areas, int downlinks, size_t size, bool zip) {
-  for (const char* sub : {"", "/in", "/prog", "/bad", "/mail", "/files"}) MakeDir(root + sub);
+struct Options {
+  bool zip = false;
+  bool outbound = false;
+  int waiting = 0;  // outbound TICs already waiting per downlink
+};
+
+// The node of downlink k of area a (net 2), from 100 on: its three digits name its outbound TICs.
+int DownlinkNode(int area, int downlinks, int k) { return 100 + area * downlinks + k; }
+std::string FlowName(int node) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04x%04x", 2, node);
+  return name;
+}
+
+// A stored netmail message with a file attach, in the shape of the ones quorv writes.
+std::string AttachMessage(int node, const std::string& subject, bool killFile) {
+  std::string header(190, '\0');
+  auto put = [&](size_t at, const std::string& text) { header.replace(at, text.size(), text); };
+  put(0, "Quorvex For TriBBS v1.11");
+  put(36, "SysOp");
+  put(72, subject.substr(0, 71));
+  put(144, "26 Dec 26  07:24:51");
+  auto put16 = [&](size_t at, uint32_t v) {
+    header[at] = static_cast<char>(v & 0xFF);
+    header[at + 1] = static_cast<char>(v >> 8);
+  };
+  put16(166, node);  // destination node
+  put16(168, 3);     // origin node
+  put16(172, 2);     // origin net
+  put16(174, 2);     // destination net
+  put16(176, 1);     // destination zone
+  put16(178, 1);     // origin zone
+  put16(186, killFile ? 0x4191 : 0x0191);
+  std::string body = "\x01INTL 1:2/" + std::to_string(node) +
+                     " 1:2/3\r\x01TOPT 0\r\x01PID Quorvex For TriBBS v1.11\r" +
+                     (killFile ? "\001FLAGS KFS\r" : "") + std::string(1, '\0');
+  return header + body;
+}
+
+// What a downlink that has not polled for a while has waiting: W outbound TICs in TICS, each with
+// its file-attach messages (or its flow-file lines), for files placed in the area earlier.
+void MakeWaiting(const std::string& root, int areas, int downlinks, const Options& options) {
+  int message = 1;
+  for (int a = 0; a < areas; ++a) {
+    for (int k = 0; k < downlinks; ++k) {
+      int node = DownlinkNode(a, downlinks, k);
+      std::string flow;
+      for (int n = 1; n <= options.waiting; ++n) {
+        std::string file = Numbered("W", n, 7) + ".BIN";
+        std::string filePath = root + "/files/a" + std::to_string(a) + "/" + file;
+        std::string ticPath =
+            root + "/prog/TICS/QV" + Numbered("", node % 1000, 3) + Numbered("", n, 3) + ".TIC";
+        WriteFile(ticPath, "Area AREA" + std::to_string(a) +
+                               "\r\nOrigin 2:2/2\r\nFrom 1:2/3\r\nTo 1:2/" + std::to_string(node) +
+                               "\r\nFile " + file +
+                               "\r\nPw PW\r\nDesc A file of the benchmark\r\nLDesc A file of the "
+                               "benchmark                   \r\nCRC 4E4CAD6D\r\nCreated by "
+                               "Quorvex, the file echo processor of the Quorvex developers\r\n"
+                               "Date 1798269840\r\nPath 2:2/2 1\r\nPath 1:2/3 1798269840 Sat Dec "
+                               "26 7:24:2 2026 GMT\r\nSeenby 2:2/2\r\nSeenby 1:2/" +
+                               std::to_string(node) + "\r\n");
+        if (options.outbound) {
+          flow += filePath + "\r\n^" + ticPath + "\r\n";
+        } else {
+          WriteFile(root + "/mail/" + std::to_string(message++) + ".msg",
+                    AttachMessage(node, filePath, false));
+          WriteFile(root + "/mail/" + std::to_string(message++) + ".msg",
+                    AttachMessage(node, ticPath, true));
+        }
+      }
+      if (options.outbound && !flow.empty()) {
+        WriteFile(root + "/out/" + FlowName(node) + ".flo", flow);
+      }
+    }
+  }
+}
+
+int Make(const std::string& root, int files, int areas, int downlinks, size_t size,
+         const Options& options) {
+  const bool zip = options.zip;
+  for (const char* sub : {"", "/in", "/prog", "/prog/TICS", "/bad", "/mail", "/files"}) {
+    MakeDir(root + sub);
+  }
   std::string config = "ADDRESS 1:2/3\r\nTICDIR " + root + "/in\r\nQUORV " + root +
-                       "/prog\r\nBADDIR " + root + "/bad\r\nMAILDIR " + root + "/mail\r\n";
+                       "/prog\r\nBADDIR " + root + "/bad\r\n";
+  if (options.outbound) {
+    MakeDir(root + "/out");
+    config += "OUTBOUND " + root + "/out\r\n";
+  } else {
+    config += "MAILDIR " + root + "/mail\r\n";
+  }
   if (zip) config += "ZIP /usr/bin/unzip -o -j -C -P x !1! !2!\r\n";
   for (int a = 0; a < areas; ++a) {
     std::string sendTo;
-    for (int k = 0; k < downlinks; ++k) sendTo += " 1:2/" + std::to_string(100 + a * downlinks + k);
+    for (int k = 0; k < downlinks; ++k) {
+      sendTo += " 1:2/" + std::to_string(DownlinkNode(a, downlinks, k));
+    }
     std::string dir = root + "/files/a" + std::to_string(a);
     MakeDir(dir);
     config += "AREA AREA" + std::to_string(a) + "\r\nSENDTO" + sendTo + "\r\nPATH " + Upper(dir) +
               "\r\nPASSWORD PW\r\n";
   }
   WriteFile(root + "/QUORV.CFG", config);
-
+  MakeWaiting(root, areas, downlinks, options);
   // One template, copied in the kernel for every file: a 50 MiB file is written at disk speed.
   std::string bytes = Payload(size, 1);
   if (zip) {
@@ -215,6 +313,7 @@ std::string LineValue(const std::string& tic, const std::string& keyword) {
 
 struct Config {
   bool zip = false;
+  std::string outbound;                          // the flow files' directory, when set
   std::vector<std::string> areaPaths;            // host paths
   std::vector<std::vector<std::string>> sendTo;  // addresses per area
 };
@@ -223,6 +322,7 @@ Config ReadConfig(const std::string& root) {
   Config config;
   std::string text = ReadFile(root + "/QUORV.CFG");
   config.zip = text.find("\nZIP ") != std::string::npos;
+  config.outbound = LineValue(text, "OUTBOUND");
   for (int a = 0;; ++a) {
     std::string tag = "AREA AREA" + std::to_string(a) + "\r\n";
     size_t at = text.find(tag);
@@ -257,6 +357,24 @@ void CreateExclusive(const std::string& path, const std::string& bytes, bool pub
   close(fd);
 }
 
+// Two lines appended to a downlink's flow file in one write, under its busy flag, as a mailer
+// reading the outbound at the same time requires.
+void AppendFlow(const std::string& outbound, const std::string& address, const std::string& lines) {
+  int node = std::atoi(address.c_str() + address.find('/') + 1);
+  const std::string base = outbound + "/" + FlowName(node);
+  const std::string busy = base + ".bsy";
+  int fd = open(busy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) Die(busy);
+  close(fd);
+  const std::string flow = base + ".flo";
+  fd = open(flow.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0 || write(fd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+    Die(flow);
+  }
+  close(fd);
+  if (unlink(busy.c_str()) != 0) Die(busy);
+}
+
 // unzip for FILE_ID.DIZ into the work directory, its output read as the archiver window reads it.
 void RunUnzip(const std::string& archive, const std::string& work) {
   int pipeFds[2];
@@ -287,11 +405,38 @@ void RunUnzip(const std::string& archive, const std::string& work) {
   unlink(diz.c_str());
 }
 
-int Floor(const std::string& root, size_t ticSize, size_t msgSize, bool publish) {
+// The numbers already in use, from one reading of each directory: the highest outbound TIC number
+// of each three-digit node part in TICS and the highest message number in the mail directory.
+void ScanNumbers(const std::string& tics, const std::string& mail, std::vector<int>& counters,
+                 int& highestMessage) {
+  if (DIR* dir = opendir(tics.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const char* name = entry->d_name;
+      if (std::strlen(name) == 12 && std::strncmp(name, "QV", 2) == 0 &&
+          std::strcmp(name + 8, ".TIC") == 0) {
+        int node = (name[2] - '0') * 100 + (name[3] - '0') * 10 + (name[4] - '0');
+        int number = std::atoi(name + 5);
+        if (node >= 0 && node < 1000) counters[node] = std::max(counters[node], number);
+      }
+    }
+    closedir(dir);
+  }
+  if (DIR* dir = opendir(mail.c_str())) {
+    while (dirent* entry = readdir(dir))
+      highestMessage = std::max(highestMessage, std::atoi(entry->d_name));
+    closedir(dir);
+  }
+}
+
+enum class Level { kBare, kPublish, kSafe };
+
+int Floor(const std::string& root, size_t ticSize, size_t msgSize, Level level) {
+  const bool publish = level != Level::kBare;
   Config config = ReadConfig(root);
   const std::string in = root + "/in";
   const std::string tics = root + "/prog/TICS";
   const std::string work = root + "/prog/WORK";
+  const std::string mail = root + "/mail";
   MakeDir(tics);
   if (config.zip) MakeDir(work);
   std::vector<std::string> names;
@@ -307,7 +452,21 @@ int Floor(const std::string& root, size_t ticSize, size_t msgSize, bool publish)
   const std::string ticBytes(ticSize, 'T');
   const std::string msgBytes(msgSize, 'M');
   std::vector<int> counters(1000, 0);
-  int message = 1;
+  int message = 0;
+  ScanNumbers(tics, mail, counters, message);
+  // The record of the file under way, held open for the whole run.
+  int record = -1;
+  if (level == Level::kSafe) {
+    const std::string path = root + "/prog/QUORV.JNL";
+    record = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (record < 0) Die(path);
+  }
+  struct Send {
+    std::string address;
+    std::string ticPath;
+    int message;
+  };
+  std::vector<Send> sends;
   auto buffer = std::make_unique<unsigned char[]>(65536);
   for (const std::string& name : names) {
     std::string ticPath = in + "/" + name;
@@ -317,6 +476,25 @@ int Floor(const std::string& root, size_t ticSize, size_t msgSize, bool publish)
     size_t a = std::stoul(area.substr(4));
     if (config.zip) RunUnzip(in + "/" + file, work);
     std::string placed = config.areaPaths[a] + "/" + file;
+
+    // The names of this file's outbound TICs and messages, chosen before anything is written.
+    sends.clear();
+    for (const std::string& address : config.sendTo[a]) {
+      int node = std::atoi(address.c_str() + address.find('/') + 1) % 1000;
+      std::string out =
+          tics + "/QV" + Numbered("", node, 3) + Numbered("", ++counters[node], 3) + ".TIC";
+      sends.push_back({address, out, config.outbound.empty() ? (message += 2) - 1 : 0});
+    }
+    if (record >= 0) {
+      std::string text = "TIC " + name + "\r\nAREA " + area + "\r\nFILE " + placed + "\r\n";
+      for (const Send& send : sends) {
+        text += "SEND " + send.address + " " + send.ticPath + " " + std::to_string(send.message) +
+                "\r\n";
+      }
+      if (pwrite(record, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+        Die("record");
+      }
+    }
     if (rename((in + "/" + file).c_str(), placed.c_str()) != 0) Die(placed);
 
     int fd = open(placed.c_str(), O_RDONLY);
@@ -332,16 +510,19 @@ int Floor(const std::string& root, size_t ticSize, size_t msgSize, bool publish)
     if (fd < 0 || write(fd, entry.data(), entry.size()) < 0) Die(list);
     close(fd);
 
-    for (const std::string& address : config.sendTo[a]) {
-      int node = std::atoi(address.c_str() + address.find('/') + 1) % 1000;
-      std::string out =
-          tics + "/QV" + Numbered("", node, 3) + Numbered("", ++counters[node], 3) + ".TIC";
-      CreateExclusive(out, ticBytes, publish);
-      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes, publish);
-      CreateExclusive(root + "/mail/" + std::to_string(message++) + ".msg", msgBytes, publish);
+    for (const Send& send : sends) {
+      CreateExclusive(send.ticPath, ticBytes, publish);
+      if (!config.outbound.empty()) {
+        AppendFlow(config.outbound, send.address, placed + "\r\n^" + send.ticPath + "\r\n");
+      } else {
+        CreateExclusive(mail + "/" + std::to_string(send.message) + ".msg", msgBytes, publish);
+        CreateExclusive(mail + "/" + std::to_string(send.message + 1) + ".msg", msgBytes, publish);
+      }
     }
     if (unlink(ticPath.c_str()) != 0) Die(ticPath);
+    if (record >= 0 && ftruncate(record, 0) != 0) Die("record");
   }
+  if (record >= 0) close(record);
   return 0;
 }
 
@@ -381,18 +562,40 @@ int Measure(const std::string& dir, char** command) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "make" && (argc == 7 || argc == 8)) {
-    return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                std::strtoull(argv[6], nullptr, 10), argc == 8 && std::strcmp(argv[7], "zip") == 0);
+  if (mode == "make" && argc >= 7) {
+    Options options;
+    bool known = true;
+    for (int i = 7; i < argc; ++i) {
+      if (std::strcmp(argv[i], "zip") == 0) {
+        options.zip = true;
+      } else if (std::strcmp(argv[i], "outbound") == 0) {
+        options.outbound = true;
+      } else if (std::strncmp(argv[i], "waiting=", 8) == 0) {
+        options.waiting = std::atoi(argv[i] + 8);
+      } else {
+        known = false;
+      }
+    }
+    if (known) {
+      return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                  std::strtoull(argv[6], nullptr, 10), options);
+    }
   }
   if (mode == "floor" && (argc == 5 || argc == 6)) {
-    return Floor(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10),
-                 argc == 6 && std::strcmp(argv[5], "publish") == 0);
+    std::string level = argc == 6 ? argv[5] : "";
+    if (level.empty() || level == "publish" || level == "safe") {
+      return Floor(argv[2], std::strtoull(argv[3], nullptr, 10),
+                   std::strtoull(argv[4], nullptr, 10),
+                   level == "safe"      ? Level::kSafe
+                   : level == "publish" ? Level::kPublish
+                                        : Level::kBare);
+    }
   }
   if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
   std::fprintf(stderr,
-               "usage: quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip]\n"
-               "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish]\n"
+               "usage: quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] "
+               "[waiting=W]\n"
+               "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish|safe]\n"
                "       quorv_scenario measure DIR COMMAND...\n");
   return 2;
 }
