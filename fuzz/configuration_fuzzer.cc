@@ -28,9 +28,10 @@ std::string KeptInside(std::string_view bytes) {
 
 // 0 when the file was accepted, else the level it stopped with (a run-time failure as its negative
 // number).
-int Load(quorv::RunContext& ctx) {
+int Load(quorv::fuzz::FuzzContext& fuzz) {
   try {
-    quorv::LoadConfiguration(ctx, quorv::fuzz::WorkDir() + "QUORV.CFG");
+    fuzz.config = quorv::LoadConfiguration(fuzz.console, fuzz.log,
+                                           quorv::fuzz::WorkDir() + "QUORV.CFG", false);
   } catch (const quorv::ErrorLevelStop& stop) {
     return stop.level();
   } catch (const quorv::RunTimeFailure& failure) {
@@ -39,7 +40,7 @@ int Load(quorv::RunContext& ctx) {
   return 0;
 }
 
-void CheckLoaded(quorv::RunContext& ctx) {
+void CheckLoaded(const quorv::Configuration& ctx) {
   using quorv::fuzz::Check;
   Check(ctx.areas.Count() == ctx.uplinks.Count(), "an area without its uplink entry");
   Check(!ctx.settings.ticDir.empty() && !ctx.settings.quorvDir.empty(),
@@ -53,7 +54,7 @@ void CheckLoaded(quorv::RunContext& ctx) {
   }
 }
 
-bool SameLoad(quorv::RunContext& a, quorv::RunContext& b) {
+bool SameLoad(const quorv::Configuration& a, const quorv::Configuration& b) {
   const quorv::Settings& x = a.settings;
   const quorv::Settings& y = b.settings;
   if (x.address != y.address || x.mailDir != y.mailDir || x.ticDir != y.ticDir ||
@@ -92,13 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   WriteWorkFile("QUORV.CFG", KeptInside(Bytes(data, size)));
   FuzzContext fuzz;
-  RunContext& ctx = fuzz.ctx();
-  int level = Load(ctx);
-  if (level == 0) CheckLoaded(ctx);
+  int level = Load(fuzz);
+  if (level == 0) CheckLoaded(fuzz.config);
 
   // The file lists made by the first load change nothing for the second.
   FuzzContext again;
-  Check(Load(again.ctx()) == level, "a second load ended otherwise");
-  if (level == 0) Check(SameLoad(ctx, again.ctx()), "a second load read otherwise");
+  Check(Load(again) == level, "a second load ended otherwise");
+  if (level == 0) Check(SameLoad(fuzz.config, again.config), "a second load read otherwise");
   return 0;
 }

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& word : ownWords) longWord = longWord || word.size() > 40;
 
   FuzzContext fuzz;
-  FormatDescription(fuzz.ctx().console, tic);
+  FormatDescription(fuzz.console, tic);
   const size_t count = tic.descLineCount;
   Check(count >= 1 && count <= kMaxDescLines, "a line count outside 1 to 20");
   std::string shapedText;

@@ -18,22 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   WriteWorkFile("QUORV/DOWNLINK.DAT", Bytes(data, size));
   FuzzContext fuzz;
-  RunContext& ctx = fuzz.ctx();
-  ctx.settings.quorvDir = WorkDir() + "QUORV/";
+  const std::string quorvDir = WorkDir() + "QUORV/";
   IgnoringStops([&] {
-    bool loaded = LoadDownlinks(ctx);
+    bool loaded = LoadDownlinks(quorvDir, fuzz.downlinks);
     Check(loaded == (size >= 258), "a complete record was not loaded");
-    Check(static_cast<size_t>(ctx.downlinks.Count()) == size / 258, "not one entry per record");
-    DownlinkList& table = ctx.downlinks;
+    Check(static_cast<size_t>(fuzz.downlinks.Count()) == size / 258, "not one entry per record");
+    DownlinkList& table = fuzz.downlinks;
     for (int32_t i = 1; i <= table.Count(); ++i) {
       table.DownlinkAt(i);
       table.SetCurrentCounter(static_cast<uint16_t>(table.DownlinkAt(i).counter + 1));
     }
-    SaveDownlinks(ctx);
+    SaveDownlinks(quorvDir, table);
     FuzzContext again;
-    again.ctx().settings.quorvDir = ctx.settings.quorvDir;
-    LoadDownlinks(again.ctx());
-    DownlinkList& reread = again.ctx().downlinks;
+    LoadDownlinks(quorvDir, again.downlinks);
+    DownlinkList& reread = again.downlinks;
     Check(reread.Count() == table.Count(), "a record lost in writing back");
     for (int32_t i = 1; i <= table.Count(); ++i) {
       DownlinkCounter before = table.DownlinkAt(i);

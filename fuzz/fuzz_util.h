@@ -2,8 +2,8 @@
 // LLVMFuzzerTestOneInput and feeds the bytes to one reader of outside input, with its seeds in
 // fuzz/corpus/NAME/; fuzz/CMakeLists.txt builds every such file as the program NAME_fuzzer, and
 // scripts/fuzz.sh runs it as NAME. A target that reads its input from a file writes it into the
-// work directory of the process and reads it with the program's own functions; a fresh run
-// context per input keeps the inputs apart.
+// work directory of the process and reads it with the program's own functions; fresh parts of a
+// run per input keep the inputs apart.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "config/configuration.h"
+#include "distribute/downlink_data.h"
+#include "fido/tic_record.h"
 #include "fixed_clock.h"
+#include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/stop.h"
-#include "run/run_context.h"
 #include "scripted_keys.h"
 
 namespace quorv::fuzz {
@@ -40,9 +43,9 @@ void MakeWorkDir(const std::string& relative);
 // The bytes as the whole file `relative`, replacing what it held.
 void WriteWorkFile(const std::string& relative, std::string_view bytes);
 
-// A run context of its own for one input: a clock that stands still, no keys, the log closed (so
-// that nothing grows from one input to the next). Its end checks that the input left no file
-// open.
+// The parts of a run of its own for one input: a clock that stands still, no keys, the log closed
+// (so that nothing grows from one input to the next), an empty configuration, TIC and downlink
+// table. Its end checks that the input left no file open.
 class FuzzContext {
  public:
   FuzzContext();
@@ -50,13 +53,14 @@ class FuzzContext {
   FuzzContext(const FuzzContext&) = delete;
   FuzzContext& operator=(const FuzzContext&) = delete;
 
-  RunContext& ctx() { return ctx_; }
-
- private:
-  Console console_;
-  FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
-  ScriptedKeys keys_{""};
-  RunContext ctx_{console_, clock_, keys_};
+  Console console;
+  FixedClock clock{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
+  ScriptedKeys keys{""};
+  LogFile log{clock};
+  Configuration config;
+  TicLines ticLines;
+  TicRecord tic;
+  DownlinkList downlinks;
 };
 
 // Runs `step`. The program's own ways of ending a run (an error level, a run-time failure) are

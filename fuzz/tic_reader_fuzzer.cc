@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kInbound[] = "IN/";
 
-void CheckRead(const RunContext& ctx, TicReadStatus status, std::string_view input) {
+void CheckRead(const FuzzContext& ctx, TicReadStatus status, std::string_view input) {
   Check(ctx.ticLines.count() <= kMaxTicBytes, "more lines than the TIC bound holds bytes");
   for (const std::string& line : ctx.ticLines.lines) {
     Check(line.size() <= kMaxTextLine, "a line longer than 255 characters");
@@ -46,7 +46,7 @@ void CheckRead(const RunContext& ctx, TicReadStatus status, std::string_view inp
   Check(sizeOfAnEntry, "an arrived file's size is none of the inbound's entries of that name");
 }
 
-bool SameRead(const RunContext& a, const RunContext& b) {
+bool SameRead(const FuzzContext& a, const FuzzContext& b) {
   const TicRecord& x = a.tic;
   const TicRecord& y = b.tic;
   return a.ticLines.lines == b.ticLines.lines && x.area == y.area && x.file == y.file &&
@@ -80,15 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWorkFile(std::string(kInbound) + "FUZZ.TIC", input);
   WriteWorkFile(std::string(kInbound) + "fuzz_2.tic", input);
   FuzzContext byName;
-  byName.ctx().settings.ticDir = WorkDir() + kInbound;
+  byName.config.settings.ticDir = WorkDir() + kInbound;
   FuzzContext byStored;
-  byStored.ctx().settings.ticDir = WorkDir() + kInbound;
+  byStored.config.settings.ticDir = WorkDir() + kInbound;
   IgnoringStops([&] {
-    TicReadStatus named = ReadTic(byName.ctx(), "FUZZ.TIC");
-    CheckRead(byName.ctx(), named, input);
-    TicReadStatus stored = ReadTic(byStored.ctx(), "FUZZ_2.TIC", "fuzz_2.tic");
-    CheckRead(byStored.ctx(), stored, input);
-    Check(named == stored && SameRead(byName.ctx(), byStored.ctx()),
+    TicReadStatus named = ReadTic(byName.config.settings, byName.log, byName.ticLines, byName.tic,
+                                  "FUZZ.TIC");
+    CheckRead(byName, named, input);
+    TicReadStatus stored = ReadTic(byStored.config.settings, byStored.log, byStored.ticLines,
+                                   byStored.tic, "FUZZ_2.TIC", "fuzz_2.tic");
+    CheckRead(byStored, stored, input);
+    Check(named == stored && SameRead(byName, byStored),
           "the stored name changed the read");
   });
   return 0;

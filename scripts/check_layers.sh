@@ -3,7 +3,7 @@
 # own folder and of the folders below it, never of one above. Prints each include that runs up a
 # floor as FILE:LINE, each folder that has no floor, and fails if it found any.
 #   scripts/check_layers.sh [ROOT]   the tree whose src/ is checked (this one when not given)
-# The build runs it with -DQUORV_LAYER_CHECK=ON, CTest as the test layer_check.
+# Every build runs it (QUORV_LAYER_CHECK, on by default), CTest as the test layer_check.
 set -eu
 root="${1:-$(dirname "$0")/..}"
 cd "$root"

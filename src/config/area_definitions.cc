@@ -1,10 +1,10 @@
 #include "config/area_definitions.h"
 
 #include "log/log_file.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/text.h"
 
 namespace quorv {
@@ -21,7 +21,7 @@ std::string UpperValue(std::string_view keyword, const std::string& line) {
 }
 
 // TriBBS wants a FILES.LST in every area directory; an existing one is not touched.
-void EnsureFileList(RunContext& ctx, const std::string& path) {
+void EnsureFileList(Console& console, LogFile& log, const std::string& path) {
   const std::string listName = path + "FILES.LST";
   fs::File file;
   int error = fs::File::Open(listName, fs::File::Mode::kRead, &file);
@@ -30,8 +30,8 @@ void EnsureFileList(RunContext& ctx, const std::string& path) {
     error = fs::File::Open(listName, fs::File::Mode::kCreateNew, &file);
   }
   if (error == kDosPathNotFound) {
-    ctx.console.WriteLine("Invalid path -> " + path);
-    ctx.log.LogEntry(kMarkFailure, "Invalid path in areas def. -> " + path);
+    console.WriteLine("Invalid path -> " + path);
+    log.LogEntry(kMarkFailure, "Invalid path in areas def. -> " + path);
     StopRun(kLevelBadPath);
   }
   // Read, or made empty: a failed close loses nothing.
@@ -58,7 +58,8 @@ std::string UnusableAreaPath(const Settings& settings, const std::string& path) 
 
 }  // namespace
 
-void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
+void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& lines,
+                         Configuration& config) {
   size_t i = 0;
   while (true) {
     do {
@@ -79,7 +80,7 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
       uplink = UpperValue("UPLINK", *line);
       line = &ConfigLineAt(lines, ++i);
     }
-    ctx.uplinks.AddUplink(uplink);
+    config.uplinks.AddUplink(uplink);
 
     if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
 
@@ -90,31 +91,30 @@ void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines) {
 
     if (Contains(*line, "PATH")) {
       area.path = WithSeparator(UpperValue("PATH", *line));
-      std::string unusable = UnusableAreaPath(ctx.settings, area.path);
+      std::string unusable = UnusableAreaPath(config.settings, area.path);
       if (!unusable.empty()) {
-        ctx.console.WriteLine("problems with areas - unusable PATH");
-        ctx.console.WriteLine("the PATH in the " + area.tag + " definition " + unusable + ".");
-        ctx.log.LogEntry(kMarkFailure,
-                         "Unusable PATH in areas def. " + area.tag + " - " + unusable);
+        console.WriteLine("problems with areas - unusable PATH");
+        console.WriteLine("the PATH in the " + area.tag + " definition " + unusable + ".");
+        log.LogEntry(kMarkFailure, "Unusable PATH in areas def. " + area.tag + " - " + unusable);
         StopRun(kLevelNoAreaPath);
       }
-      EnsureFileList(ctx, area.path);
+      EnsureFileList(console, log, area.path);
     } else if (Contains(*line, "PASSTHRU")) {
       area.path = std::string(kPassThroughPath);
     } else {
-      ctx.console.WriteLine("problems with areas - unable to find either");
-      ctx.console.WriteLine("a PATH or PASSTHRU keyword in the " + area.tag + " definition.");
+      console.WriteLine("problems with areas - unable to find either");
+      console.WriteLine("a PATH or PASSTHRU keyword in the " + area.tag + " definition.");
       StopRun(kLevelNoAreaPath);
     }
 
     line = &ConfigLineAt(lines, ++i);
     if (!Contains(*line, "PASSWORD")) {
-      ctx.console.WriteLine("problems with areas - unable to find");
-      ctx.console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
+      console.WriteLine("problems with areas - unable to find");
+      console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
       StopRun(kLevelNoAreaPassword);
     }
     area.password = LeftChars(UpperValue("PASSWORD", *line), kMaxAreaPassword);
-    ctx.areas.AddArea(area);
+    config.areas.AddArea(area);
   }
 }
 

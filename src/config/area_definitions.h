@@ -6,13 +6,15 @@
 #pragma once
 
 #include "config/config_lines.h"
-#include "run/run_context.h"
+#include "config/configuration.h"
 
 namespace quorv {
 
-// Fills ctx.areas and ctx.uplinks (one uplink entry per area, empty when the block has none), or
-// ends the run: level 3 for an area directory that does not exist, 5 for a block without PATH or
-// PASSTHRU, 11 for one without PASSWORD.
-void ReadAreaDefinitions(RunContext& ctx, const ConfigLines& lines);
+// Fills config.areas and config.uplinks (one uplink entry per area, empty when the block has none)
+// and checks the area directories against config.settings, or ends the run: level 3 for an area
+// directory that does not exist, 5 for a block without PATH or PASSTHRU, 11 for one without
+// PASSWORD.
+void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& lines,
+                         Configuration& config);
 
 }  // namespace quorv

@@ -11,8 +11,8 @@
 namespace quorv {
 namespace {
 
-using test::ContextTestBed;
 using test::StopLevel;
+using test::TestBed;
 
 struct Area {
   std::string tag;
@@ -103,22 +103,24 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {"problems with areas - unable to find", "a PASSWORD keyword in the FIDO definition."}},
   };
   for (const Case& c : kCases) {
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("files/nodediff");
     bed.MakeDir("files/area/passthru");
-    EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.ctx, c.lines); }), c.level) << c.name;
-    ASSERT_EQ(bed.ctx.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
+    EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.console, bed.log, c.lines, bed.config); }),
+              c.level)
+        << c.name;
+    ASSERT_EQ(bed.config.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
     for (size_t i = 0; i < c.areas.size(); ++i) {
-      const AreaRecord& got = *bed.ctx.areas.ElementAt(static_cast<int32_t>(i + 1));
+      const AreaRecord& got = *bed.config.areas.ElementAt(static_cast<int32_t>(i + 1));
       EXPECT_EQ(got.tag, c.areas[i].tag) << c.name;
       EXPECT_EQ(got.path, c.areas[i].path) << c.name;
       EXPECT_EQ(got.password, c.areas[i].password) << c.name;
       EXPECT_EQ(got.sendTo, c.areas[i].sendTo) << c.name;
       EXPECT_EQ(got.tagIsPrefix, c.areas[i].prefix) << c.name;
     }
-    ASSERT_EQ(bed.ctx.uplinks.Count(), static_cast<int32_t>(c.uplinks.size())) << c.name;
+    ASSERT_EQ(bed.config.uplinks.Count(), static_cast<int32_t>(c.uplinks.size())) << c.name;
     for (size_t i = 0; i < c.uplinks.size(); ++i) {
-      EXPECT_EQ(bed.ctx.uplinks.UplinkAt(static_cast<int16_t>(i + 1)), c.uplinks[i]) << c.name;
+      EXPECT_EQ(bed.config.uplinks.UplinkAt(static_cast<int16_t>(i + 1)), c.uplinks[i]) << c.name;
     }
     EXPECT_EQ(bed.Screen(), c.screen) << c.name;
     EXPECT_EQ(bed.LogLines(), std::vector<std::string>{}) << c.name;
@@ -128,16 +130,17 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
 // No value is cut: a SENDTO whose last address starts near column 80 sends to that address, and a
 // long PATH is the directory it names, not a prefix of it.
 TEST(ReadAreaDefinitionsTest, ValuesPastColumnEightyAreWhole) {
-  ContextTestBed bed;
+  TestBed bed;
   const std::string deep = "files/" + std::string(70, 'd') + "/" + std::string(70, 'e');
   bed.MakeDir(deep);
   bed.MakeDir("files/" + std::string(70, 'd') + "/" + std::string(20, 'e'));
   const std::string sendTo =
       "2:250/1 2:250/2 2:250/3 2:250/4 2:250/5 2:250/6 2:250/7 2:250/8 2:250/9 2:250/1234";
-  ReadAreaDefinitions(bed.ctx, {"AREA UTIL", "SENDTO " + sendTo, "PATH " + deep, "PASSWORD a"});
-  ASSERT_EQ(bed.ctx.areas.Count(), 1);
-  EXPECT_EQ(bed.ctx.areas.ElementAt(1)->sendTo, sendTo);
-  EXPECT_EQ(bed.ctx.areas.ElementAt(1)->path, UpperCase(deep) + "/");
+  ReadAreaDefinitions(bed.console, bed.log,
+                      {"AREA UTIL", "SENDTO " + sendTo, "PATH " + deep, "PASSWORD a"}, bed.config);
+  ASSERT_EQ(bed.config.areas.Count(), 1);
+  EXPECT_EQ(bed.config.areas.ElementAt(1)->sendTo, sendTo);
+  EXPECT_EQ(bed.config.areas.ElementAt(1)->path, UpperCase(deep) + "/");
   EXPECT_TRUE(test::Exists(bed.dir / deep / "FILES.LST"));
 }
 
@@ -160,20 +163,21 @@ TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("prog/WORK");
     bed.MakeDir("prog/TICS");
     bed.MakeDir("prog/sub");
     bed.MakeDir("files");
     std::filesystem::create_directory_symlink(bed.dir / "prog" / "WORK", bed.dir / "towork");
     std::filesystem::create_directory_symlink(bed.dir / "prog", bed.dir / "toprog");
-    bed.ctx.settings.quorvDir = bed.dir.str() + "/prog/";
+    bed.config.settings.quorvDir = bed.dir.str() + "/prog/";
     const std::string why = c.why;
-    EXPECT_EQ(
-        StopLevel([&] {
-          ReadAreaDefinitions(bed.ctx, {"AREA UTIL", std::string("PATH ") + c.path, "PASSWORD a"});
-        }),
-        why.empty() ? 0 : 5);
+    EXPECT_EQ(StopLevel([&] {
+                ReadAreaDefinitions(bed.console, bed.log,
+                                    {"AREA UTIL", std::string("PATH ") + c.path, "PASSWORD a"},
+                                    bed.config);
+              }),
+              why.empty() ? 0 : 5);
     if (why.empty()) continue;
     EXPECT_EQ(bed.Screen(),
               (std::vector<std::string>{"problems with areas - unusable PATH",
@@ -185,13 +189,14 @@ TEST(ReadAreaDefinitionsTest, AProgramDirectoryIsRefusedWhereverItsPathLeads) {
 }
 
 TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("files/new");
   test::WriteFile(bed.dir / "files/old/FILES.LST", "OLD.ZIP  list\r\n");
-  ReadAreaDefinitions(bed.ctx,
+  ReadAreaDefinitions(bed.console, bed.log,
                       {"AREA NEW", "PATH files/new", "PASSWORD a", "AREA OLD", "PATH files/old",
-                       "PASSWORD b", "AREA PASS", "PASSTHRU", "PASSWORD c"});
-  EXPECT_EQ(bed.ctx.areas.Count(), 3);
+                       "PASSWORD b", "AREA PASS", "PASSTHRU", "PASSWORD c"},
+                      bed.config);
+  EXPECT_EQ(bed.config.areas.Count(), 3);
   EXPECT_TRUE(test::Exists(bed.dir / "files/new/FILES.LST"));
   EXPECT_EQ(test::ReadFile(bed.dir / "files/new/FILES.LST"), "");
   EXPECT_EQ(test::ReadFile(bed.dir / "files/old/FILES.LST"), "OLD.ZIP  list\r\n");
@@ -199,10 +204,11 @@ TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
 }
 
 TEST(ReadAreaDefinitionsTest, MissingAreaDirectoryStopsWithLevelThree) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("files");
   EXPECT_EQ(StopLevel([&] {
-              ReadAreaDefinitions(bed.ctx, {"AREA UTIL", "PATH files/none", "PASSWORD a"});
+              ReadAreaDefinitions(bed.console, bed.log,
+                                  {"AREA UTIL", "PATH files/none", "PASSWORD a"}, bed.config);
             }),
             3);
   EXPECT_EQ(bed.Screen(), (std::vector<std::string>{"Invalid path -> FILES/NONE/"}));

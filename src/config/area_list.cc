@@ -29,14 +29,11 @@ bool AreaList::CurrentAreaIsPrefix() const {
   return area != nullptr && area->tagIsPrefix;
 }
 
-int32_t LookupArea(AreaList& areas, std::string_view tag) {
+int32_t LookupArea(const AreaList& areas, std::string_view tag) {
   for (int32_t i = 1; i <= areas.Count(); ++i) {
     const AreaRecord& area = *areas.ElementAt(i);
     bool match = area.tagIsPrefix ? tag.starts_with(area.tag) : tag == area.tag;
-    if (match) {
-      areas.GoTo(i);
-      return i;
-    }
+    if (match) return i;
   }
   return 0;
 }

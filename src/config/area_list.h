@@ -1,6 +1,7 @@
 // The file areas of the configuration, in the order of their blocks; an area's position is its
-// area number. The lookups walk the areas with AreaTag(1), AreaTag(2), ... and stop on the match,
-// so the cursor rests on the found area and the CurrentArea... getters describe it.
+// area number. AreaTag(i) and AreaPath(i) move the cursor to i, and the CurrentArea... getters
+// describe the area under it; LookupArea only reads, so a loaded configuration is searched as a
+// constant.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ class AreaList : public RecordList<AreaRecord> {
 };
 
 // The 1-based position of the first area that `tag` belongs to (a prefix area takes every tag that
-// begins with its own), 0 when none does. Leaves the table's cursor on the found area.
-int32_t LookupArea(AreaList& areas, std::string_view tag);
+// begins with its own), 0 when none does. The table's cursor stays where it is.
+int32_t LookupArea(const AreaList& areas, std::string_view tag);
 
 }  // namespace quorv

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_context.h"
+#include "config/settings.h"
+#include "log/log_file.h"
+#include "platform/console.h"
 
 namespace quorv {
 
@@ -54,11 +56,11 @@ size_t FindConfigKeyword(const ConfigLines& lines, std::string_view keyword);
 
 // The keyword's value (KeywordValue) in its case; empty when absent. A required keyword that is
 // absent or has an empty value ends the run through KeywordMissing.
-std::string ConfigKeyword(RunContext& ctx, const ConfigLines& lines, std::string_view keyword,
+std::string ConfigKeyword(Console& console, const ConfigLines& lines, std::string_view keyword,
                           bool required);
 
 // Reports the keyword (as passed, with its trailing blank) and ends the run with level 6.
-[[noreturn]] void KeywordMissing(RunContext& ctx, std::string_view keyword);
+[[noreturn]] void KeywordMissing(Console& console, std::string_view keyword);
 
 // A flag keyword as the configuration sets it. The first line that begins with the flag decides:
 // the flag alone, or followed by YES, ON, TRUE or 1, is on; followed by NO, OFF, FALSE or 0 (any
@@ -71,9 +73,9 @@ struct FlagSetting {
 };
 FlagSetting ReadFlag(const ConfigLines& lines, std::string_view flag);
 
-// Fills ctx.settings from the global keywords, or ends the run with level 3, 6 or 10. A flag
-// followed by a value that is no flag value is reported in the log.
-void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines);
+// The settings of the global keywords, or ends the run with level 3, 6 or 10. A flag followed by
+// a value that is no flag value is reported in the log.
+Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& lines);
 
 // Puts the description file names in place of "!2!" and finds the program: the first word as
 // written, else with ".EXE", else with ".COM" appended (the last two leave two blanks before the

@@ -9,10 +9,10 @@
 #include "config/config_lines.h"
 #include "config/node_definitions.h"
 #include "log/log_file.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
-#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 
@@ -50,9 +50,9 @@ bool OneOf(const std::string& word, std::span<const std::string_view> words) {
 }
 
 // A directory setting with its separator; a given directory that does not exist ends the run.
-std::string CheckedDirectory(RunContext& ctx, const ConfigLines& lines, std::string_view keyword,
+std::string CheckedDirectory(Console& console, const ConfigLines& lines, std::string_view keyword,
                              bool required) {
-  std::string dir = WithSeparator(ConfigKeyword(ctx, lines, keyword, required));
+  std::string dir = WithSeparator(ConfigKeyword(console, lines, keyword, required));
   if (!dir.empty() && !DirectoryExists(dir)) StopRun(kLevelBadPath);
   return dir;
 }
@@ -60,25 +60,24 @@ std::string CheckedDirectory(RunContext& ctx, const ConfigLines& lines, std::str
 // Ends the run for a configuration that cannot be used as it stands, reported as a missing
 // keyword is (the problem blinking on the console) with the reason on the line after it, both in
 // the log too, so that a run from a scheduler leaves the words behind.
-[[noreturn]] void RefuseConfiguration(RunContext& ctx, const std::string& problem,
+[[noreturn]] void RefuseConfiguration(Console& console, LogFile& log, const std::string& problem,
                                       const std::string& reason) {
-  Console& console = ctx.console;
   console.WriteLine();
   console.WriteLine();
   console.SetColours(kWhite + kBlink, kBlack);
   console.WriteLine(problem + "!!");
   console.SetColours(kLightGrey, kBlack);
   console.WriteLine(reason);
-  ctx.log.LogEntry(kMarkFailure, problem);
-  ctx.log.LogLine("            " + reason);
+  log.LogEntry(kMarkFailure, problem);
+  log.LogLine("            " + reason);
   StopRun(kLevelKeywordMissing);
 }
 
 // A line is never cut: a cut SENDTO sends to a stranger, a cut PATH may name another directory.
-void RefuseLongLines(RunContext& ctx, const ConfigLines& lines) {
+void RefuseLongLines(Console& console, LogFile& log, const ConfigLines& lines) {
   for (size_t n = 1; n <= lines.size(); ++n) {
     if (ConfigLineAt(lines, n).size() <= kMaxConfigLine) continue;
-    RefuseConfiguration(ctx,
+    RefuseConfiguration(console, log,
                         "Line " + std::to_string(lines.FileLineNumber(n)) +
                             " of the configuration file is longer than " +
                             std::to_string(kMaxConfigLine) + " characters",
@@ -90,21 +89,23 @@ void RefuseLongLines(RunContext& ctx, const ConfigLines& lines) {
 // ADDRESS they would come "From 0:0/0" (and flow files land in an outbound that binkd never
 // reads), without MAILDIR or OUTBOUND the attaches would be written into WORK. So a run that may
 // send (an area has downlinks, or a hatch is asked for) needs both.
-void RequireSendingKeywords(RunContext& ctx) {
+void RequireSendingKeywords(Console& console, LogFile& log, const Configuration& config,
+                            bool hatchMode) {
   std::string sender;
-  for (int32_t i = 1; i <= ctx.areas.Count() && sender.empty(); ++i) {
-    const AreaRecord& area = *ctx.areas.ElementAt(i);
+  for (int32_t i = 1; i <= config.areas.Count() && sender.empty(); ++i) {
+    const AreaRecord& area = *config.areas.ElementAt(i);
     if (!area.sendTo.empty()) sender = "Area " + area.tag + " has downlinks (SENDTO): files go out";
   }
-  if (sender.empty() && ctx.flags.hatchMode) sender = "A hatch sends files out";
+  if (sender.empty() && hatchMode) sender = "A hatch sends files out";
   if (sender.empty()) return;
-  const Settings& s = ctx.settings;
+  const Settings& s = config.settings;
   if (s.address.empty()) {
-    RefuseConfiguration(ctx, "Keyword 'ADDRESS ' not found in config file",
+    RefuseConfiguration(console, log, "Keyword 'ADDRESS ' not found in config file",
                         sender + " from this system's ADDRESS.");
   }
   if (s.mailDir.empty() && s.outbound.empty()) {
-    RefuseConfiguration(ctx, "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file",
+    RefuseConfiguration(console, log,
+                        "Keywords 'MAILDIR ' and 'OUTBOUND ' not found in config file",
                         sender + " through MAILDIR or OUTBOUND.");
   }
 }
@@ -154,17 +155,16 @@ size_t FindConfigKeyword(const ConfigLines& lines, std::string_view keyword) {
   return 0;
 }
 
-std::string ConfigKeyword(RunContext& ctx, const ConfigLines& lines, std::string_view keyword,
+std::string ConfigKeyword(Console& console, const ConfigLines& lines, std::string_view keyword,
                           bool required) {
   size_t n = FindConfigKeyword(lines, keyword);
-  if (n == 0 && required) KeywordMissing(ctx, keyword);
+  if (n == 0 && required) KeywordMissing(console, keyword);
   std::string value = n == 0 ? std::string() : KeywordValue(keyword, ConfigLineAt(lines, n));
-  if (value.empty() && required) KeywordMissing(ctx, keyword);
+  if (value.empty() && required) KeywordMissing(console, keyword);
   return value;
 }
 
-void KeywordMissing(RunContext& ctx, std::string_view keyword) {
-  Console& console = ctx.console;
+void KeywordMissing(Console& console, std::string_view keyword) {
   console.WriteLine();
   console.WriteLine();
   console.SetColours(kWhite + kBlink, kBlack);
@@ -210,62 +210,66 @@ void CheckArchiverCommand(std::string& command) {
   }
 }
 
-void ReadGlobalSettings(RunContext& ctx, const ConfigLines& lines) {
-  Settings& s = ctx.settings;
-  s.address = ConfigKeyword(ctx, lines, "ADDRESS ", false);
-  s.mailDir = CheckedDirectory(ctx, lines, "MAILDIR ", false);
-  s.outbound = CheckedDirectory(ctx, lines, "OUTBOUND ", false);
-  s.ticDir = CheckedDirectory(ctx, lines, "TICDIR ", true);
-  s.quorvDir = CheckedDirectory(ctx, lines, "QUORV ", true);
-  s.tribbsDir = CheckedDirectory(ctx, lines, "TRIBBS ", false);
+Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& lines) {
+  Settings s;
+  s.address = ConfigKeyword(console, lines, "ADDRESS ", false);
+  s.mailDir = CheckedDirectory(console, lines, "MAILDIR ", false);
+  s.outbound = CheckedDirectory(console, lines, "OUTBOUND ", false);
+  s.ticDir = CheckedDirectory(console, lines, "TICDIR ", true);
+  s.quorvDir = CheckedDirectory(console, lines, "QUORV ", true);
+  s.tribbsDir = CheckedDirectory(console, lines, "TRIBBS ", false);
   for (int k = 0; k < kArchiverKeywordCount; ++k) {
-    std::string command = ConfigKeyword(ctx, lines, kArchiverKeywords[k], false);
+    std::string command = ConfigKeyword(console, lines, kArchiverKeywords[k], false);
     if (!command.empty()) CheckArchiverCommand(command);
     s.archivers[k] = command;
   }
-  s.badDir = WithSeparator(ConfigKeyword(ctx, lines, "BADDIR ", false));
+  s.badDir = WithSeparator(ConfigKeyword(console, lines, "BADDIR ", false));
   if (!s.badDir.empty() && !DirectoryExists(s.badDir)) s.badDir.clear();
   for (const FlagKeyword& flag : kFlagKeywords) {
     FlagSetting setting = ReadFlag(lines, flag.keyword);
     s.*flag.setting = setting.on;
     if (setting.unknownValue) {
       const std::string keyword(flag.keyword);
-      ctx.log.LogEntry(kMarkFailure, keyword + " in line " +
-                                         std::to_string(setting.fileLineNumber) +
-                                         " of the configuration: unknown value '" +
-                                         *setting.unknownValue + "', taken as on");
-      ctx.log.LogLine("            NO, OFF, FALSE or 0 after a flag turns it off.");
+      log.LogEntry(kMarkFailure, keyword + " in line " + std::to_string(setting.fileLineNumber) +
+                                     " of the configuration: unknown value '" +
+                                     *setting.unknownValue + "', taken as on");
+      log.LogLine("            NO, OFF, FALSE or 0 after a flag turns it off.");
     }
   }
 
   int64_t gmt = 0;
-  if (ParseWholeNumber(ConfigKeyword(ctx, lines, "GMT ", false), &gmt) && gmt >= -kMaxGmtOffset &&
-      gmt <= kMaxGmtOffset) {
+  if (ParseWholeNumber(ConfigKeyword(console, lines, "GMT ", false), &gmt) &&
+      gmt >= -kMaxGmtOffset && gmt <= kMaxGmtOffset) {
     s.gmt = static_cast<int32_t>(gmt);
   } else {
     s.gmt = 0;
   }
 
-  std::string status = UpperCase(ConfigKeyword(ctx, lines, "MAILSTATUS ", false));
+  std::string status = UpperCase(ConfigKeyword(console, lines, "MAILSTATUS ", false));
   // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.
   const Flavour mailStatus = ParseFlavour(status);
   s.mailStatus = mailStatus == Flavour::kDirect ? Flavour::kNormal : mailStatus;
+  return s;
 }
 
-void LoadConfiguration(RunContext& ctx, const std::string& fileName) {
-  ctx.console.SetColours(kRed, kBlack);
-  ctx.console.Write("\xFE Opening the configuration file...");
+Configuration LoadConfiguration(Console& console, LogFile& log, const std::string& fileName,
+                                bool hatchMode) {
+  console.SetColours(kRed, kBlack);
+  console.Write("\xFE Opening the configuration file...");
   // The table is released on every way out, a stop included, with this local.
   ConfigLines lines;
   if (!LoadConfigLines(fileName, &lines)) {
-    ctx.console.WriteLine("Error!! File not found!!");
+    console.WriteLine("Error!! File not found!!");
     StopRun(kLevelNoConfiguration);
   }
-  RefuseLongLines(ctx, lines);
-  ReadGlobalSettings(ctx, lines);
-  ReadAreaDefinitions(ctx, lines);
-  ReadNodeDefinitions(ctx.nodes, lines);
-  RequireSendingKeywords(ctx);
+  RefuseLongLines(console, log, lines);
+  Configuration config;
+  config.fileName = fileName;
+  config.settings = ReadGlobalSettings(console, log, lines);
+  ReadAreaDefinitions(console, log, lines, config);
+  ReadNodeDefinitions(config.nodes, lines);
+  RequireSendingKeywords(console, log, config, hatchMode);
+  return config;
 }
 
 }  // namespace quorv

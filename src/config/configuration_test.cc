@@ -12,8 +12,8 @@
 namespace quorv {
 namespace {
 
-using test::ContextTestBed;
 using test::StopLevel;
+using test::TestBed;
 
 TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
   struct Case {
@@ -36,17 +36,17 @@ TEST(ConfigKeywordTest, KeywordsStartInTheFirstColumnInAnyCase) {
       {"empty table", {}, "TICDIR ", 0, ""},
   };
   for (const Case& c : kCases) {
-    ContextTestBed bed;
+    TestBed bed;
     EXPECT_EQ(FindConfigKeyword(c.lines, c.keyword), c.line) << c.name;
-    EXPECT_EQ(ConfigKeyword(bed.ctx, c.lines, c.keyword, false), c.value) << c.name;
+    EXPECT_EQ(ConfigKeyword(bed.console, c.lines, c.keyword, false), c.value) << c.name;
   }
 }
 
 TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
   const ConfigLines kTables[] = {{}, {"TICDIR"}, {"TICDIR   ; later"}, {" TICDIR /in"}};
   for (const ConfigLines& lines : kTables) {
-    ContextTestBed bed;
-    EXPECT_EQ(StopLevel([&] { ConfigKeyword(bed.ctx, lines, "TICDIR ", true); }), 6);
+    TestBed bed;
+    EXPECT_EQ(StopLevel([&] { ConfigKeyword(bed.console, lines, "TICDIR ", true); }), 6);
     EXPECT_EQ(bed.Screen(),
               (std::vector<std::string>{"", "", "Keyword 'TICDIR ' not found in config file!!"}));
     EXPECT_EQ(bed.console.CellAt(1, 3).attribute, kWhite + kBlink);
@@ -55,7 +55,7 @@ TEST(ConfigKeywordTest, RequiredKeywordAbsentOrEmptyStopsWithLevelSix) {
 }
 
 TEST(LoadConfigLinesTest, StoresEveryLineButCommentsWholeWithItsNumberInTheFile) {
-  ContextTestBed bed;
+  TestBed bed;
   std::string longLine = "ADDRESS " + std::string(72, 'x') + "TAIL";
   std::string tooLong(300, 'y');
   std::string bytes = "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" + longLine +
@@ -116,7 +116,7 @@ TEST(CheckArchiverCommandTest, FindsTheProgramAndNamesTheDescriptionFiles) {
       {"the DOS search path is not searched", {}, "PKUNZIP !1! !2!", ""},
   };
   for (const Case& c : kCases) {
-    ContextTestBed bed;
+    TestBed bed;
     test::ScopedEnv drive("QUORV_DRIVE_E", bed.dir.str());
     for (const std::string& f : c.files) test::WriteFile(bed.dir / f, "");
     std::string command = c.command;
@@ -131,7 +131,7 @@ TEST(CheckArchiverCommandTest, FindsTheProgramAndNamesTheDescriptionFiles) {
 }
 
 TEST(CheckArchiverCommandTest, LinuxProgramIsFoundThoughTheWordIsUpperCased) {
-  ContextTestBed bed;
+  TestBed bed;
   test::WriteFile(bed.dir / "bin" / "unzip", "");
   std::string command = bed.dir.str() + "/bin/unzip -o -j -C !1! !2!";
   EXPECT_EQ(StopLevel([&] { CheckArchiverCommand(command); }), 0);
@@ -139,7 +139,7 @@ TEST(CheckArchiverCommandTest, LinuxProgramIsFoundThoughTheWordIsUpperCased) {
 }
 
 TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("in");
   bed.MakeDir("prog");
   bed.MakeDir("mail");
@@ -162,8 +162,8 @@ TEST(ReadGlobalSettingsTest, EverySettingOfAFullConfiguration) {
       "checkcrc",
       "SECURE yes",
   };
-  ReadGlobalSettings(bed.ctx, lines);
-  const Settings& s = bed.ctx.settings;
+  bed.config.settings = ReadGlobalSettings(bed.console, bed.log, lines);
+  const Settings& s = bed.config.settings;
   EXPECT_EQ(s.address, "2:250/1.0@fidonet");
   // Directories keep the case they were written in and end with their separator.
   EXPECT_EQ(s.mailDir, d + "/Mail/");
@@ -222,11 +222,12 @@ TEST(ReadGlobalSettingsTest, EveryFlagIsOffAfterNoAndReportsAValueItDoesNotKnow)
     for (const Value& value : kValues) {
       const std::string line = std::string(flag.keyword) + value.text;
       SCOPED_TRACE(line);
-      ContextTestBed bed;
+      TestBed bed;
       bed.MakeDir("in");
       // A later line of the same flag does not count: the first one decides.
-      ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "", line, flag.keyword});
-      EXPECT_EQ(bed.ctx.settings.*flag.setting, value.on);
+      bed.config.settings = ReadGlobalSettings(bed.console, bed.log,
+                                               {"TICDIR in", "QUORV .", "", line, flag.keyword});
+      EXPECT_EQ(bed.config.settings.*flag.setting, value.on);
       std::vector<std::string> log;
       if (value.reported != nullptr) {
         log = {"! 09:05:03  " + std::string(flag.keyword) +
@@ -240,7 +241,7 @@ TEST(ReadGlobalSettingsTest, EveryFlagIsOffAfterNoAndReportsAValueItDoesNotKnow)
 }
 
 TEST(ReadFlagTest, NamesTheLineOfTheFileThatSetsTheFlag) {
-  ContextTestBed bed;
+  TestBed bed;
   test::WriteFile(bed.dir / "QUORV.CFG", test::CrLf({"; comment", "OVERWRITE", "; comment",
                                                      "ORPHAN perhaps", "SECURE off"}));
   ConfigLines lines;
@@ -282,11 +283,12 @@ TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
       {"MAILSTATUS direct", 0, kNormal},
   };
   for (const Case& c : kCases) {
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("in");
-    ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", c.line});
-    EXPECT_EQ(bed.ctx.settings.gmt, c.gmt) << c.line;
-    EXPECT_EQ(bed.ctx.settings.mailStatus, c.mailStatus) << c.line;
+    bed.config.settings =
+        ReadGlobalSettings(bed.console, bed.log, {"TICDIR in", "QUORV .", c.line});
+    EXPECT_EQ(bed.config.settings.gmt, c.gmt) << c.line;
+    EXPECT_EQ(bed.config.settings.mailStatus, c.mailStatus) << c.line;
   }
 }
 
@@ -311,31 +313,38 @@ TEST(ReadGlobalSettingsTest, StopsAtTheFirstBadSetting) {
       {"a good minimum", {"TICDIR in", "QUORV ."}, 0},
   };
   for (const Case& c : kCases) {
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("in");
-    EXPECT_EQ(StopLevel([&] { ReadGlobalSettings(bed.ctx, c.lines); }), c.level) << c.name;
+    EXPECT_EQ(
+        StopLevel([&] { bed.config.settings = ReadGlobalSettings(bed.console, bed.log, c.lines); }),
+        c.level)
+        << c.name;
   }
 }
 
 TEST(ReadGlobalSettingsTest, OutboundIsAnExistingDirectoryLikeMaildir) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("in");
   bed.MakeDir("outb");
-  ReadGlobalSettings(bed.ctx, {"TICDIR in", "QUORV .", "OUTBOUND " + bed.dir.str() + "/Outb"});
-  EXPECT_EQ(bed.ctx.settings.outbound, bed.dir.str() + "/Outb/");
-  ContextTestBed unset;
+  bed.config.settings = ReadGlobalSettings(
+      bed.console, bed.log, {"TICDIR in", "QUORV .", "OUTBOUND " + bed.dir.str() + "/Outb"});
+  EXPECT_EQ(bed.config.settings.outbound, bed.dir.str() + "/Outb/");
+  TestBed unset;
   unset.MakeDir("in");
-  ReadGlobalSettings(unset.ctx, {"TICDIR in", "QUORV ."});
-  EXPECT_EQ(unset.ctx.settings.outbound, "");
+  unset.config.settings = ReadGlobalSettings(unset.console, unset.log, {"TICDIR in", "QUORV ."});
+  EXPECT_EQ(unset.config.settings.outbound, "");
   EXPECT_EQ(StopLevel([&] {
-              ReadGlobalSettings(unset.ctx, {"TICDIR in", "OUTBOUND nothere"});
+              unset.config.settings =
+                  ReadGlobalSettings(unset.console, unset.log, {"TICDIR in", "OUTBOUND nothere"});
             }),
             3);
 }
 
 TEST(LoadConfigurationTest, MissingFileStopsWithLevelTwo) {
-  ContextTestBed bed;
-  EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), 2);
+  TestBed bed;
+  EXPECT_EQ(
+      StopLevel([&] { bed.config = LoadConfiguration(bed.console, bed.log, "QUORV.CFG", false); }),
+      2);
   EXPECT_EQ(
       bed.Screen(),
       (std::vector<std::string>{"\xFE Opening the configuration file...Error!! File not found!!"}));
@@ -352,7 +361,7 @@ TEST(LoadConfigurationTest, ALineLongerThanTheProgramHoldsIsRefusedByItsNumber) 
   const Case kCases[] = {{"255 characters", 255, 0}, {"256 characters", 256, 6}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("in");
     test::WriteFile(bed.dir / "bin" / "unzip", "");
     std::string zip = "ZIP " + bed.dir.str() + "/bin/unzip -o !1! !2! ";
@@ -360,14 +369,17 @@ TEST(LoadConfigurationTest, ALineLongerThanTheProgramHoldsIsRefusedByItsNumber) 
     zip += tail;
     test::WriteFile(bed.dir / "QUORV.CFG",
                     test::CrLf({"; " + std::string(400, 'c'), "TICDIR in", "QUORV .", zip}));
-    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    EXPECT_EQ(StopLevel([&] {
+                bed.config = LoadConfiguration(bed.console, bed.log, "QUORV.CFG", false);
+              }),
+              c.level);
     if (c.level == 0) {
-      EXPECT_TRUE(bed.ctx.settings.Archiver(ArchiverKeyword::kZip).ends_with("DESC.SDI " + tail))
+      EXPECT_TRUE(bed.config.settings.Archiver(ArchiverKeyword::kZip).ends_with("DESC.SDI " + tail))
           << "the command is whole";
       EXPECT_EQ(bed.LogLines(), std::vector<std::string>{});
       continue;
     }
-    EXPECT_EQ(bed.ctx.settings.ticDir, "") << "nothing of the file is taken";
+    EXPECT_EQ(bed.config.settings.ticDir, "") << "nothing of the file is taken";
     EXPECT_EQ(bed.Screen(),
               (std::vector<std::string>{"\xFE Opening the configuration file...", "",
                                         "Line 4 of the configuration file is longer than 255 "
@@ -439,13 +451,15 @@ TEST(LoadConfigurationTest, SendingNeedsAnAddressAndMaildirOrOutbound) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ContextTestBed bed;
+    TestBed bed;
     bed.MakeDir("in");
     bed.MakeDir("mail");
     bed.MakeDir("outb");
     test::WriteFile(bed.dir / "QUORV.CFG", test::CrLf(with({"TICDIR in", "QUORV ."}, c.lines)));
-    bed.ctx.flags.hatchMode = c.hatch;
-    EXPECT_EQ(StopLevel([&] { LoadConfiguration(bed.ctx, "QUORV.CFG"); }), c.level);
+    EXPECT_EQ(StopLevel([&] {
+                bed.config = LoadConfiguration(bed.console, bed.log, "QUORV.CFG", c.hatch);
+              }),
+              c.level);
     std::vector<std::string> screen = {"\xFE Opening the configuration file..."};
     std::vector<std::string> log;
     if (!c.screen.empty()) {
@@ -460,18 +474,18 @@ TEST(LoadConfigurationTest, SendingNeedsAnAddressAndMaildirOrOutbound) {
 }
 
 TEST(LoadConfigurationTest, ReadsSettingsAreasAndNodes) {
-  ContextTestBed bed;
+  TestBed bed;
   bed.MakeDir("in");
   bed.MakeDir("files/util");
   test::WriteFile(
       bed.dir / "QUORV.CFG",
       test::CrLf({"TICDIR in", "QUORV .", "NODE 2:250/12 crash SECRET", "AREA util",
                   "; the comment does not break the block", "PATH files/util", "PASSWORD pw"}));
-  LoadConfiguration(bed.ctx, "QUORV.CFG");
-  EXPECT_EQ(bed.ctx.settings.ticDir, "in\\");
-  ASSERT_EQ(bed.ctx.areas.Count(), 1);
-  EXPECT_EQ(bed.ctx.areas.AreaPath(1), "FILES/UTIL/");
-  EXPECT_EQ(bed.ctx.nodes.NodePassword("2:250/12"), "SECRET");
+  bed.config = LoadConfiguration(bed.console, bed.log, "QUORV.CFG", false);
+  EXPECT_EQ(bed.config.settings.ticDir, "in\\");
+  ASSERT_EQ(bed.config.areas.Count(), 1);
+  EXPECT_EQ(bed.config.areas.AreaPath(1), "FILES/UTIL/");
+  EXPECT_EQ(bed.config.nodes.NodePassword("2:250/12"), "SECRET");
   EXPECT_EQ(bed.Screen(), (std::vector<std::string>{"\xFE Opening the configuration file..."}));
 }
 

@@ -20,7 +20,7 @@ std::string NodeList::NodeAddressText(int32_t i) {
   return AddressText(*ElementAt(i));
 }
 
-int32_t NodeList::FindNode(const std::string& address) {
+int32_t NodeList::FindNode(const std::string& address) const {
   if (indexStale_) {
     firstPosition_.clear();
     for (int32_t i = 1; i <= Count(); ++i) firstPosition_.emplace(AddressText(*ElementAt(i)), i);
@@ -28,17 +28,15 @@ int32_t NodeList::FindNode(const std::string& address) {
   }
   // The texts of the table always hold a point, so only the wanted address needs one added.
   auto found = firstPosition_.find(PointAddress(address));
-  if (found == firstPosition_.end()) return 0;
-  GoTo(found->second);
-  return found->second;
+  return found == firstPosition_.end() ? 0 : found->second;
 }
 
-std::string NodeList::NodePassword(const std::string& address) {
+std::string NodeList::NodePassword(const std::string& address) const {
   int32_t i = FindNode(address);
   return i == 0 ? std::string() : ElementAt(i)->password;
 }
 
-Flavour NodeList::NodeFlavour(const std::string& address) {
+Flavour NodeList::NodeFlavour(const std::string& address) const {
   int32_t i = FindNode(address);
   return i == 0 ? Flavour::kNormal : ElementAt(i)->flavour;
 }

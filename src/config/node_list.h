@@ -25,11 +25,12 @@ class NodeList : public RecordList<NodeRecord> {
   int AddNode(const NodeRecord& node) { return Add(node); }
   // Moves to i (1 to Count()) and returns zone:net/node.point.
   std::string NodeAddressText(int32_t i);
-  // The position of the first node whose address matches, or 0.
-  int32_t FindNode(const std::string& address);
-  std::string NodePassword(const std::string& address);
+  // The position of the first node whose address matches, or 0. The lookups leave the cursor
+  // where it is, so that a configuration read once can be searched as a constant.
+  int32_t FindNode(const std::string& address) const;
+  std::string NodePassword(const std::string& address) const;
   // Normal when no node matches.
-  Flavour NodeFlavour(const std::string& address);
+  Flavour NodeFlavour(const std::string& address) const;
   void Clear() override;
 
  protected:
@@ -39,8 +40,8 @@ class NodeList : public RecordList<NodeRecord> {
  private:
   // First position of each address text, so that sending to many downlinks does not walk the
   // whole table for each of them; rebuilt before the first lookup after a change.
-  std::unordered_map<std::string, int32_t> firstPosition_;
-  bool indexStale_ = true;
+  mutable std::unordered_map<std::string, int32_t> firstPosition_;
+  mutable bool indexStale_ = true;
 };
 
 // The text with ".0" appended when it holds no full stop.

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "distribute/downlink_data.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 
 namespace quorv {
 namespace {
@@ -76,7 +75,7 @@ void WriteLevelLines(RunContext& ctx, int level) {
 // level.
 void SaveCountersOfStoppedRun(RunContext& ctx) {
   try {
-    SaveDownlinks(ctx);
+    ctx.outbound.SaveDownlinks();
   } catch (const RunTimeFailure& failure) {
     ctx.log.LogEntry(kMarkFailure, "Unable to rewrite DOWNLINK.DAT! (Error " +
                                        std::to_string(failure.code()) + ")");
@@ -110,7 +109,7 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
     console.WriteLine();
     console.WriteLine();
     console.Write("\xFE Rewriting DOWNLINK.DAT...");
-    SaveDownlinks(ctx);
+    ctx.outbound.SaveDownlinks();
     console.WriteLine("Success!");
     console.SetColours(kRed, kBlack);
     console.WriteLine("\xFE No more TIC files to process!");
@@ -119,12 +118,8 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   if (ending.level != 0 && !ctx.flags.usageShown) SaveCountersOfStoppedRun(ctx);
 
   if (!ctx.flags.usageShown) {
-    ctx.areas.Done();
-    ctx.uplinks.Done();
-    ctx.downlinks.Done();
-    ctx.nodes.Done();
+    ctx.outbound.downlinks().Done();
   }
-  ctx.ticLines.lines.clear();
 
   if (ending.level != 0) {
     console.WriteLine();

@@ -3,7 +3,7 @@
 // and the log how the run ended, writes the statistics and closes the log.
 #pragma once
 
-#include "run/run_context.h"
+#include "control/run_context.h"
 
 namespace quorv {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "context_test_bed.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
+#include "run_context_test_bed.h"
 #include "support/archiver_window.h"
 #include "test_util.h"
 
@@ -121,9 +121,9 @@ TEST(ExitProcedureTest, AStoppedRunKeepsItsTicNumbers) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     test::ContextTestBed bed;
-    bed.ctx.settings.quorvDir = bed.MakeDir("prog") + "/";
-    bed.ctx.downlinks.CounterFor("1:234/57");
-    bed.ctx.downlinks.SetCurrentCounter(6);
+    bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
+    bed.ctx.outbound.downlinks().CounterFor("1:234/57");
+    bed.ctx.outbound.downlinks().SetCurrentCounter(6);
     if (c.writeFails) {
       fs::SetFaultHook([](IoOp op, const std::string& path) {
         return op == IoOp::kWrite && path.ends_with("/DOWNLNK~.DAT") ? 101 : 0;

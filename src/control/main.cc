@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
 #include "control/program.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
@@ -17,8 +18,9 @@ int main(int argc, char** argv) {
   console.SetRenderer(renderer.get());
   quorv::SystemClock clock;
   std::unique_ptr<quorv::KeySource> keys = quorv::MakeStandardKeySource();
-  quorv::RunContext ctx(console, clock, *keys);
-  int level = quorv::RunProgram(ctx, std::vector<std::string>(argv + 1, argv + argc));
+  quorv::Configuration config;
+  quorv::RunContext ctx(console, clock, *keys, config);
+  int level = quorv::RunProgram(ctx, config, std::vector<std::string>(argv + 1, argv + argc));
   renderer->Finish();
   quorv::FlushStandardOutput();
   return level;

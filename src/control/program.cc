@@ -9,9 +9,9 @@
 #include "distribute/flow_file.h"
 #include "hatch/hatch.h"
 #include "platform/dos_error.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/toss_loop.h"
@@ -95,8 +95,9 @@ void ShowUsage(RunContext& ctx, bool requested) {
   ctx.log.LogEntry(kMarkUnknown, "Got command line help.");
 }
 
-bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args) {
-  ctx.configFileName = std::string(kDefaultConfig);
+bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args,
+                     std::string* configFileName) {
+  *configFileName = std::string(kDefaultConfig);
   if (args.empty()) return true;
   std::string first = UpperCase(args[0]);
   if (first == "?" || first == "HELP") {
@@ -111,7 +112,7 @@ bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args) {
     ShowUsage(ctx, false);
     return false;
   }
-  ctx.configFileName = first;
+  *configFileName = first;
   return true;
 }
 
@@ -139,16 +140,17 @@ int WaitSecondsFrom(const char* name, int fallback) {
 void TakeRunLock(RunContext& ctx) {
   constexpr int kDefaultLockWaitSeconds = 60;
   const int waitSeconds = WaitSecondsFrom("QUORV_LOCK_WAIT", kDefaultLockWaitSeconds);
-  const std::string lockFile = ctx.settings.quorvDir + std::string(kRunLockName);
+  const std::string lockFile = ctx.config.settings.quorvDir + std::string(kRunLockName);
   int error = fs::LockForRun(lockFile, waitSeconds, [&] {
     ctx.console.WriteLine("Another Quorvex run is working in " +
-                          std::string(WithoutSeparator(ctx.settings.quorvDir)) + ", waiting...");
+                          std::string(WithoutSeparator(ctx.config.settings.quorvDir)) +
+                          ", waiting...");
   });
   if (error == kDosLockViolation) StopRun(kLevelAlreadyRunning);
   if (error != 0) FailRun(error);
 }
 
-void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
+void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::string>& args) {
   Console& console = ctx.console;
   InitArchiverWindow(ctx.archiverWindow);
   DrawTitleBox(console);
@@ -157,36 +159,37 @@ void StartUp(RunContext& ctx, const std::vector<std::string>& args) {
   console.Window(1, 4, Console::kColumns, Console::kRows);
   console.GotoXY(1, 2);
 
-  if (!ReadCommandLine(ctx, args)) return;
+  std::string configFileName;
+  if (!ReadCommandLine(ctx, args, &configFileName)) return;
 
   // Known before the configuration is read, which refuses a hatch that could not send.
   if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
   console.SetColours(kRed, kBlack);
-  LoadConfiguration(ctx, ctx.configFileName);
+  config = LoadConfiguration(console, ctx.log, configFileName, ctx.flags.hatchMode);
   console.WriteLine("Success!");
-  ctx.log.LogLine(ctx.settings.tribbs5 ? "            Running in TriBBS v5.x mode."
-                                       : "            Running in TriBBS v10.0 mode.");
+  ctx.log.LogLine(ctx.config.settings.tribbs5 ? "            Running in TriBBS v5.x mode."
+                                              : "            Running in TriBBS v10.0 mode.");
 
   TakeRunLock(ctx);
-  ctx.flowOutbound.SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
-  DeliverPendingFlowLines(ctx);
+  ctx.outbound.flow().SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
+  ctx.outbound.DeliverPendingFlowLines(console);
 
   if (ctx.flags.hatchMode) {
-    RunHatch(ctx);
+    RunHatch(console, ctx.keys, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
     // Hatch mode works in the WORK sub-directory; the run ends in the program directory.
     // Where the run ends is a courtesy: what follows names its files by the configured paths.
-    (void)fs::ChangeDirectory(ctx.settings.quorvDir);
+    (void)fs::ChangeDirectory(ctx.config.settings.quorvDir);
   } else {
-    RunTossLoop(ctx);
+    RunTossLoop(console, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
   }
 }
 
-int RunProgram(RunContext& ctx, const std::vector<std::string>& args) {
+int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::string>& args) {
   RunEnding ending;
   try {
     ctx.log.OpenLog();
     ctx.log.WriteRunHeader();
-    StartUp(ctx, args);
+    StartUp(ctx, config, args);
   } catch (const ErrorLevelStop& stop) {
     ending.level = stop.level();
   } catch (const RunTimeFailure& failure) {

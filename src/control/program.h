@@ -6,25 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
+#include "control/run_context.h"
 
 namespace quorv {
 
-// The whole run; returns the process's exit status (the error level).
-int RunProgram(RunContext& ctx, const std::vector<std::string>& args);
+// The whole run; returns the process's exit status (the error level). `config` is the one that
+// ctx reads: start-up fills it once, from the file the command line names.
+int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::string>& args);
 
-// Start-up after the log is open, up to the end of the chosen mode. Returns normally for a normal
-// end (level 0); every other end is a stop or a failure thrown from inside.
-void StartUp(RunContext& ctx, const std::vector<std::string>& args);
+// Start-up after the log is open, up to the end of the chosen mode: loads `config`, then works
+// from it. Returns normally for a normal end (level 0); every other end is a stop or a failure
+// thrown from inside.
+void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::string>& args);
 
 void DrawTitleBox(Console& console);
 
 // The usage screen; `requested` is false when the command line was invalid.
 void ShowUsage(RunContext& ctx, bool requested);
 
-// Reads the command line into ctx (configuration file name, hatch mode). False when it ended with
-// the usage screen.
-bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args);
+// Reads the command line: the configuration file name into `configFileName`, hatch mode into
+// ctx.flags. False when it ended with the usage screen.
+bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args,
+                     std::string* configFileName);
 
 // True when there are at least two parameters and the second asks for hatch mode.
 bool SecondParameterAsksForHatch(const std::vector<std::string>& args);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "context_test_bed.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
+#include "run_context_test_bed.h"
 
 namespace quorv {
 namespace {
@@ -34,9 +34,10 @@ TEST(CommandLineTest, ConfigurationNameAndHatchMode) {
     test::ContextTestBed bed;
     test::WriteFile(bed.dir / "node.cfg", "");
     std::string name = c.args.empty() ? "(none)" : c.args[0];
-    EXPECT_EQ(ReadCommandLine(bed.ctx, c.args), c.goesOn) << name;
+    std::string configFileName;
+    EXPECT_EQ(ReadCommandLine(bed.ctx, c.args, &configFileName), c.goesOn) << name;
     if (!bed.ctx.flags.hatchMode) bed.ctx.flags.hatchMode = SecondParameterAsksForHatch(c.args);
-    EXPECT_EQ(bed.ctx.configFileName, c.config) << name;
+    EXPECT_EQ(configFileName, c.config) << name;
     EXPECT_EQ(bed.ctx.flags.hatchMode, c.hatch) << name;
     EXPECT_EQ(bed.ctx.flags.usageShown, !c.goesOn) << name;
   }
@@ -59,7 +60,7 @@ TEST(RunProgramTest, AFailureInsideTheExitProcedureKeepsItsNumber) {
     fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
       return op == IoOp::kWrite && hostPath.ends_with("QUORV.LOG") ? c.fail() : 0;
     });
-    int level = RunProgram(bed.ctx, {"?"});
+    int level = RunProgram(bed.ctx, bed.config, {"?"});
     fs::SetFaultHook(nullptr);
     SetBreakChecks(true);
     EXPECT_EQ(level, c.level) << c.name;

@@ -83,7 +83,7 @@ TEST(FormatDescriptionTest, NoMoreThanTwentyLinesSurvive) {
 }
 
 TEST(FormatDescriptionTest, FinishesTheProgressLine) {
-  test::ContextTestBed bed;
+  test::TestBed bed;
   bed.console.Write("Processing Description...");
   TicRecord tic;
   tic.descLines[0] = "A useful tool";

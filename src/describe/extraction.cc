@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "log/log_file.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "platform/text_file.h"
 #include "support/text.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "context_test_bed.h"
+#include "platform/error_levels.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/archiver_window.h"
 #include "support/text.h"
 
@@ -99,10 +99,9 @@ class ExtractionTest : public ::testing::Test {
     tic_.ClearDescLines();
     tic_.descLines[0] = "The TIC's description";
     tic_.descLineCount = 1;
-    OpenArchiverWindow(bed_.ctx.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
+    OpenArchiverWindow(bed_.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
                        kArchiverFrameRight, kArchiverFrameBottom);
-    ExtractResult result =
-        ExtractDescription(bed_.console, bed_.ctx.log, settings_, archive, tic_, limits);
+    ExtractResult result = ExtractDescription(bed_.console, bed_.log, settings_, archive, tic_, limits);
     // The lines written inside the window, before it closes them away.
     // A row filled to the box's right edge goes on in the next row.
     window_.clear();
@@ -120,7 +119,7 @@ class ExtractionTest : public ::testing::Test {
       }
       continues = full;
     }
-    CloseArchiverWindow(bed_.ctx.archiverWindow, bed_.console);
+    CloseArchiverWindow(bed_.archiverWindow, bed_.console);
     return result;
   }
 
@@ -144,7 +143,7 @@ class ExtractionTest : public ::testing::Test {
     return path.string();
   }
 
-  test::ContextTestBed bed_;
+  test::TestBed bed_;
   std::optional<test::ScopedCurrentDir> work_;
   Settings settings_;
   TicRecord tic_;

@@ -45,8 +45,8 @@ void EncodeRecord(const std::string& address, uint16_t counter, char* record) {
 
 }  // namespace
 
-bool LoadDownlinks(RunContext& ctx) {
-  std::string path = ctx.settings.quorvDir + std::string(kFileName);
+bool LoadDownlinks(const std::string& quorvDir, DownlinkList& table) {
+  std::string path = quorvDir + std::string(kFileName);
   if (!FileExists(path)) return false;
   std::string bytes = ReadWholeFile(path);
   // Stray bytes after the last complete record are not a record.
@@ -54,15 +54,14 @@ bool LoadDownlinks(RunContext& ctx) {
   for (size_t k = 0; k < records; ++k) {
     DownlinkCounter entry =
         DecodeRecord(std::string_view(bytes).substr(k * kRecordSize, kRecordSize));
-    ctx.downlinks.AddDownlink(entry.address, entry.counter);
+    table.AddDownlink(entry.address, entry.counter);
   }
   return records > 0;
 }
 
-void SaveDownlinks(RunContext& ctx) {
-  DownlinkList& table = ctx.downlinks;
+void SaveDownlinks(const std::string& quorvDir, const DownlinkList& table) {
   if (table.Count() == 0) return;
-  std::string path = ctx.settings.quorvDir + std::string(kFileName);
+  std::string path = quorvDir + std::string(kFileName);
   bool existed = FileExists(path);
   std::string bytes = existed ? ReadWholeFile(path) : std::string();
 
@@ -70,7 +69,7 @@ void SaveDownlinks(RunContext& ctx) {
   // lower in this run keeps its old value in the file.
   bool changed = false;
   for (int32_t i = 1; i <= table.Count(); ++i) {
-    DownlinkCounter entry = table.DownlinkAt(i);
+    const DownlinkCounter& entry = *table.ElementAt(i);
     if (entry.counter <= entry.counterAtLoad) continue;
     size_t offset = static_cast<size_t>(i - 1) * kRecordSize;
     if (bytes.size() < offset + kRecordSize) bytes.resize(offset + kRecordSize, '\0');
@@ -78,7 +77,7 @@ void SaveDownlinks(RunContext& ctx) {
     changed = true;
   }
   if (existed && !changed) return;
-  ReplaceFile(path, ctx.settings.quorvDir + std::string(kNewFileName), bytes);
+  ReplaceFile(path, quorvDir + std::string(kNewFileName), bytes);
 }
 
 }  // namespace quorv

@@ -37,14 +37,12 @@ class ScopedFault {
 
 class DownlinkDataTest : public testing::Test {
  protected:
-  DownlinkDataTest() { ctx_.settings.quorvDir = dir_.str() + "/"; }
-
   std::filesystem::path DataFile() const { return dir_ / "DOWNLINK.DAT"; }
 
   // CounterFor followed by SetCurrentCounter, as every outbound TIC does.
   void Use(const std::string& address, uint16_t number) {
-    ctx_.downlinks.CounterFor(address);
-    ctx_.downlinks.SetCurrentCounter(number);
+    table_.CounterFor(address);
+    table_.SetCurrentCounter(number);
   }
 
   std::vector<std::string> DirectoryNames() const {
@@ -56,20 +54,18 @@ class DownlinkDataTest : public testing::Test {
   }
 
   test::ScopedTempDir dir_;
-  Console console_;
-  FixedClock clock_{LocalTime{}};
-  ScriptedKeys keys_{""};
-  RunContext ctx_{console_, clock_, keys_};
+  const std::string quorvDir_ = dir_.str() + "/";
+  DownlinkList table_;
 };
 
 TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) {
-  EXPECT_FALSE(LoadDownlinks(ctx_));
-  EXPECT_EQ(0, ctx_.downlinks.Count());
+  EXPECT_FALSE(LoadDownlinks(quorvDir_, table_));
+  EXPECT_EQ(0, table_.Count());
   Use("1:234/56", 1);
   Use("1:234/57", 1);
   Use("1:234/56", 2);
   Use("2:250/101.7", 258);
-  SaveDownlinks(ctx_);
+  SaveDownlinks(quorvDir_, table_);
   EXPECT_EQ(Record("1:234/56", 2) + Record("1:234/57", 1) + Record("2:250/101.7", 258),
             test::ReadFile(DataFile()));
   EXPECT_EQ(std::vector<std::string>{"DOWNLINK.DAT"}, DirectoryNames());
@@ -79,16 +75,16 @@ TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
   test::WriteFile(DataFile(), Record("1:234/56", 17, 'x') + Record("", 3) +
                                   Record("1:234/56", 999) + Record("2:250/1", 1500) +
                                   std::string(100, '\x55'));
-  ASSERT_TRUE(LoadDownlinks(ctx_));
+  ASSERT_TRUE(LoadDownlinks(quorvDir_, table_));
   struct Row {
     const char* address;
     uint16_t counter;
   };
   // A counter beyond the three digits of a TIC name counts as the last one.
   const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}, {"2:250/1", 999}};
-  ASSERT_EQ(4, ctx_.downlinks.Count());
+  ASSERT_EQ(4, table_.Count());
   for (int32_t i = 1; i <= 4; ++i) {
-    DownlinkCounter entry = ctx_.downlinks.DownlinkAt(i);
+    DownlinkCounter entry = table_.DownlinkAt(i);
     EXPECT_EQ(kRows[i - 1].address, entry.address) << i;
     EXPECT_EQ(kRows[i - 1].counter, entry.counter) << i;
     EXPECT_EQ(kRows[i - 1].counter, entry.counterAtLoad) << i;
@@ -98,8 +94,8 @@ TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
 TEST_F(DownlinkDataTest, NoCompleteRecordIsAFailedLoad) {
   for (size_t size : {size_t{0}, size_t{257}}) {
     test::WriteFile(DataFile(), std::string(size, '\x01'));
-    EXPECT_FALSE(LoadDownlinks(ctx_)) << size;
-    EXPECT_EQ(0, ctx_.downlinks.Count()) << size;
+    EXPECT_FALSE(LoadDownlinks(quorvDir_, table_)) << size;
+    EXPECT_EQ(0, table_.Count()) << size;
   }
 }
 
@@ -108,11 +104,11 @@ TEST_F(DownlinkDataTest, OnlyGrownCountersAreWrittenAtTheirOwnRecords) {
   const std::string old1 = Record("1:234/57", 999, 'y');
   const std::string old2 = Record("1:234/56", 40, 'z');
   test::WriteFile(DataFile(), old0 + old1 + old2 + std::string(100, '\x55'));
-  ASSERT_TRUE(LoadDownlinks(ctx_));
+  ASSERT_TRUE(LoadDownlinks(quorvDir_, table_));
   Use("1:234/56", 18);  // the first of the two entries for this address
   Use("1:234/57", 1);   // restarted below 999: the file keeps 999
   Use("3:633/2", 5);    // new: record 3, over the stray bytes
-  SaveDownlinks(ctx_);
+  SaveDownlinks(quorvDir_, table_);
   EXPECT_EQ(Record("1:234/56", 18) + old1 + old2 + Record("3:633/2", 5),
             test::ReadFile(DataFile()));
 }
@@ -120,28 +116,28 @@ TEST_F(DownlinkDataTest, OnlyGrownCountersAreWrittenAtTheirOwnRecords) {
 TEST_F(DownlinkDataTest, ARunWithoutNewNumbersLeavesTheFileAlone) {
   const std::string bytes = Record("1:234/56", 17, 'x') + "stray";
   test::WriteFile(DataFile(), bytes);
-  ASSERT_TRUE(LoadDownlinks(ctx_));
-  ctx_.downlinks.CounterFor("1:234/56");
-  ctx_.downlinks.CounterFor("1:234/99");  // added, but no number chosen for it
-  SaveDownlinks(ctx_);
+  ASSERT_TRUE(LoadDownlinks(quorvDir_, table_));
+  table_.CounterFor("1:234/56");
+  table_.CounterFor("1:234/99");  // added, but no number chosen for it
+  SaveDownlinks(quorvDir_, table_);
   EXPECT_EQ(bytes, test::ReadFile(DataFile()));
 
-  ctx_.downlinks.Clear();
+  table_.Clear();
   std::filesystem::remove(DataFile());
-  SaveDownlinks(ctx_);
+  SaveDownlinks(quorvDir_, table_);
   EXPECT_FALSE(test::Exists(DataFile()));
 }
 
 TEST_F(DownlinkDataTest, AFailedSaveLeavesTheOldFile) {
   const std::string bytes = Record("1:234/56", 17);
   test::WriteFile(DataFile(), bytes);
-  ASSERT_TRUE(LoadDownlinks(ctx_));
+  ASSERT_TRUE(LoadDownlinks(quorvDir_, table_));
   Use("1:234/56", 18);
   for (IoOp failing : {IoOp::kWrite, IoOp::kRename}) {
     {
       ScopedFault fault(failing, kDosWriteError);
       try {
-        SaveDownlinks(ctx_);
+        SaveDownlinks(quorvDir_, table_);
         ADD_FAILURE() << "no failure";
       } catch (const RunTimeFailure& failure) {
         EXPECT_EQ(kDosWriteError, failure.code());
@@ -156,7 +152,7 @@ TEST_F(DownlinkDataTest, AFileThatCannotBeReadIsARunTimeFailure) {
   test::WriteFile(DataFile(), Record("1:234/56", 17));
   ScopedFault fault(IoOp::kOpen, kDosAccessDenied);
   try {
-    LoadDownlinks(ctx_);
+    LoadDownlinks(quorvDir_, table_);
     ADD_FAILURE() << "no failure";
   } catch (const RunTimeFailure& failure) {
     EXPECT_EQ(kDosAccessDenied, failure.code());

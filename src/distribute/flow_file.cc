@@ -10,7 +10,6 @@
 #include "platform/host_path.h"
 #include "platform/process.h"
 #include "platform/stop.h"
-#include "run/run_context.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 
@@ -92,25 +91,6 @@ void AppendPending(const std::string& pendingPath, const FlowEntry& entry) {
   if (int error = AppendWhole(pendingPath, PendingText(entry))) FailRun(error);
 }
 
-// The lines of the flow file `path`, an unended last one too; none when there is no such file.
-// 0 or the DOS code of a failure.
-int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
-  lines->clear();
-  fs::File file;
-  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
-  if (error == kDosFileNotFound || error == kDosPathNotFound) return 0;
-  if (error != 0) return error;
-  std::string bytes;
-  char buffer[8192];
-  for (size_t got = 1; got != 0;) {
-    if (int readError = file.Read(buffer, sizeof buffer, &got)) return readError;
-    bytes.append(buffer, got);
-  }
-  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
-  *lines = EndedLines(bytes);
-  return 0;
-}
-
 // `lines`, pairs of a file's line and its TIC's "^" line, without the pairs whose "^" line the
 // flow file `flowPath` already lists or an earlier pair holds, or whose TIC is gone: an outbound
 // TIC's name is not given again while the TIC waits to be sent, so such a line is this pair's,
@@ -136,19 +116,6 @@ int UnlistedLines(const std::string& flowPath, const std::string& lines, std::st
     *unlisted += pairs[k] + "\r\n" + tic + "\r\n";
   }
   return 0;
-}
-
-// A zone:net/node address whose parts all fit their 16 bits.
-bool CompleteAddress(const std::string& text, FidoAddress* address) {
-  const AddressParts parts = SplitAddress(text);
-  uint16_t* fields[] = {&address->zone, &address->net, &address->node, &address->point};
-  const std::string* texts[] = {&parts.zone, &parts.net, &parts.node, &parts.point};
-  for (int i = 0; i < 4; ++i) {
-    int64_t value = 0;
-    if (!ParseWholeNumber(*texts[i], &value) || value < 0 || value > 0xFFFF) return false;
-    *fields[i] = static_cast<uint16_t>(value);
-  }
-  return true;
 }
 
 // Whether four lines of a pending file are one entry as AppendPending writes it: a complete
@@ -193,6 +160,38 @@ std::vector<FlowEntry> ReadPending(const std::string& pendingPath,
 }
 
 }  // namespace
+
+// A zone:net/node address whose parts all fit their 16 bits.
+bool CompleteAddress(const std::string& text, FidoAddress* address) {
+  const AddressParts parts = SplitAddress(text);
+  uint16_t* fields[] = {&address->zone, &address->net, &address->node, &address->point};
+  const std::string* texts[] = {&parts.zone, &parts.net, &parts.node, &parts.point};
+  for (int i = 0; i < 4; ++i) {
+    int64_t value = 0;
+    if (!ParseWholeNumber(*texts[i], &value) || value < 0 || value > 0xFFFF) return false;
+    *fields[i] = static_cast<uint16_t>(value);
+  }
+  return true;
+}
+
+// The lines of the flow file `path`, an unended last one too; none when there is no such file.
+// 0 or the DOS code of a failure.
+int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
+  fs::File file;
+  int error = fs::File::Open(path, fs::File::Mode::kRead, &file);
+  if (error == kDosFileNotFound || error == kDosPathNotFound) return 0;
+  if (error != 0) return error;
+  std::string bytes;
+  char buffer[8192];
+  for (size_t got = 1; got != 0;) {
+    if (int readError = file.Read(buffer, sizeof buffer, &got)) return readError;
+    bytes.append(buffer, got);
+  }
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  *lines = EndedLines(bytes);
+  return 0;
+}
 
 std::string FlowBasePath(std::string_view outbound, uint16_t ownZone,
                          const FidoAddress& destination) {
@@ -410,94 +409,6 @@ bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, 
     if (waiting_.contains(entry.flowPath)) ++*keptPending;
   }
   return true;
-}
-
-bool SendFlowLines(RunContext& ctx, const std::string& filePath, Flavour flavour) {
-  const DistributionJob& job = ctx.job;
-  auto refuse = [&](const std::string& why) {
-    ctx.log.LogEntry(kMarkFailure, "Unable to write flow file for " + job.destination + "!!");
-    ctx.log.LogLine(std::string(kContinuation) + why);
-    return false;
-  };
-  FidoAddress destination;
-  if (!CompleteAddress(job.destination, &destination)) {
-    return refuse("Not a complete zone:net/node address: " + job.destination);
-  }
-  FidoAddress own;
-  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
-
-  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
-  const HostPath file = ToAbsoluteHostPath(filePath);
-  const HostPath tic = ToAbsoluteHostPath(job.ticPath);
-  for (const HostPath* path : {&outbound, &file, &tic}) {
-    if (path->error != 0) {
-      return refuse("No host path for " +
-                    (path == &outbound ? ctx.settings.outbound
-                     : path == &file   ? filePath
-                                       : job.ticPath) +
-                    " (Error " + std::to_string(path->error) + ")");
-    }
-  }
-  FlowEntry entry;
-  entry.destination = job.destination;
-  entry.flowPath =
-      FlowBasePath(outbound.path, own.zone, destination) + std::string(FlowExtension(flavour));
-  entry.lines = FlowLines(file.path, tic.path);
-  ctx.flowOutbound.Send(ctx.settings.quorvDir + std::string(kPendingFlowName), entry, ctx.clock,
-                        ctx.log);
-  return true;
-}
-
-bool FlowListsTic(RunContext& ctx, const std::string& ticPath) {
-  FidoAddress destination;
-  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
-  const HostPath tic = ToAbsoluteHostPath(ticPath);
-  if (!CompleteAddress(ctx.job.destination, &destination) || outbound.error != 0 ||
-      tic.error != 0) {
-    return false;
-  }
-  FidoAddress own;
-  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
-  const std::string base = FlowBasePath(outbound.path, own.zone, destination);
-  const std::string wanted = "^" + tic.path;
-  auto lists = [&](const std::string& path) {
-    std::vector<std::string> lines;
-    return ReadFlowFile(path, &lines) == 0 &&
-           std::find(lines.begin(), lines.end(), wanted) != lines.end();
-  };
-  for (Flavour flavour : kFlavours) {
-    if (lists(base + std::string(FlowExtension(flavour)))) return true;
-  }
-  return lists(ctx.settings.quorvDir + std::string(kPendingFlowName));
-}
-
-int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
-                      const std::string& fileHostPath, const std::string& ticHostPath) {
-  FidoAddress address;
-  const HostPath outbound = ToAbsoluteHostPath(ctx.settings.outbound);
-  if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
-  FidoAddress own;
-  if (!CompleteAddress(BeforeAt(ctx.settings.address), &own)) own = FidoAddress{};
-  const std::string base = FlowBasePath(outbound.path, own.zone, address);
-  const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
-  for (Flavour flavour : kFlavours) {
-    if (int error = ctx.flowOutbound.WithdrawLines(base + std::string(FlowExtension(flavour)),
-                                                   lines, ctx.clock, ctx.log)) {
-      return error;
-    }
-  }
-  return 0;
-}
-
-void DeliverPendingFlowLines(RunContext& ctx) {
-  const std::string pending = ctx.settings.quorvDir + std::string(kPendingFlowName);
-  if (!FileExists(pending)) return;
-  ctx.console.SetColours(kRed, kBlack);
-  ctx.console.Write("\xFE Appending pending flow file lines...");
-  int kept = 0;
-  ctx.flowOutbound.DeliverPending(pending, ctx.clock, ctx.log, &kept);
-  ctx.console.WriteLine(kept == 0 ? "Success!"
-                                  : std::to_string(kept) + " kept pending, destination busy!");
 }
 
 }  // namespace quorv

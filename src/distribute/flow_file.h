@@ -28,7 +28,6 @@
 
 namespace quorv {
 
-struct RunContext;
 
 // Where lines wait for a busy destination, in the program's directory.
 inline constexpr std::string_view kPendingFlowName = "OUTBOUND.PND";
@@ -114,24 +113,12 @@ class FlowOutbound {
   std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
 };
 
-// The flow-file step of distribution: lists `filePath` (a program path) and ctx.job.ticPath for
-// ctx.job.destination in OUTBOUND with `flavour`. False, logged, when the destination has no
-// flow file (not a complete address, or a path without a host path); lines kept pending count as
-// sent.
-bool SendFlowLines(RunContext& ctx, const std::string& filePath, Flavour flavour);
+// The lines of the flow file `path`, an unended last one too; none when there is no such file.
+// 0 or the DOS code of a failure.
+int ReadFlowFile(const std::string& path, std::vector<std::string>* lines);
 
-// True when a flow file of ctx.job.destination (of any flavour) or the pending file lists the
-// outbound TIC `ticPath` (a program path) for sending.
-bool FlowListsTic(RunContext& ctx, const std::string& ticPath);
-
-// The flow-file side of taking back a send that the mailer has not made: marks the lines of
-// `fileHostPath` and of the TIC `ticHostPath` as sent in every flow file of `destination`. 0, 80
-// when a flag stayed held, else the DOS code of the failure.
-int WithdrawFlowLines(RunContext& ctx, const std::string& destination,
-                      const std::string& fileHostPath, const std::string& ticHostPath);
-
-// At the start of a run: appends the lines that earlier runs kept pending, with a console line
-// when there were any.
-void DeliverPendingFlowLines(RunContext& ctx);
+// True, with the address in `address`, for a zone:net/node address whose parts all fit their 16
+// bits.
+bool CompleteAddress(const std::string& text, FidoAddress* address);
 
 }  // namespace quorv

@@ -14,8 +14,8 @@
 #include "distribute/netmail.h"
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
-#include "run/error_levels.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -81,7 +81,7 @@ class FlowOutboundTest : public testing::Test {
   }
   std::string Busy() const { return outb_ + "/00fa000c.bsy"; }
 
-  test::ContextTestBed bed_;
+  test::TestBed bed_;
   FlowOutbound flow_;
   std::string outb_;
   std::string pending_;
@@ -91,7 +91,7 @@ class FlowOutboundTest : public testing::Test {
 TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
   test::WriteFile(outb_ + "/00fa000c.flo", "~/sent/before.zip\r\n/waiting.zip\r\n");
   EXPECT_EQ(FlowOutbound::Result::kAppended,
-            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log));
+            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log));
   EXPECT_EQ("~/sent/before.zip\r\n/waiting.zip\r\na\r\n^b\r\n",
             test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(Busy()));
@@ -100,7 +100,7 @@ TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
 
   // The directories of another zone and of a point are made as binkd would.
   FlowEntry point{"1:234/5.7", outb_ + ".001/00ea0005.pnt/00000007.clo", "c\r\n^d\r\n"};
-  flow_.Send(pending_, point, bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, point, bed_.clock, bed_.log);
   EXPECT_EQ("c\r\n^d\r\n", test::ReadFile(point.flowPath));
   EXPECT_FALSE(test::Exists(outb_ + ".001/00ea0005.pnt/00000007.bsy"));
   EXPECT_TRUE(bed_.LogLines().empty());
@@ -109,10 +109,10 @@ TEST_F(FlowOutboundTest, AppendsToTheFlowFileAndFreesTheFlag) {
 TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   test::WriteFile(Busy(), "");
   const std::string b = Tic("b"), d = Tic("d");
-  flow_.Send(pending_, Entry("a\r\n" + b + "\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("a\r\n" + b + "\r\n"), bed_.clock, bed_.log);
   EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
   // Further lines of the run for that destination follow without another wait, in order.
-  flow_.Send(pending_, Entry("c\r\n" + d + "\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("c\r\n" + d + "\r\n"), bed_.clock, bed_.log);
   EXPECT_EQ(kDefaultBusyWaitSeconds * 1000, bed_.clock.delayed());
   EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo"));
   const std::string pending = "2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b +
@@ -127,7 +127,7 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   FlowOutbound held;
   held.SetBusyWait(0);
   int kept = -1;
-  EXPECT_TRUE(held.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_TRUE(held.DeliverPending(pending_, bed_.clock, bed_.log, &kept));
   EXPECT_EQ(2, kept);
   EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo"));
   EXPECT_EQ(pending, test::ReadFile(pending_));
@@ -136,7 +136,7 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   stdfs::remove(Busy());
   test::WriteFile(outb_ + "/00fa000c.flo", "/waiting.zip\r\n");
   FlowOutbound next;
-  EXPECT_TRUE(next.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_TRUE(next.DeliverPending(pending_, bed_.clock, bed_.log, &kept));
   EXPECT_EQ(0, kept);
   EXPECT_EQ("/waiting.zip\r\na\r\n" + b + "\r\nc\r\n" + d + "\r\n",
             test::ReadFile(outb_ + "/00fa000c.flo"));
@@ -144,7 +144,7 @@ TEST_F(FlowOutboundTest, AHeldFlagKeepsTheLinesPendingUntilItIsFree) {
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_EQ("+ 09:05:03  Pending lines for 2:250/12 appended to " + outb_ + "/00fa000c.flo",
             bed_.LogLines().back());
-  EXPECT_FALSE(next.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_FALSE(next.DeliverPending(pending_, bed_.clock, bed_.log, &kept));
 }
 
 TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped) {
@@ -157,7 +157,7 @@ TEST_F(FlowOutboundTest, OnlyTheBusyDestinationWaitsAndAnEntryCutShortIsDropped)
   test::WriteFile(Busy(), "");
   flow_.SetBusyWait(0);
   int kept = -1;
-  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.log, &kept));
   EXPECT_EQ(1, kept);
   EXPECT_EQ("e\r\n" + f + "\r\n", test::ReadFile(other));
   EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\na\r\n" + b + "\r\n",
@@ -193,7 +193,7 @@ TEST_F(FlowOutboundTest, APendingFileTornByACrashAppendsOnlyWholeEntries) {
     test::WriteFile(pending_, c.torn + whole12 + whole13);
     FlowOutbound flow;
     int kept = -1;
-    EXPECT_TRUE(flow.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+    EXPECT_TRUE(flow.DeliverPending(pending_, bed_.clock, bed_.log, &kept));
     EXPECT_EQ(0, kept);
     EXPECT_EQ("PK", test::ReadFile(distributed));
     EXPECT_FALSE(test::Exists(outb_ + "/00fa000e.flo"));
@@ -221,7 +221,7 @@ TEST_F(FlowOutboundTest, ABreakWaitsUntilTheFlagIsFreeAndThePendingFileRewritten
     return 0;
   });
   int kept = -1;
-  flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept);
+  flow_.DeliverPending(pending_, bed_.clock, bed_.log, &kept);
   fs::SetFaultHook({});
   EXPECT_EQ("a\r\n" + b + "\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(Busy()));
@@ -233,7 +233,7 @@ TEST_F(FlowOutboundTest, AStaleFlagIsReportedNotBroken) {
   test::WriteFile(Busy(), "");
   stdfs::last_write_time(Busy(), stdfs::file_time_type::clock::now() - std::chrono::hours(13));
   flow_.SetBusyWait(0);
-  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log);
   EXPECT_TRUE(test::Exists(Busy()));
   EXPECT_EQ((std::vector<std::string>{
                 "! 09:05:03  Busy flag " + Busy() + " is held, lines for 2:250/12 kept pending",
@@ -244,7 +244,7 @@ TEST_F(FlowOutboundTest, AStaleFlagIsReportedNotBroken) {
 
 TEST_F(FlowOutboundTest, AFlowFileThatCannotBeWrittenKeepsItsLinesPending) {
   stdfs::create_directory(outb_ + "/00fa000c.flo");  // not a file
-  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log);
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_TRUE(test::Exists(pending_));
   const std::vector<std::string> log = bed_.LogLines();
@@ -262,7 +262,7 @@ TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {
     if (op == IoOp::kWrite && hostPath.ends_with(".flo")) flag = test::ReadFile(busy);
     return 0;
   });
-  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log);
+  flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log);
   fs::SetFaultHook({});
   EXPECT_EQ(BusyFlagText(getpid()), flag);
   EXPECT_FALSE(test::Exists(Busy()));
@@ -275,7 +275,7 @@ TEST_F(FlowOutboundTest, AFlagLeftByAStoppedRunIsRemovedAndTheLinesAppended) {
   stdfs::last_write_time(Busy(), stdfs::file_time_type::clock::now() - std::chrono::hours(13));
   flow_.SetBusyWait(0);
   EXPECT_EQ(FlowOutbound::Result::kAppended,
-            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log));
+            flow_.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log));
   EXPECT_EQ("a\r\n^b\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
   EXPECT_FALSE(test::Exists(Busy()));
   EXPECT_FALSE(test::Exists(pending_));
@@ -306,7 +306,7 @@ TEST_F(FlowOutboundTest, AFlagNotProvablyLeftByAStoppedRunIsKept) {
     FlowOutbound flow;
     flow.SetBusyWait(0);
     EXPECT_EQ(FlowOutbound::Result::kPending,
-              flow.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.ctx.log))
+              flow.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log))
         << c.what;
     EXPECT_EQ(c.text, test::ReadFile(Busy())) << c.what;
     EXPECT_FALSE(test::Exists(outb_ + "/00fa000c.flo")) << c.what;
@@ -339,7 +339,7 @@ TEST_F(FlowOutboundTest, PendingLinesAlreadyInTheFlowFileOrSentAreNotAppendedAga
                                 entry("2:250/12", first, 4) + entry("2:250/12", first, 2) +
                                 entry("2:250/12", first, 2));
   int kept = -1;
-  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.ctx.log, &kept));
+  EXPECT_TRUE(flow_.DeliverPending(pending_, bed_.clock, bed_.log, &kept));
   EXPECT_EQ(0, kept);
   EXPECT_EQ("/before.zip\r\n" + pair(1) + pair(2), test::ReadFile(first));
   EXPECT_EQ(pair(3), test::ReadFile(second));

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "distribute/downlink_data.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "fido/address.h"
 #include "fido/tic_search.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
-#include "run/error_levels.h"
 #include "support/calendar.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -70,98 +71,6 @@ std::string DestinationPoint(const std::string& destination) {
   return SplitAddress(destination).point;
 }
 
-// One file attach of the netmail step; false when the message was not made.
-bool SendAttach(RunContext& ctx, const std::string& subject, uint16_t attributes,
-                bool killFileSent) {
-  const DistributionJob& job = ctx.job;
-  NetmailWriter& netmail = ctx.netmail;
-  const std::string attach = AttachPath(ctx.job, subject);
-  const NetmailStatus status =
-      netmail
-          .CreateNetmail(ctx.settings.mailDir, kProductName, kSysOp, job.destination,
-                         job.originAddress, attach, attributes)
-          .status;
-  if (status != NetmailStatus::kCreated) {
-    ctx.log.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
-    if (status == NetmailStatus::kSubjectTooLong) {
-      ctx.log.LogLine("            Path too long for a file attach (" +
-                      std::to_string(kMaxAttachSubject) + " characters at most): " + attach);
-    }
-    if (status == NetmailStatus::kNoNumber) {
-      ctx.log.LogLine("            No message number from " + std::to_string(kLowestMessageNumber) +
-                      " to " + std::to_string(kHighestMessageNumber) + " is free in " +
-                      ctx.settings.mailDir);
-    }
-  }
-  netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
-  netmail.AppendNetmailLine("\x01TOPT " + DestinationPoint(job.destination));
-  netmail.AppendNetmailLine("\x01PID " + std::string(kProductName));
-  if (killFileSent)
-    netmail.AppendNetmailLine(
-        "\x01"
-        "FLAGS KFS");
-  netmail.CloseNetmail();
-  return status == NetmailStatus::kCreated;
-}
-
-// The two messages of one destination: the distributed file, then its TIC; with OUTBOUND, the
-// two lines of its flow file instead.
-bool SendAttaches(RunContext& ctx, const std::string& filePath) {
-  const std::string& destination = ctx.job.destination;
-  if (!ctx.settings.outbound.empty()) {
-    return SendFlowLines(
-        ctx, filePath, FlowFlavourFor(ctx.nodes.NodeFlavour(destination), ctx.settings.mailStatus));
-  }
-  bool made = SendAttach(ctx, filePath, NetmailAttributes(ctx, destination), false);
-  if (!SendAttach(ctx, ctx.job.ticPath, NetmailAttributes(ctx, destination) | kAttrTicAttach,
-                  true)) {
-    made = false;
-  }
-  return made;
-}
-
-// The number the file's message to the current destination is to take; 0 with flow files.
-int32_t FileMessageNumber(RunContext& ctx) {
-  if (!ctx.settings.outbound.empty()) return 0;
-  return std::max(ctx.netmail.NextNumber(ctx.settings.mailDir), 0);
-}
-
-// Writes `lines` as the new TIC of the current destination and sets job.ticPath. The TIC is
-// written whole without a name, then named; a name that another program took meanwhile is passed
-// over for the next one. Each name is told to `chosen` before the TIC can stand under it.
-void WriteOutboundTic(RunContext& ctx, const std::vector<std::string>& lines,
-                      const std::function<void(const std::string&, int32_t)>& chosen = nullptr) {
-  std::string bytes;
-  for (const std::string& line : lines) {
-    // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
-    // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A
-    // begins a control line: none goes into a TIC. ANSI colours stay.
-    for (char c : line) {
-      if (c != '\0' && c != '\x01' && c != '\x1A') bytes += c;
-    }
-    bytes += "\r\n";
-  }
-  fs::File file;
-  for (;;) {
-    std::string path = AllocateTicPath(ctx, ctx.job.destination);
-    if (chosen) chosen(path, FileMessageNumber(ctx));
-    if (!file.isOpen()) {
-      if (int error = fs::File::CreateUnnamed(TicsDirectory(ctx.settings), &file)) FailRun(error);
-      if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
-    }
-    int error = file.Publish(path);
-    if (error == 0) {
-      ctx.job.ticPath = path;
-      // The name just taken is spelled on the host as Publish found it.
-      const bool whole = IsPosixStyle(path) && file.hostPath().starts_with('/');
-      ctx.job.ticAttach = {path, whole ? file.hostPath() : quorv::AttachPath(path)};
-      break;
-    }
-    if (error != kDosFileExists) FailRun(error);
-  }
-  if (int error = file.Close()) FailRun(error);
-}
-
 // The Seenby lines of the area's downlinks, in list order.
 void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& lines) {
   std::string sendTo = job.sendTo;
@@ -211,10 +120,9 @@ uint32_t FileDate(DistributionJob& job, const std::string& path) {
   return job.fileDate.date;
 }
 
-// True when the outbound TIC at `ticPath` is the one of ctx.job to its destination: it stands,
+// True when the outbound TIC at `ticPath` is the one of `job` to its destination: it stands,
 // and names the area, the file, its CRC and the destination. TICs that cannot be read are not.
-bool SendsThisFile(const RunContext& ctx, const std::string& ticPath) {
-  const DistributionJob& job = ctx.job;
+bool SendsThisFile(const DistributionJob& job, const std::string& ticPath) {
   fs::File file;
   if (fs::File::Open(ticPath, fs::File::Mode::kRead, &file) != 0) return false;
   const std::string wanted[] = {"Area " + job.areaTag, "To " + job.destination,
@@ -226,15 +134,6 @@ bool SendsThisFile(const RunContext& ctx, const std::string& ticPath) {
     for (size_t i = 0; i < std::size(wanted); ++i) found[i] = found[i] || line == wanted[i];
   }
   return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
-}
-
-// True when the mail directory holds a message to `destination` whose subject is `subject`: any
-// such message, or with `number` only the message of that number.
-bool HasAttachMessage(const RunContext& ctx, const std::string& subject,
-                      const std::string& destination, int32_t number = 0) {
-  return !FindAttachMessages(ctx.settings.mailDir, subject,
-                             ToFidoAddress(SplitAddress(destination)), number)
-              .empty();
 }
 
 }  // namespace
@@ -250,23 +149,124 @@ std::string AttachPath(const std::string& programPath) {
   return host.error == 0 ? host.path : programPath;
 }
 
-uint16_t NetmailAttributes(RunContext& ctx, const std::string& destination) {
+// One file attach of the netmail step; false when the message was not made.
+bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
+                          bool killFileSent) {
+  NetmailWriter& netmail = netmail_;
+  const std::string attach = AttachPath(job, subject);
+  const NetmailStatus status =
+      netmail
+          .CreateNetmail(config_.settings.mailDir, kProductName, kSysOp, job.destination,
+                         job.originAddress, attach, attributes)
+          .status;
+  if (status != NetmailStatus::kCreated) {
+    log_.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
+    if (status == NetmailStatus::kSubjectTooLong) {
+      log_.LogLine("            Path too long for a file attach (" +
+                   std::to_string(kMaxAttachSubject) + " characters at most): " + attach);
+    }
+    if (status == NetmailStatus::kNoNumber) {
+      log_.LogLine("            No message number from " + std::to_string(kLowestMessageNumber) +
+                   " to " + std::to_string(kHighestMessageNumber) + " is free in " +
+                   config_.settings.mailDir);
+    }
+  }
+  netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
+  netmail.AppendNetmailLine("\x01TOPT " + DestinationPoint(job.destination));
+  netmail.AppendNetmailLine("\x01PID " + std::string(kProductName));
+  if (killFileSent)
+    netmail.AppendNetmailLine(
+        "\x01"
+        "FLAGS KFS");
+  netmail.CloseNetmail();
+  return status == NetmailStatus::kCreated;
+}
+
+// The two messages of one destination: the distributed file, then its TIC; with OUTBOUND, the
+// two lines of its flow file instead.
+bool Outbound::SendAttaches(DistributionJob& job, const std::string& filePath) {
+  const std::string& destination = job.destination;
+  if (!config_.settings.outbound.empty()) {
+    return SendFlowLines(job, filePath,
+                         FlowFlavourFor(config_.nodes.NodeFlavour(destination),
+                                        config_.settings.mailStatus));
+  }
+  bool made = SendAttach(job, filePath, NetmailAttributes(destination), false);
+  if (!SendAttach(job, job.ticPath, NetmailAttributes(destination) | kAttrTicAttach, true)) {
+    made = false;
+  }
+  return made;
+}
+
+// The number the file's message to the current destination is to take; 0 with flow files.
+int32_t Outbound::FileMessageNumber() {
+  if (!config_.settings.outbound.empty()) return 0;
+  return std::max(netmail_.NextNumber(config_.settings.mailDir), 0);
+}
+
+// Writes `lines` as the new TIC of job.destination and sets job.ticPath. The TIC is
+// written whole without a name, then named; a name that another program took meanwhile is passed
+// over for the next one. Each name is told to `chosen` before the TIC can stand under it.
+void Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
+                                const std::function<void(const std::string&, int32_t)>& chosen) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
+    // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A
+    // begins a control line: none goes into a TIC. ANSI colours stay.
+    for (char c : line) {
+      if (c != '\0' && c != '\x01' && c != '\x1A') bytes += c;
+    }
+    bytes += "\r\n";
+  }
+  fs::File file;
+  for (;;) {
+    std::string path = AllocateTicPath(job.destination);
+    if (chosen) chosen(path, FileMessageNumber());
+    if (!file.isOpen()) {
+      if (int error = fs::File::CreateUnnamed(TicsDirectory(config_.settings), &file))
+        FailRun(error);
+      if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
+    }
+    int error = file.Publish(path);
+    if (error == 0) {
+      job.ticPath = path;
+      // The name just taken is spelled on the host as Publish found it.
+      const bool whole = IsPosixStyle(path) && file.hostPath().starts_with('/');
+      job.ticAttach = {path, whole ? file.hostPath() : quorv::AttachPath(path)};
+      break;
+    }
+    if (error != kDosFileExists) FailRun(error);
+  }
+  if (int error = file.Close()) FailRun(error);
+}
+
+// True when the mail directory holds a message to `destination` whose subject is `subject`: any
+// such message, or with `number` only the message of that number.
+bool Outbound::HasAttachMessage(const std::string& subject, const std::string& destination,
+                                int32_t number) const {
+  return !FindAttachMessages(config_.settings.mailDir, subject,
+                             ToFidoAddress(SplitAddress(destination)), number)
+              .empty();
+}
+
+uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
   const Flavour flavour =
-      NetmailFlavourFor(ctx.nodes.NodeFlavour(destination), ctx.settings.mailStatus);
+      NetmailFlavourFor(config_.nodes.NodeFlavour(destination), config_.settings.mailStatus);
   return NetmailFlavourBits(flavour) | kAttrPrivate | kAttrFileAttached | kAttrKillSent |
          kAttrLocal;
 }
 
-std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
+std::string Outbound::AllocateTicPath(const std::string& destination) {
   const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
-  const std::string tics = TicsDirectory(ctx.settings);
-  auto found = ctx.ticNames.find(node3);
-  if (found == ctx.ticNames.end()) {
-    found = ctx.ticNames.emplace(node3, ScanTicNames(tics, node3)).first;
+  const std::string tics = TicsDirectory(config_.settings);
+  auto found = ticNames_.find(node3);
+  if (found == ticNames_.end()) {
+    found = ticNames_.emplace(node3, ScanTicNames(tics, node3)).first;
   }
   TicNameRange& range = found->second;
 
-  const int stored = ctx.downlinks.CounterFor(destination);
+  const int stored = downlinks_.CounterFor(destination);
   int number = std::max(range.highest, stored) + 1;
   if (number > kLastTicNumber) {
     // The three digits are used up: the first free name above the counter, or above 0 when the
@@ -281,24 +281,22 @@ std::string AllocateTicPath(RunContext& ctx, const std::string& destination) {
       if (number == 0) StopRun(kLevelNoTicName);
     }
   }
-  ctx.downlinks.SetCurrentCounter(static_cast<uint16_t>(number));
+  downlinks_.SetCurrentCounter(static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
   return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
 }
 
-void ForwardTic(RunContext& ctx, const SendNotes& notes) {
+void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
   BreakDeferral together;
-  DistributionJob& job = ctx.job;
-  const TicLines& tic = ctx.ticLines;
   auto first = [&](std::string_view keyword) {
     int index = 0;
     return NextStartingValue(tic, keyword, index);
   };
 
   std::string password = job.areaPassword;
-  if (ctx.nodes.FindNode(job.destination) != 0) {
-    std::string nodePassword = ctx.nodes.NodePassword(job.destination);
+  if (config_.nodes.FindNode(job.destination) != 0) {
+    std::string nodePassword = config_.nodes.NodePassword(job.destination);
     if (!nodePassword.empty()) password = nodePassword;
   }
 
@@ -309,7 +307,7 @@ void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   lines.push_back("Area " + job.areaTag);
   std::string origin = first("Origin ");
   lines.push_back("Origin " + (origin.empty() ? job.originAddress : origin));
-  lines.push_back("From " + ctx.settings.address);
+  lines.push_back("From " + config_.settings.address);
   lines.push_back("To " + job.destination);
   if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
   lines.push_back("File " + job.fileName);
@@ -336,30 +334,30 @@ void ForwardTic(RunContext& ctx, const SendNotes& notes) {
   const std::string filePath = job.fileDirectory + job.fileName;
   lines.push_back("Date " + std::to_string(FileDate(job, filePath)));
   CopyInboundLines(tic, "Path ", "Path", lines);
-  lines.push_back("Path " + job.originAddress + " " + GmtStamp(ctx.clock.Now(), ctx.settings.gmt));
+  lines.push_back("Path " + job.originAddress + " " + GmtStamp(clock_.Now(), config_.settings.gmt));
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
   AddSendToSeenbys(job, lines);
-  if (ctx.settings.skipSeen) {
-    AddOwnSeenby(job.originAddress, ZoneOf(ctx.settings.address), lines);
+  if (config_.settings.skipSeen) {
+    AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
   }
 
-  WriteOutboundTic(ctx, lines, notes.chosen);
-  if (notes.written) notes.written(ctx.job.ticPath);
-  SendAttaches(ctx, filePath);
+  WriteOutboundTic(job, lines, notes.chosen);
+  if (notes.written) notes.written(job.ticPath);
+  SendAttaches(job, filePath);
 }
 
-void ResumeForwardTic(RunContext& ctx, const StoppedSend& stopped, const SendNotes& notes) {
+void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
+                                const StoppedSend& stopped, const SendNotes& notes) {
   BreakDeferral together;
-  DistributionJob& job = ctx.job;
   std::string ticPath = stopped.writtenTic;
   const bool noted = !ticPath.empty();
   if (noted) {
     if (!FileExists(ticPath)) return;
-  } else if (!stopped.ticPath.empty() && SendsThisFile(ctx, stopped.ticPath)) {
+  } else if (!stopped.ticPath.empty() && SendsThisFile(job, stopped.ticPath)) {
     // Named, and the run stopped before it could note so: nothing was sent for it yet.
     ticPath = stopped.ticPath;
   } else {
-    ForwardTic(ctx, notes);
+    ForwardTic(job, inbound, notes);
     return;
   }
   job.ticPath = ticPath;
@@ -368,36 +366,35 @@ void ResumeForwardTic(RunContext& ctx, const StoppedSend& stopped, const SendNot
   auto noteWritten = [&] {
     if (!noted && notes.written) notes.written(ticPath);
   };
-  if (!ctx.settings.outbound.empty()) {
+  if (!config_.settings.outbound.empty()) {
     // Both lines go in one write: with the TIC's line there, the file's is too.
-    if (FlowListsTic(ctx, ticPath)) return;
+    if (FlowListsTic(job.destination, ticPath)) return;
     noteWritten();
-    SendAttaches(ctx, filePath);
+    SendAttaches(job, filePath);
     return;
   }
   // The file's message is made before the TIC's: with the TIC's there, both are.
-  if (HasAttachMessage(ctx, AttachPath(job, ticPath), job.destination)) return;
-  const uint16_t attributes = NetmailAttributes(ctx, job.destination);
+  if (HasAttachMessage(AttachPath(job, ticPath), job.destination)) return;
+  const uint16_t attributes = NetmailAttributes(job.destination);
   const bool fileMessageMade =
       stopped.fileMessage > 0 &&
-      HasAttachMessage(ctx, AttachPath(job, filePath), job.destination, stopped.fileMessage);
+      HasAttachMessage(AttachPath(job, filePath), job.destination, stopped.fileMessage);
   // A file's message made now is noted by its number first, so that a run stopped again finds it.
-  if (!fileMessageMade && notes.chosen) notes.chosen(ticPath, FileMessageNumber(ctx));
+  if (!fileMessageMade && notes.chosen) notes.chosen(ticPath, FileMessageNumber());
   noteWritten();
-  if (!fileMessageMade) SendAttach(ctx, filePath, attributes, false);
-  SendAttach(ctx, ticPath, attributes | kAttrTicAttach, true);
+  if (!fileMessageMade) SendAttach(job, filePath, attributes, false);
+  SendAttach(job, ticPath, attributes | kAttrTicAttach, true);
 }
 
-bool HatchTic(RunContext& ctx, const std::string& author,
-              const std::array<std::string, kHatchComments>& comments) {
+bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
+                        const std::array<std::string, kHatchComments>& comments) {
   BreakDeferral together;
-  DistributionJob& job = ctx.job;
-  const LocalTime now = ctx.clock.Now();
+  const LocalTime now = clock_.Now();
 
   // A node definition's password stands even when empty: a hatched file's downlink gets no
   // area password that its node definition did not give it.
-  std::string password = ctx.nodes.FindNode(job.destination) != 0
-                             ? ctx.nodes.NodePassword(job.destination)
+  std::string password = config_.nodes.FindNode(job.destination) != 0
+                             ? config_.nodes.NodePassword(job.destination)
                              : job.areaPassword;
 
   // The Pw line comes before the descriptions, as in a forwarded TIC; with its blank even when
@@ -405,7 +402,7 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   std::vector<std::string> lines;
   lines.push_back("Area " + job.areaTag);
   lines.push_back("Origin " + job.originAddress);
-  lines.push_back("From " + ctx.settings.address);
+  lines.push_back("From " + config_.settings.address);
   lines.push_back("To " + job.destination);
   // The name as the file is spelled on disk, which is the name the mailer sends it under: a
   // downlink on a host that tells case apart must find the file its TIC names.
@@ -416,7 +413,7 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   AddLongDescription(job, lines);
   lines.push_back("CRC " + job.crcText);
   if (!author.empty()) lines.push_back("Author " + author);
-  lines.push_back("Source " + ctx.settings.address);
+  lines.push_back("Source " + config_.settings.address);
   for (const std::string& comment : comments) {
     if (comment.empty()) break;
     lines.push_back("Log " + comment);
@@ -424,11 +421,103 @@ bool HatchTic(RunContext& ctx, const std::string& author,
   lines.push_back("Created by " + std::string(kProductName) + std::string(kCreatorNotice));
   lines.push_back("Date " +
                   std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
-  lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, ctx.settings.gmt));
+  lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, config_.settings.gmt));
   AddSendToSeenbys(job, lines);
 
-  WriteOutboundTic(ctx, lines);
-  return SendAttaches(ctx, job.fileName);
+  WriteOutboundTic(job, lines);
+  return SendAttaches(job, job.fileName);
+}
+
+bool Outbound::LoadDownlinks() {
+  return quorv::LoadDownlinks(config_.settings.quorvDir, downlinks_);
+}
+
+void Outbound::SaveDownlinks() { quorv::SaveDownlinks(config_.settings.quorvDir, downlinks_); }
+
+bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& filePath,
+                             Flavour flavour) {
+  auto refuse = [&](const std::string& why) {
+    log_.LogEntry(kMarkFailure, "Unable to write flow file for " + job.destination + "!!");
+    log_.LogLine("            " + why);
+    return false;
+  };
+  FidoAddress destination;
+  if (!CompleteAddress(job.destination, &destination)) {
+    return refuse("Not a complete zone:net/node address: " + job.destination);
+  }
+  FidoAddress own;
+  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+
+  const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
+  const HostPath file = ToAbsoluteHostPath(filePath);
+  const HostPath tic = ToAbsoluteHostPath(job.ticPath);
+  for (const HostPath* path : {&outbound, &file, &tic}) {
+    if (path->error != 0) {
+      return refuse("No host path for " +
+                    (path == &outbound ? config_.settings.outbound
+                     : path == &file   ? filePath
+                                       : job.ticPath) +
+                    " (Error " + std::to_string(path->error) + ")");
+    }
+  }
+  FlowEntry entry;
+  entry.destination = job.destination;
+  entry.flowPath =
+      FlowBasePath(outbound.path, own.zone, destination) + std::string(FlowExtension(flavour));
+  entry.lines = FlowLines(file.path, tic.path);
+  flow_.Send(config_.settings.quorvDir + std::string(kPendingFlowName), entry, clock_, log_);
+  return true;
+}
+
+bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string& ticPath) {
+  FidoAddress destination;
+  const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
+  const HostPath tic = ToAbsoluteHostPath(ticPath);
+  if (!CompleteAddress(ticDestination, &destination) || outbound.error != 0 || tic.error != 0) {
+    return false;
+  }
+  FidoAddress own;
+  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  const std::string base = FlowBasePath(outbound.path, own.zone, destination);
+  const std::string wanted = "^" + tic.path;
+  auto lists = [&](const std::string& path) {
+    std::vector<std::string> lines;
+    return ReadFlowFile(path, &lines) == 0 &&
+           std::find(lines.begin(), lines.end(), wanted) != lines.end();
+  };
+  for (Flavour flavour : kFlavours) {
+    if (lists(base + std::string(FlowExtension(flavour)))) return true;
+  }
+  return lists(config_.settings.quorvDir + std::string(kPendingFlowName));
+}
+
+int Outbound::WithdrawFlowLines(const std::string& destination, const std::string& fileHostPath,
+                                const std::string& ticHostPath) {
+  FidoAddress address;
+  const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
+  if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
+  FidoAddress own;
+  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  const std::string base = FlowBasePath(outbound.path, own.zone, address);
+  const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
+  for (Flavour flavour : kFlavours) {
+    if (int error =
+            flow_.WithdrawLines(base + std::string(FlowExtension(flavour)), lines, clock_, log_)) {
+      return error;
+    }
+  }
+  return 0;
+}
+
+void Outbound::DeliverPendingFlowLines(Console& console) {
+  const std::string pending = config_.settings.quorvDir + std::string(kPendingFlowName);
+  if (!FileExists(pending)) return;
+  console.SetColours(kRed, kBlack);
+  console.Write("\xFE Appending pending flow file lines...");
+  int kept = 0;
+  flow_.DeliverPending(pending, clock_, log_, &kept);
+  console.WriteLine(kept == 0 ? "Success!"
+                              : std::to_string(kept) + " kept pending, destination busy!");
 }
 
 }  // namespace quorv

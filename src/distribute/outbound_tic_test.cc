@@ -6,14 +6,15 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "context_test_bed.h"
 #include "distribute/netmail.h"
 #include "platform/breaks.h"
+#include "platform/error_levels.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/text.h"
 #include "test_util.h"
 
@@ -25,7 +26,7 @@ namespace stdfs = std::filesystem;
 class OutboundTicTest : public testing::Test {
  protected:
   OutboundTicTest() {
-    Settings& s = ctx_.settings;
+    Settings& s = config_.settings;
     s.quorvDir = bed_.MakeDir("prog") + "/";
     s.mailDir = bed_.MakeDir("mail") + "/";
     s.address = "1:234/56@fidonet";
@@ -45,7 +46,7 @@ class OutboundTicTest : public testing::Test {
     auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
     stdfs::last_write_time(bed_.dir / "files/Foo.Zip", std::chrono::file_clock::from_sys(when));
 
-    DistributionJob& job = ctx_.job;
+    DistributionJob& job = job_;
     job.areaTag = "UTILS";
     job.fileName = "FOO.ZIP";
     job.fileDirectory = Upper(bed_.dir.str() + "/files/");
@@ -65,7 +66,7 @@ class OutboundTicTest : public testing::Test {
     return text;
   }
 
-  void InboundTic(const std::vector<std::string>& lines) { ctx_.ticLines.lines = lines; }
+  void InboundTic(const std::vector<std::string>& lines) { inbound_.lines = lines; }
 
   std::vector<std::string> TicLinesOf(const std::string& path) {
     return test::SplitCrLf(test::ReadFile(path));
@@ -79,8 +80,11 @@ class OutboundTicTest : public testing::Test {
   }
   std::string Tics() const { return bed_.dir.str() + "/prog/TICS/"; }
 
-  test::ContextTestBed bed_;
-  RunContext& ctx_ = bed_.ctx;
+  test::TestBed bed_;
+  Configuration& config_ = bed_.config;
+  Outbound outbound_{bed_.config, bed_.clock, bed_.log};
+  DistributionJob job_;
+  TicLines inbound_;  // the TIC that brought the file
 };
 
 TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
@@ -113,9 +117,9 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
       "Path 1:1/1 813710000 Sat Oct 14 22:0:0 1995 GMT",
   });
   // The value the reader checked, not the inbound line.
-  ctx_.job.replaces = "OLD.ZIP";
-  ForwardTic(ctx_);
-  EXPECT_EQ(Tics() + "QV101001.TIC", ctx_.job.ticPath);
+  job_.replaces = "OLD.ZIP";
+  outbound_.ForwardTic(job_, inbound_);
+  EXPECT_EQ(Tics() + "QV101001.TIC", job_.ticPath);
   // The lines of this program's own or checked values come before any text from elsewhere.
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
@@ -147,8 +151,8 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
             }),
-            TicLinesOf(ctx_.job.ticPath));
-  EXPECT_EQ(1, ctx_.downlinks.CounterFor("2:250/101.7"));
+            TicLinesOf(job_.ticPath));
+  EXPECT_EQ(1, outbound_.downlinks().CounterFor("2:250/101.7"));
 
   // The distributed file, then the TIC, which the mailer deletes once sent.
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
@@ -177,8 +181,8 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
 
 TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   InboundTic({"Area UTILS", "File FOO.ZIP", "Desc x", "From 1:1/1", "Pw INBOUND"});
-  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
+  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
+  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
   struct Case {
     const char* destination;
     const char* areaPassword;
@@ -190,10 +194,10 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
       {"1:234/59", "", "Pw "},  // no password anywhere: the blank stays
   };
   for (const Case& c : kCases) {
-    ctx_.job.destination = c.destination;
-    ctx_.job.areaPassword = c.areaPassword;
-    ForwardTic(ctx_);
-    std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
+    job_.destination = c.destination;
+    job_.areaPassword = c.areaPassword;
+    outbound_.ForwardTic(job_, inbound_);
+    std::vector<std::string> lines = TicLinesOf(job_.ticPath);
     ASSERT_GE(lines.size(), 14u) << c.destination;
     EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
     EXPECT_EQ("File FOO.ZIP", lines[4]) << c.destination;  // no Replaces line
@@ -205,8 +209,8 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
 }
 
 TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
-  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kHold, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, Flavour::kNormal, "PW"});
+  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kHold, ""});
+  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kNormal, "PW"});
   struct Case {
     Flavour mailStatus;
     const char* destination;
@@ -218,15 +222,18 @@ TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
       {Flavour::kNormal, "1:234/99", 0x0191},
   };
   for (const Case& c : kCases) {
-    ctx_.settings.mailStatus = c.mailStatus;
-    EXPECT_EQ(c.attributes, NetmailAttributes(ctx_, c.destination)) << c.destination;
+    config_.settings.mailStatus = c.mailStatus;
+    EXPECT_EQ(c.attributes, outbound_.NetmailAttributes(c.destination)) << c.destination;
   }
 }
 
 TEST_F(OutboundTicTest, TicNames) {
   auto make = [&](const std::string& name) { test::WriteFile(Tics() + name, ""); };
+  // Each run scans TICS again.
+  std::optional<Outbound> run;
+  run.emplace(config_, bed_.clock, bed_.log);
   auto allocate = [&](const std::string& destination) {
-    return AllocateTicPath(ctx_, destination).substr(Tics().size());
+    return run->AllocateTicPath(destination).substr(Tics().size());
   };
   // Without TICS: made, and numbering starts at 1.
   EXPECT_EQ("QV005001.TIC", allocate("1:234/5"));
@@ -235,61 +242,61 @@ TEST_F(OutboundTicTest, TicNames) {
   EXPECT_EQ("QV000001.TIC", allocate("1:234"));
   // A chosen number is not chosen again, even before its file exists.
   EXPECT_EQ("QV005002.TIC", allocate("1:234/5"));
-  EXPECT_EQ(2, ctx_.downlinks.CounterFor("1:234/5"));
+  EXPECT_EQ(2, run->downlinks().CounterFor("1:234/5"));
 
-  ctx_.downlinks.AddDownlink("1:234/41", 41);
+  run->downlinks().AddDownlink("1:234/41", 41);
   EXPECT_EQ("QV041042.TIC", allocate("1:234/41"));
-  EXPECT_EQ(42, ctx_.downlinks.CounterFor("1:234/41"));
+  EXPECT_EQ(42, run->downlinks().CounterFor("1:234/41"));
 
-  ctx_.ticNames.clear();
+  run.emplace(config_, bed_.clock, bed_.log);
   make("QV056010.TIC");
   make("QV056XYZ.TIC");
-  ctx_.downlinks.AddDownlink("1:234/56", 3);
+  run->downlinks().AddDownlink("1:234/56", 3);
   EXPECT_EQ("QV056011.TIC", allocate("1:234/56"));
   // Node numbers with the same first three characters share one range.
   EXPECT_EQ("QV560001.TIC", allocate("1:1/5601"));
   EXPECT_EQ("QV560002.TIC", allocate("2:2/560"));
 
   // At 999 the numbers restart at the first free name.
-  ctx_.ticNames.clear();
-  ctx_.downlinks.AddDownlink("1:2/7", 999);
+  run.emplace(config_, bed_.clock, bed_.log);
+  run->downlinks().AddDownlink("1:2/7", 999);
   EXPECT_EQ("QV007001.TIC", allocate("1:2/7"));
-  EXPECT_EQ(1, ctx_.downlinks.CounterFor("1:2/7"));
+  EXPECT_EQ(1, run->downlinks().CounterFor("1:2/7"));
   for (int n = 2; n <= 4; ++n) make("QV777" + FitRight(std::to_string(n), '0', 3) + ".TIC");
   make("QV777999.TIC");
-  ctx_.downlinks.AddDownlink("1:2/777", 1);
+  run->downlinks().AddDownlink("1:2/777", 1);
   EXPECT_EQ("QV777005.TIC", allocate("1:2/777"));
 }
 
 TEST_F(OutboundTicTest, NoFreeTicNameStopsTheRunWithLevel7) {
   for (int n = 501; n <= 999; ++n)
     test::WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
-  ctx_.downlinks.AddDownlink("1:234/56", 500);
+  outbound_.downlinks().AddDownlink("1:234/56", 500);
   // The names below the counter are free, but the search runs upwards from it.
-  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { AllocateTicPath(ctx_, "1:234/56"); }));
+  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { outbound_.AllocateTicPath("1:234/56"); }));
   // Sent and deleted by the mailer meanwhile: the run looks again before it gives up.
   stdfs::remove(Tics() + "QV056700.TIC");
-  EXPECT_EQ(Tics() + "QV056700.TIC", AllocateTicPath(ctx_, "1:234/56"));
+  EXPECT_EQ(Tics() + "QV056700.TIC", outbound_.AllocateTicPath("1:234/56"));
 }
 
 TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
-  ctx_.job.destination = "1:234/57";
-  ForwardTic(ctx_);
+  job_.destination = "1:234/57";
+  outbound_.ForwardTic(job_, inbound_);
   test::WriteFile(Tics() + "QV057002.TIC", "theirs");
-  ForwardTic(ctx_);
-  EXPECT_EQ(Tics() + "QV057003.TIC", ctx_.job.ticPath);
+  outbound_.ForwardTic(job_, inbound_);
+  EXPECT_EQ(Tics() + "QV057003.TIC", job_.ticPath);
   EXPECT_EQ("theirs", test::ReadFile(Tics() + "QV057002.TIC"));
-  EXPECT_EQ(3, ctx_.downlinks.CounterFor("1:234/57"));
+  EXPECT_EQ(3, outbound_.downlinks().CounterFor("1:234/57"));
   EXPECT_EQ((std::vector<std::string>{"QV057001.TIC", "QV057002.TIC", "QV057003.TIC"}),
             Directory("prog/TICS"));
 }
 
 TEST_F(OutboundTicTest, HatchedTicLineByLine) {
-  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  ctx_.job.destination = "1:234/57";
-  ctx_.settings.gmt = 0;
-  EXPECT_TRUE(HatchTic(ctx_, "J. Random", {"first", "second", "", "after the end", ""}));
+  job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  job_.destination = "1:234/57";
+  config_.settings.gmt = 0;
+  EXPECT_TRUE(outbound_.HatchTic(job_, "J. Random", {"first", "second", "", "after the end", ""}));
   EXPECT_EQ((std::vector<std::string>{
                 "Area UTILS",
                 "Origin 1:234/56",
@@ -313,16 +320,16 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
             }),
-            TicLinesOf(ctx_.job.ticPath));
+            TicLinesOf(job_.ticPath));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip",
             test::ReadStoredMessage(bed_.dir / "mail/2.msg").subject);
 
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
-  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
-  ctx_.job.description = "A PW manager for DOS";
-  EXPECT_TRUE(HatchTic(ctx_, "", {}));
-  std::vector<std::string> lines = TicLinesOf(ctx_.job.ticPath);
+  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
+  job_.description = "A PW manager for DOS";
+  EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
+  std::vector<std::string> lines = TicLinesOf(job_.ticPath);
   EXPECT_EQ("Pw ", lines[5]);
   EXPECT_EQ("Source 1:234/56@fidonet", lines[10]);  // no Author line
 }
@@ -332,14 +339,14 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 // colours, meant for the BBS's list, go on.
 TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   InboundTic({"Area UTILS", "File FOO.ZIP", std::string("Log a\0b", 7)});
-  ctx_.job.description = std::string("\x01Tool\0 v1\x1A", 10);
-  ctx_.job.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
-  ctx_.job.longDescription[1] = std::string("\0\x1A\x01", 3);
-  ForwardTic(ctx_);
-  const std::string forwarded = test::ReadFile(ctx_.job.ticPath);
-  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  EXPECT_TRUE(HatchTic(ctx_, "", {}));
-  const std::string hatched = test::ReadFile(ctx_.job.ticPath);
+  job_.description = std::string("\x01Tool\0 v1\x1A", 10);
+  job_.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
+  job_.longDescription[1] = std::string("\0\x1A\x01", 3);
+  outbound_.ForwardTic(job_, inbound_);
+  const std::string forwarded = test::ReadFile(job_.ticPath);
+  job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
+  const std::string hatched = test::ReadFile(job_.ticPath);
   for (const std::string& tic : {forwarded, hatched}) {
     std::vector<std::string> lines = test::SplitCrLf(tic);
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Desc Tool v1"));
@@ -380,10 +387,10 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
     } else {
       unsetenv("QUORV_DRIVE_C");
     }
-    ctx_.settings.quorvDir = c.quorvDir;
-    ctx_.job.fileDirectory = c.fileDirectory;
-    ctx_.job.fileAttach = {};
-    ForwardTic(ctx_);
+    config_.settings.quorvDir = c.quorvDir;
+    job_.fileDirectory = c.fileDirectory;
+    job_.fileAttach = {};
+    outbound_.ForwardTic(job_, inbound_);
     const stdfs::path mail = bed_.dir / "mail";
     EXPECT_EQ(c.file, test::ReadStoredMessage(mail / (std::to_string(message) + ".msg")).subject);
     EXPECT_EQ(c.tic,
@@ -395,24 +402,24 @@ TEST_F(OutboundTicTest, AttachesOfRelativePathsNameTheWholePath) {
 
 TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
-  ctx_.job.destination = "1:234";  // no node
-  ForwardTic(ctx_);
-  EXPECT_EQ(Tics() + "QV000001.TIC", ctx_.job.ticPath);
-  EXPECT_TRUE(test::Exists(ctx_.job.ticPath));
+  job_.destination = "1:234";  // no node
+  outbound_.ForwardTic(job_, inbound_);
+  EXPECT_EQ(Tics() + "QV000001.TIC", job_.ticPath);
+  EXPECT_TRUE(test::Exists(job_.ticPath));
   EXPECT_TRUE(Directory("mail").empty());
   const std::vector<std::string> entry(2, "! 09:05:03  Unable to create .MSG file for 1:234!!");
   EXPECT_EQ(entry, bed_.LogLines());
-  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
 
   // A path cut short in the subject would attach a file that does not exist.
   stdfs::remove(bed_.dir / "QUORV.LOG");
-  ctx_.log.CloseLog();
-  ctx_.log.OpenLog();
+  bed_.log.CloseLog();
+  bed_.log.OpenLog();
   const std::string deep = bed_.MakeDir("files/" + std::string(80, 'd'));
   test::WriteFile(deep + "/FOO.ZIP", "x");
-  ctx_.job.fileName = deep + "/FOO.ZIP";
-  ctx_.job.destination = "1:234/57";
-  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  job_.fileName = deep + "/FOO.ZIP";
+  job_.destination = "1:234/57";
+  EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to create .MSG file for 1:234/57!!",
                                       "            Path too long for a file attach (71 "
                                       "characters at most): " +
@@ -423,10 +430,10 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
 
 TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   const std::string outb = bed_.MakeDir("outb");
-  ctx_.settings.outbound = outb + "/";
-  ctx_.settings.mailStatus = Flavour::kHold;
-  ctx_.nodes.AddNode({1, 234, 57, 0, Flavour::kCrash, ""});
-  ctx_.nodes.AddNode({1, 234, 58, 0, Flavour::kDirect, "PW"});
+  config_.settings.outbound = outb + "/";
+  config_.settings.mailStatus = Flavour::kHold;
+  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kCrash, ""});
+  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kDirect, "PW"});
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   struct Case {
     const char* destination;
@@ -439,16 +446,16 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
       {"2:250/101.7", outb + ".002/00fa0065.pnt/00000007.hlo", "QV101001.TIC"},
   };
   for (const Case& c : kCases) {
-    ctx_.job.destination = c.destination;
-    ForwardTic(ctx_);
+    job_.destination = c.destination;
+    outbound_.ForwardTic(job_, inbound_);
     EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + c.tic + "\r\n",
               test::ReadFile(c.flow))
         << c.destination;
   }
   // A hatched file is listed as the operator named it, as the host spells it.
-  ctx_.job.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
-  ctx_.job.destination = "1:234/57";
-  EXPECT_TRUE(HatchTic(ctx_, "", {}));
+  job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+  job_.destination = "1:234/57";
+  EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip\r\n^" + Tics() + "QV057001.TIC\r\n" + bed_.dir.str() +
                 "/files/Foo.Zip\r\n^" + Tics() + "QV057002.TIC\r\n",
             test::ReadFile(outb + "/00ea0039.clo"));
@@ -456,8 +463,8 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   EXPECT_TRUE(bed_.LogLines().empty());
 
   // An address without a node has no flow file: logged like a message that cannot be made.
-  ctx_.job.destination = "1:234";
-  EXPECT_FALSE(HatchTic(ctx_, "", {}));
+  job_.destination = "1:234";
+  EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
   EXPECT_EQ((std::vector<std::string>{"! 09:05:03  Unable to write flow file for 1:234!!",
                                       "            Not a complete zone:net/node address: 1:234"}),
             bed_.LogLines());
@@ -466,7 +473,7 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
 TEST_F(OutboundTicTest, ABreakWaitsUntilTheDestinationIsDone) {
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   RaiseBreakForTest();
-  ForwardTic(ctx_);
+  outbound_.ForwardTic(job_, inbound_);
   EXPECT_EQ(std::vector<std::string>{"QV101001.TIC"}, Directory("prog/TICS"));
   EXPECT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
   EXPECT_EQ(kBreakLevel, test::StopLevel([] { CheckBreak(); }));

@@ -7,7 +7,6 @@
 
 #include "config/area_list.h"
 #include "describe/extraction.h"
-#include "distribute/downlink_data.h"
 #include "distribute/outbound_tic.h"
 #include "fido/address.h"
 #include "hatch/line_editor.h"
@@ -23,6 +22,17 @@
 namespace quorv {
 namespace {
 
+// What the hatch works with, each part owned by the caller.
+struct Hatch {
+  Console& console;
+  KeySource& keys;
+  LogFile& log;
+  Clock& clock;
+  const Configuration& config;
+  Outbound& outbound;
+  ArchiverWindow& archiverWindow;
+};
+
 // The dialogue's answers; the dialogue quits with nothing sent when an answer is Q.
 struct HatchAnswers {
   std::string path;
@@ -34,16 +44,16 @@ struct HatchAnswers {
   std::array<std::string, 5> comments;
 };
 
-std::string ShownTag(RunContext& ctx, int32_t position) {
-  std::string tag = ctx.areas.AreaTag(static_cast<int16_t>(position));
-  if (ctx.areas.CurrentAreaIsPrefix()) tag += "*";
-  return tag;
+std::string ShownTag(Hatch& hatch, int32_t position) {
+  const AreaRecord* area = hatch.config.areas.ElementAt(position);
+  if (area == nullptr) return std::string();
+  return area->tagIsPrefix ? area->tag + "*" : area->tag;
 }
 
 // `startDirectory` is the directory the program was started in (a host path ending with "/"), from
 // which a relative answer is taken, as a shell would take it; empty when it could not be told.
-bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& answers) {
-  Console& console = ctx.console;
+bool AskFile(Hatch& hatch, const std::string& startDirectory, HatchAnswers& answers) {
+  Console& console = hatch.console;
   std::string path;
   const char* problem = nullptr;  // with the last answer
   for (;;) {
@@ -53,7 +63,7 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
     console.WriteLine("Please specify the full path and extension of the file to be hatched.");
     console.WriteLine("Enter Q to quit: ");
     console.SetTextColour(kWhite);
-    path = ReadFileNameLine(ctx, 79);
+    path = ReadFileNameLine(hatch.console, hatch.keys, 79);
     console.WriteLine();
     if (path == "Q") {
       console.WriteLine();
@@ -67,7 +77,7 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
       // Nor is a file that cannot be read (a pipe, a file of no access): its TICs would carry
       // the CRC of nothing.
       fs::File file;
-      if (OpenForCrc(path, ctx.clock, &file) == 0) break;
+      if (OpenForCrc(path, hatch.clock, &file) == 0) break;
       problem = "File cannot be read!!";
     }
   }
@@ -75,40 +85,40 @@ bool AskFile(RunContext& ctx, const std::string& startDirectory, HatchAnswers& a
   return true;
 }
 
-bool AskArea(RunContext& ctx, HatchAnswers& answers) {
-  Console& console = ctx.console;
+bool AskArea(Hatch& hatch, HatchAnswers& answers) {
+  Console& console = hatch.console;
   for (;;) {
     console.SetTextColour(kRed);
     console.WriteLine();
     console.WriteLine("Area list:");
     console.SetTextColour(kLightGrey);
-    for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
-      console.Write("  " + FitLeft(LeftChars(ShownTag(ctx, i), 20), ' ', 20));
+    for (int32_t i = 1; i <= hatch.config.areas.Count(); ++i) {
+      console.Write("  " + FitLeft(LeftChars(ShownTag(hatch, i), 20), ' ', 20));
       if (i % 3 == 0) console.WriteLine();
     }
     console.WriteLine();
     console.SetTextColour(kRed);
     console.WriteLine("Enter the area to hatch it into (Q to quit): ");
     console.SetTextColour(kWhite);
-    std::string tag = ReadTextLine(ctx, true, 79);
+    std::string tag = ReadTextLine(hatch.console, hatch.keys, true, 79);
     console.WriteLine();
     // Q quits even when an area is tagged Q.
     if (tag == "Q") {
       console.WriteLine();
       return false;
     }
-    int32_t position = FindAreaByTag(ctx, tag);
+    int32_t position = FindAreaByTag(hatch.config.areas, tag);
     if (position == 0) {
       console.WriteLine("Area not found in the configuration file!!");
       continue;
     }
-    std::string shown = ShownTag(ctx, position);
+    std::string shown = ShownTag(hatch, position);
     console.SetTextColour(kRed);
     console.Write("Hatch into " + tag + " (" + shown + ") (Yes/no/quit)? ");
     console.SetTextColour(kLightGrey);
     int key = 0;
     do {
-      key = UpperCaseChar(static_cast<char>(ctx.keys.ReadKey()));
+      key = UpperCaseChar(static_cast<char>(hatch.keys.ReadKey()));
     } while (key != 'Y' && key != 'N' && key != 'Q');
     if (key == 'Q') {
       console.WriteLine();
@@ -126,8 +136,8 @@ bool AskArea(RunContext& ctx, HatchAnswers& answers) {
   }
 }
 
-bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
-  Console& console = ctx.console;
+bool AskDescription(Hatch& hatch, HatchAnswers& answers) {
+  Console& console = hatch.console;
   std::string desc;
   do {
     console.SetTextColour(kRed);
@@ -136,7 +146,7 @@ bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Desc: ");
     console.SetTextColour(kWhite);
-    desc = ReadTextLine(ctx, false, 72);
+    desc = ReadTextLine(hatch.console, hatch.keys, false, 72);
   } while (desc.empty());
   // Only a capital Q quits: a lower-case q is a description.
   if (desc == "Q") {
@@ -147,8 +157,8 @@ bool AskDescription(RunContext& ctx, HatchAnswers& answers) {
   return true;
 }
 
-void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
-  Console& console = ctx.console;
+void AskAuthorAndComments(Hatch& hatch, HatchAnswers& answers) {
+  Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine();
@@ -158,7 +168,7 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
   console.SetTextColour(kLightGrey);
   console.Write("Author: ");
   console.SetTextColour(kWhite);
-  answers.author = ReadTextLine(ctx, false, 70);
+  answers.author = ReadTextLine(hatch.console, hatch.keys, false, 70);
 
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -171,58 +181,60 @@ void AskAuthorAndComments(RunContext& ctx, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Line #" + std::to_string(n + 1) + ": ");
     console.SetTextColour(kWhite);
-    answers.comments[n] = ReadTextLine(ctx, false, 89);
+    answers.comments[n] = ReadTextLine(hatch.console, hatch.keys, false, 89);
     if (answers.comments[n].empty()) break;
   }
 }
 
-// Takes the archive's own FILE_ID.DIZ or DESC.SDI into ctx.tic, inside the archiver window. The
-// lines are sent as they stand: a hatched file is in no file list, so they are not shaped.
-void ExtractHatchedDescription(RunContext& ctx, const HatchAnswers& answers) {
-  Console& console = ctx.console;
+// The archive's own FILE_ID.DIZ or DESC.SDI, taken inside the archiver window. The lines are sent
+// as they stand: a hatched file is in no file list, so they are not shaped.
+TicRecord ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers) {
+  TicRecord described;
+  Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine();
   console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
-  OpenArchiverWindow(ctx.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
+  OpenArchiverWindow(hatch.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  ExtractResult found = ExtractDescription(console, ctx.log, ctx.settings, answers.path, ctx.tic);
-  CloseArchiverWindow(ctx.archiverWindow, console);
+  ExtractResult found =
+      ExtractDescription(console, hatch.log, hatch.config.settings, answers.path, described);
+  CloseArchiverWindow(hatch.archiverWindow, console);
   console.SetTextColour(kWhite);
   console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
                     : found == ExtractResult::kDescSdi ? "DESC.SDI found."
                                                        : "Nothing found.");
+  return described;
 }
 
-// Sends the file where it lies to every downlink of the area and to its uplink, each logged.
-void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
-  Console& console = ctx.console;
+// Sends the file where it lies to every downlink of the area and to its uplink, each logged, with
+// the long description of `described`.
+void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const TicRecord& described) {
+  Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine("\xFE Hatching " + answers.path + " into " + answers.shown + "...");
   console.Write("Sending to:");
 
-  AreaList& areas = ctx.areas;
-  areas.GoTo(answers.position);
-  DistributionJob& job = ctx.job;
-  job.Clear();
+  const AreaRecord& area = *hatch.config.areas.ElementAt(answers.position);
+  DistributionJob job;
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
-  job.originAddress = BeforeAt(ctx.settings.address);
-  job.crcText = HexLong(SentFileCrc32(answers.path, ctx.clock));
+  job.originAddress = BeforeAt(hatch.config.settings.address);
+  job.crcText = HexLong(SentFileCrc32(answers.path, hatch.clock));
   job.description = answers.desc;
   job.fileName = answers.path;
-  job.areaPassword = areas.CurrentAreaPassword();
-  job.longDescription = ctx.tic.descLines;
-  job.longDescriptionCount = ctx.tic.descLineCount;
-  job.sendTo = areas.CurrentAreaSendTo();
+  job.areaPassword = area.password;
+  job.longDescription = described.descLines;
+  job.longDescriptionCount = described.descLineCount;
+  job.sendTo = area.sendTo;
 
-  std::string list =
-      job.sendTo + " " + ctx.uplinks.UplinkAt(static_cast<int16_t>(answers.position));
+  const std::string* uplink = hatch.config.uplinks.ElementAt(answers.position);
+  std::string list = job.sendTo + " " + (uplink != nullptr ? *uplink : std::string());
   const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
   // Each system is sent the file once, however often and however spelt it stands in the list (an
   // uplink that also stands in SENDTO).
-  const uint16_t ownZone = ZoneOf(ctx.settings.address);
+  const uint16_t ownZone = ZoneOf(hatch.config.settings.address);
   std::vector<FidoAddress> served;
   std::vector<std::string> servedTexts;  // words that are no address, as written
   for (;;) {
@@ -243,10 +255,10 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
     console.Write(" " + address);
     job.destination = address;
     if (address.empty()) break;
-    if (HatchTic(ctx, answers.author, answers.comments)) {
-      ctx.log.LogEntry(kMarkHatched, logText + " to " + address);
+    if (hatch.outbound.HatchTic(job, answers.author, answers.comments)) {
+      hatch.log.LogEntry(kMarkHatched, logText + " to " + address);
     } else {
-      ctx.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
+      hatch.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
     }
   }
   console.WriteLine();
@@ -254,31 +266,32 @@ void SendHatchedFile(RunContext& ctx, const HatchAnswers& answers) {
 
 }  // namespace
 
-int32_t FindAreaByTag(RunContext& ctx, const std::string& tag) {
-  for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
-    if (ctx.areas.AreaTag(static_cast<int16_t>(i)) == tag) return i;
+int32_t FindAreaByTag(const AreaList& areas, const std::string& tag) {
+  for (int32_t i = 1; i <= areas.Count(); ++i) {
+    if (areas.ElementAt(i)->tag == tag) return i;
   }
-  return LookupArea(ctx.areas, tag);
+  return LookupArea(areas, tag);
 }
 
-void RunHatch(RunContext& ctx) {
-  Console& console = ctx.console;
+void RunHatch(Console& theConsole, KeySource& keys, LogFile& log, Clock& clock,
+              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow) {
+  Hatch hatch{theConsole, keys, log, clock, config, outbound, archiverWindow};
+  Console& console = hatch.console;
   console.WriteLine("\xFE Running in 'hatch' mode.");
   // Taken before the run changes into WORK: a relative answer names a file from here.
   const HostPath start = ToAbsoluteHostPath(".");
-  EnterWorkDirectory(ctx);
-  if (ctx.settings.address.empty()) ctx.settings.address = "0:0/0";
+  EnterWorkDirectory(hatch.console, hatch.log, hatch.config.settings);
   // The counters of earlier runs must be known before the first outbound TIC is named.
-  LoadDownlinks(ctx);
+  hatch.outbound.LoadDownlinks();
 
   HatchAnswers answers;
-  if (!AskFile(ctx, start.error == 0 ? start.path : std::string(), answers)) return;
-  if (!AskArea(ctx, answers)) return;
-  if (!AskDescription(ctx, answers)) return;
-  AskAuthorAndComments(ctx, answers);
+  if (!AskFile(hatch, start.error == 0 ? start.path : std::string(), answers)) return;
+  if (!AskArea(hatch, answers)) return;
+  if (!AskDescription(hatch, answers)) return;
+  AskAuthorAndComments(hatch, answers);
 
-  ExtractHatchedDescription(ctx, answers);
-  SendHatchedFile(ctx, answers);
+  const TicRecord described = ExtractHatchedDescription(hatch, answers);
+  SendHatchedFile(hatch, answers, described);
 }
 
 }  // namespace quorv

@@ -4,14 +4,23 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "config/configuration.h"
+#include "distribute/outbound_tic.h"
+#include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "support/archiver_window.h"
 
 namespace quorv {
 
-void RunHatch(RunContext& ctx);
+// The dialogue on `console` with the operator's `keys`, then the sends; archivers run inside
+// `archiverWindow`.
+void RunHatch(Console& console, KeySource& keys, LogFile& log, Clock& clock,
+              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow);
 
 // The area whose tag equals `tag` exactly, else the toss loop's lookup (which lets a typed tag
-// match a prefix area); 0 when nothing matches. Leaves the area cursor on the found area.
-int32_t FindAreaByTag(RunContext& ctx, const std::string& tag);
+// match a prefix area); 0 when nothing matches.
+int32_t FindAreaByTag(const AreaList& areas, const std::string& tag);
 
 }  // namespace quorv

@@ -5,14 +5,15 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace quorv {
 
 // A file path: keys upper-cased, only codes above 20h and no "*" accepted, at most maxLength.
-std::string ReadFileNameLine(RunContext& ctx, size_t maxLength);
+std::string ReadFileNameLine(Console& console, KeySource& keys, size_t maxLength);
 
 // A text line: keys upper-cased only when `upperCase` is set; every code from 20h up accepted.
-std::string ReadTextLine(RunContext& ctx, bool upperCase, size_t maxLength);
+std::string ReadTextLine(Console& console, KeySource& keys, bool upperCase, size_t maxLength);
 
 }  // namespace quorv

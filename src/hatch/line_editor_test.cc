@@ -30,11 +30,10 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
       {"an empty line", false, true, 79, "\r", "", ""},
   };
   for (const Case& c : kCases) {
-    test::ContextTestBed bed;
+    test::TestBed bed;
     ScriptedKeys keys(c.keys);
-    RunContext ctx(bed.console, bed.clock, keys);
-    std::string text = c.fileName ? ReadFileNameLine(ctx, c.maxLength)
-                                  : ReadTextLine(ctx, c.upperCase, c.maxLength);
+    std::string text = c.fileName ? ReadFileNameLine(bed.console, keys, c.maxLength)
+                                  : ReadTextLine(bed.console, keys, c.upperCase, c.maxLength);
     EXPECT_EQ(text, c.text) << c.name;
     std::vector<std::string> screen = bed.Screen();
     EXPECT_EQ(screen.empty() ? "" : screen[0], c.screen) << c.name;
@@ -42,10 +41,9 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
 }
 
 TEST(LineEditorTest, TheEndOfTheKeysStopsTheRunLikeABreak) {
-  test::ContextTestBed bed;
+  test::TestBed bed;
   ScriptedKeys keys("abc");
-  RunContext ctx(bed.console, bed.clock, keys);
-  EXPECT_EQ(test::StopLevel([&] { ReadTextLine(ctx, false, 79); }), 255);
+  EXPECT_EQ(test::StopLevel([&] { ReadTextLine(bed.console, keys, false, 79); }), 255);
 }
 
 }  // namespace

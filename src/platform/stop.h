@@ -9,7 +9,7 @@
 namespace quorv {
 
 // The level of an operator break (Ctrl-C, SIGTERM, SIGHUP, or the end of the key input). The
-// program's own levels are in run/error_levels.h.
+// program's own levels are in platform/error_levels.h.
 inline constexpr int kBreakLevel = 255;
 
 // A stop that the program chose: a configuration error, a missing sub-directory, a break.

@@ -2,7 +2,7 @@
 // position visited. Positions are 1-based. Add inserts directly after the cursor and makes the new
 // element the cursor; GoTo moves the cursor but never past either end; ElementAt reads without
 // moving it. Typed getters that move to position i leave the cursor there, and the getters that
-// read "the current" element read that one; the area lookups rely on it.
+// read "the current" element read that one.
 #pragma once
 
 #include <cstdint>

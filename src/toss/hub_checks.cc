@@ -72,27 +72,28 @@ struct RenamedFile {
 };
 
 // Only a CRC tells one file of a name from another, so a TIC without one has no renamed file.
-std::optional<RenamedFile> FindRenamedFile(RunContext& ctx, const Announced& announced) {
+std::optional<RenamedFile> FindRenamedFile(const Settings& settings, Clock& clock,
+                                           const TicRecord& tic, const Announced& announced) {
   if (!announced.crc) return std::nullopt;
-  const std::string& ticDir = ctx.settings.ticDir;
+  const std::string& ticDir = settings.ticDir;
   for (fs::DirEntry& entry : fs::FindFiles(ticDir + "*.*")) {
-    if (!IsRenamedName(ctx.tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
+    if (!IsRenamedName(tic.file, entry.realName) || !SizeMatches(announced, entry.size)) {
       continue;
     }
-    const uint32_t crc = FileCrc32(ticDir + entry.realName, ctx.clock);
+    const uint32_t crc = FileCrc32(ticDir + entry.realName, clock);
     if (crc == *announced.crc) return RenamedFile{std::move(entry), crc};
   }
   return std::nullopt;
 }
 
-void TakeAsReceived(RunContext& ctx, std::string_view ticName, const RenamedFile& renamed) {
-  TicRecord& tic = ctx.tic;
+void TakeAsReceived(LogFile& log, TicRecord& tic, std::string_view ticName,
+                    const RenamedFile& renamed) {
   tic.receivedName = renamed.entry.realName;
   tic.size = renamed.entry.size;
   tic.crc = renamed.crc;
   tic.orphan = false;
-  ctx.log.LogEntry(kMarkCreated, "Received " + tic.file + " of " + std::string(ticName) + " as " +
-                                     renamed.entry.name + ", a name the mailer gave it");
+  log.LogEntry(kMarkCreated, "Received " + tic.file + " of " + std::string(ticName) + " as " +
+                                 renamed.entry.name + ", a name the mailer gave it");
 }
 
 std::string ReceivedAsText(const TicRecord& tic) {
@@ -101,9 +102,10 @@ std::string ReceivedAsText(const TicRecord& tic) {
 
 }  // namespace
 
-void LogLeftToOwner(RunContext& ctx, const std::string& owner) {
-  ctx.log.LogLine("            Left " + FileNamePart(ctx.tic.ReceivedName()) + " in " +
-                  ctx.settings.ticDir + " for " + owner + ", which announces it");
+void LogLeftToOwner(LogFile& log, const Settings& settings, const TicRecord& tic,
+                    const std::string& owner) {
+  log.LogLine("            Left " + FileNamePart(tic.ReceivedName()) + " in " + settings.ticDir +
+              " for " + owner + ", which announces it");
 }
 
 std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
@@ -145,17 +147,17 @@ FileCheck FileCheckFor(const Settings& settings, const TicLines& lines) {
   return settings.noCrc ? FileCheck::kNoted : FileCheck::kEnforced;
 }
 
-bool TakeRenamedFile(RunContext& ctx, std::string_view ticName) {
-  std::optional<RenamedFile> renamed = FindRenamedFile(ctx, AnnouncedFile(ctx.ticLines));
+bool TakeRenamedFile(LogFile& log, const Settings& settings, Clock& clock, TicRecord& tic,
+                     const TicLines& lines, std::string_view ticName) {
+  std::optional<RenamedFile> renamed = FindRenamedFile(settings, clock, tic, AnnouncedFile(lines));
   if (!renamed) return false;
-  TakeAsReceived(ctx, ticName, *renamed);
+  TakeAsReceived(log, tic, ticName, *renamed);
   return true;
 }
 
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received,
-                       FileCheck check) {
-  Console& console = ctx.console;
-  TicRecord& tic = ctx.tic;
+bool CheckReceivedFile(Console& console, LogFile& log, const Settings& settings, Clock& clock,
+                       TicRecord& tic, const TicLines& lines, std::string_view ticName,
+                       fs::File* received, FileCheck check) {
   console.SetTextColour(kWhite);
   console.Write("Checking size and CRC...");
   // A renamed file was taken for its size and CRC.
@@ -164,7 +166,7 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
     return true;
   }
 
-  const Announced announced = AnnouncedFile(ctx.ticLines);
+  const Announced announced = AnnouncedFile(lines);
   std::string difference;  // as the log tells it; empty when the file is the TIC's
   bool badSize = false;
   if (!SizeMatches(announced, tic.size)) {
@@ -173,8 +175,7 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
   } else if (!announced.crcText.empty()) {
     fs::File own;
     fs::File& file = received != nullptr && received->isOpen() ? *received : own;
-    const bool opened =
-        file.isOpen() || OpenForCrc(ctx.settings.ticDir + tic.file, ctx.clock, &file) == 0;
+    const bool opened = file.isOpen() || OpenForCrc(settings.ticDir + tic.file, clock, &file) == 0;
     tic.crc = opened ? FileCrc32(file) : 0;
     if (announced.crc != tic.crc) {
       difference = "CRC " + HexLong(*tic.crc) + ", TIC says " + announced.crcText;
@@ -193,8 +194,8 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
   if (check == FileCheck::kNoted) {
     // The CRC sent on is the one of the file as it is.
     console.WriteLine(badSize ? "Size mismatch! (NOCRC)" : "CRC mismatch! (NOCRC)");
-    ctx.log.LogEntry(kMarkFailure, badEntry);
-    ctx.log.LogLine("            Tossed all the same, as NOCRC asks");
+    log.LogEntry(kMarkFailure, badEntry);
+    log.LogLine("            Tossed all the same, as NOCRC asks");
     return true;
   }
   // A file that differs is not the one to work on, even when it is taken under a mailer's name.
@@ -202,28 +203,25 @@ bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* rece
 
   // The file under the TIC's name may be another file of that name, which came first and kept
   // it, while this TIC's file waits under a name the mailer gave it.
-  if (std::optional<RenamedFile> renamed = FindRenamedFile(ctx, announced)) {
-    TakeAsReceived(ctx, ticName, *renamed);
+  if (std::optional<RenamedFile> renamed = FindRenamedFile(settings, clock, tic, announced)) {
+    TakeAsReceived(log, tic, ticName, *renamed);
     console.WriteLine(ReceivedAsText(tic));
     return true;
   }
   tic.crc.reset();
   console.WriteLine(badSize ? "Size mismatch!" : "CRC mismatch!");
-  ctx.log.LogEntry(kMarkFailure, badEntry);
+  log.LogEntry(kMarkFailure, badEntry);
   return false;
 }
 
-std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
-                        const fs::DirEntry& self) {
-  const TicRecord& tic = ctx.tic;
-  const std::string& ticDir = ctx.settings.ticDir;
+std::string ClaimingTic(const Configuration& config, const TicRecord& tic,
+                        const std::vector<fs::DirEntry>& waiting, const fs::DirEntry& self) {
+  const std::string& ticDir = config.settings.ticDir;
   const std::string file = ticDir + tic.ReceivedName();
   // The file's CRC, read once for the first TIC that gives one; none when it cannot be read. Only
   // a plain file is opened: the open of a pipe would wait for a writer.
   bool crcRead = false;
   std::optional<uint32_t> crc;
-  // The lookups below are only looks: the area table's cursor stays on this TIC's area.
-  const int32_t cursor = ctx.areas.CurrentIndex();
   std::string owner;
   for (const fs::DirEntry& entry : waiting) {
     if (entry.realName == self.realName) continue;
@@ -231,7 +229,7 @@ std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waitin
     TicLines lines;
     if (LoadTicLinesAt(lines, ticDir + entry.realName) != TicReadStatus::kRead) continue;
     int n = FindLineContaining(lines, "Area ", 0);
-    if (n == 0 || LookupArea(ctx.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
+    if (n == 0 || LookupArea(config.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
       continue;
     }
     n = FindLineContaining(lines, "File ", 0);
@@ -253,61 +251,61 @@ std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waitin
     owner = entry.name;
     break;
   }
-  if (cursor != 0) ctx.areas.GoTo(cursor);
   return owner;
 }
 
-void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
+void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config,
+                     const TicRecord& tic, const fs::DirEntry& ticEntry,
                      const std::vector<fs::DirEntry>& waiting) {
-  Console& console = ctx.console;
-  const Settings& settings = ctx.settings;
-  const std::string& file = ctx.tic.file;
+  const Settings& settings = config.settings;
+  const std::string& file = tic.file;
   const std::string& ticName = ticEntry.name;
   if (settings.badDir.empty()) {
-    ctx.log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
+    log.LogLine("            Left " + file + " and " + ticName + " in " + settings.ticDir);
     return;
   }
-  if (const std::string owner = ClaimingTic(ctx, waiting, ticEntry); !owner.empty()) {
+  if (const std::string owner = ClaimingTic(config, tic, waiting, ticEntry); !owner.empty()) {
     console.Write("  Moving bad TIC file....");
-    const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
+    const int ticResult = MoveToBadDir(log, settings, settings.ticDir + ticEntry.realName, ticName);
     console.WriteLine(MoveResultText(ticResult));
     if (ticResult != 0) {
-      ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
-                                         ErrorText(ticResult));
+      log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
+                                     ErrorText(ticResult));
     } else {
-      ctx.log.LogLine("            Moved bad " + ticName + " to " + settings.badDir);
+      log.LogLine("            Moved bad " + ticName + " to " + settings.badDir);
     }
-    LogLeftToOwner(ctx, owner);
+    LogLeftToOwner(log, settings, tic, owner);
     return;
   }
   console.Write("  Moving bad archive....");
-  const int fileResult = MoveToBadDir(ctx, settings.ticDir + ctx.tic.ReceivedName(), file);
+  const int fileResult = MoveToBadDir(log, settings, settings.ticDir + tic.ReceivedName(), file);
   console.WriteLine(MoveResultText(fileResult));
   if (fileResult != 0) {
     // The TIC waits with its file, to be checked again by the next run.
-    ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + file + " to " + settings.badDir +
-                                       ErrorText(fileResult));
+    log.LogEntry(kMarkFailure,
+                 "Unable to move bad " + file + " to " + settings.badDir + ErrorText(fileResult));
     return;
   }
   console.Write("  Moving bad TIC file....");
-  const int ticResult = MoveToBadDir(ctx, settings.ticDir + ticEntry.realName, ticName);
+  const int ticResult = MoveToBadDir(log, settings, settings.ticDir + ticEntry.realName, ticName);
   console.WriteLine(MoveResultText(ticResult));
   if (ticResult != 0) {
-    ctx.log.LogEntry(kMarkFailure, "Unable to move bad " + ticName + " to " + settings.badDir +
-                                       ErrorText(ticResult));
-    ctx.log.LogLine("            Moved bad " + file + " to " + settings.badDir);
+    log.LogEntry(kMarkFailure,
+                 "Unable to move bad " + ticName + " to " + settings.badDir + ErrorText(ticResult));
+    log.LogLine("            Moved bad " + file + " to " + settings.badDir);
     return;
   }
-  ctx.log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
+  log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
 }
 
-bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) {
-  const AreaRecord& area = *ctx.areas.ElementAt(areaIndex);
-  const std::string* uplinkEntry = ctx.uplinks.ElementAt(areaIndex);
+bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
+                  const TicLines& lines, int32_t areaIndex, std::string_view ticName) {
+  const AreaRecord& area = *config.areas.ElementAt(areaIndex);
+  const std::string* uplinkEntry = config.uplinks.ElementAt(areaIndex);
   const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
-  const uint16_t zone = ZoneOf(ctx.settings.address);
+  const uint16_t zone = ZoneOf(config.settings.address);
   int index = 0;
-  const std::string from = NextStartingValue(ctx.ticLines, "From ", index);
+  const std::string from = NextStartingValue(lines, "From ", index);
   if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
     if (SystemOf(uplink, zone) == sender) return true;
     std::string sendTo = area.sendTo;
@@ -315,10 +313,10 @@ bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName) 
       if (SystemOf(word, zone) == sender) return true;
     }
   }
-  ctx.log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) +
-                                      " of " + std::string(ticName) + " (A=" + ctx.tic.area + ")");
-  ctx.log.LogLine("            is neither uplink nor downlink in " + ctx.configFileName +
-                  " (A=" + area.tag + ")!");
+  log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) + " of " +
+                                  std::string(ticName) + " (A=" + tic.area + ")");
+  log.LogLine("            is neither uplink nor downlink in " + config.fileName +
+              " (A=" + area.tag + ")!");
   return false;
 }
 
@@ -347,16 +345,16 @@ SeenSystems::Seen SeenSystems::Of(std::string_view address) const {
   return Seen::kNot;
 }
 
-bool SkipSeenDestination(RunContext& ctx, const SeenSystems& seen, const std::string& destination) {
+bool SkipSeenDestination(Console& console, LogFile& log, const TicRecord& tic,
+                         const SeenSystems& seen, const std::string& destination) {
   const SeenSystems::Seen how = seen.Of(destination);
   if (how == SeenSystems::Seen::kNot) return false;
-  ctx.console.SetTextColour(kDarkGrey);
-  ctx.console.Write(" " + destination + "(seen)");
-  const TicRecord& tic = ctx.tic;
-  ctx.log.LogEntry(kMarkDeleted, "Not sending " + tic.file + " to " + destination +
-                                     (how == SeenSystems::Seen::kSender ? ", its sender"
-                                                                        : ", in its Seenby lines") +
-                                     " (A=" + tic.area + ")");
+  console.SetTextColour(kDarkGrey);
+  console.Write(" " + destination + "(seen)");
+  log.LogEntry(kMarkDeleted,
+               "Not sending " + tic.file + " to " + destination +
+                   (how == SeenSystems::Seen::kSender ? ", its sender" : ", in its Seenby lines") +
+                   " (A=" + tic.area + ")");
   return true;
 }
 

@@ -23,9 +23,13 @@
 #include <vector>
 
 #include "config/area_list.h"
+#include "config/configuration.h"
 #include "fido/address.h"
+#include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
-#include "run/run_context.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 
@@ -37,10 +41,11 @@ bool IsRenamedName(std::string_view file, std::string_view candidate);
 
 // For a TIC whose file is missing from the inbound: takes a file there whose name IsRenamedName
 // of the TIC's file, whose size is the TIC's Size (when it gives one) and whose CRC-32 is the
-// TIC's CRC (which it must give), the first such in directory order. Sets ctx.tic's
+// TIC's CRC (which it must give), the first such in directory order. Sets `tic`'s
 // receivedName, size and crc, clears its orphan flag and logs the file as received under that
-// name. False when no file qualifies; ctx.tic is then unchanged.
-bool TakeRenamedFile(RunContext& ctx, std::string_view ticName);
+// name. False when no file qualifies; `tic` is then unchanged.
+bool TakeRenamedFile(LogFile& log, const Settings& settings, Clock& clock, TicRecord& tic,
+                     const TicLines& lines, std::string_view ticName);
 
 // How the received file of a TIC is held against the TIC's Size and CRC.
 enum class FileCheck {
@@ -50,36 +55,39 @@ enum class FileCheck {
 };
 FileCheck FileCheckFor(const Settings& settings, const TicLines& lines);
 
-// Before the file of ctx.tic is described or placed: compares its size with the TIC's Size and
+// Before the file of `tic` is described or placed: compares its size with the TIC's Size and
 // its CRC-32 with the TIC's CRC, each only when the TIC gives it, and writes the console line
 // "Checking size and CRC..." with its result. A file that differs is looked for once more under
 // a name a mailer gives it (TakeRenamedFile), since the file under the TIC's name may be another
 // one of the same name; when none is found the file is bad and logged so, naming the TIC, the
-// file and both values. The CRC, once computed, stays in ctx.tic for the outbound TICs. True when
+// file and both values. The CRC, once computed, stays in `tic` for the outbound TICs. True when
 // the file may be placed. With `received` given, the CRC is read from it when it is open (as it
 // was opened, at its start), else the file opened for the CRC stays open in it (read to its end),
 // so that what follows need not open it again; it is closed when the file taken is another one.
 // With `check` kNoted a file that differs is logged so and taken all the same (true), with no
 // look for a renamed one, and the CRC kept is its own.
-bool CheckReceivedFile(RunContext& ctx, std::string_view ticName, fs::File* received = nullptr,
-                       FileCheck check = FileCheck::kEnforced);
+bool CheckReceivedFile(Console& console, LogFile& log, const Settings& settings, Clock& clock,
+                       TicRecord& tic, const TicLines& lines, std::string_view ticName,
+                       fs::File* received = nullptr, FileCheck check = FileCheck::kEnforced);
 
 // Whether another TIC of `waiting` (the inbound's TICs) than `self`, still in the inbound and of
-// an area this system carries, announces the received file of ctx.tic: its File names the same
+// an area this system carries, announces the received file of `tic`: its File names the same
 // entry, and its Size and CRC, each where it gives one, are the file's. The name of the first
 // such TIC, empty when there is none. The other TICs are read here and only here, so that the
 // cost falls on a TIC being set aside.
-std::string ClaimingTic(RunContext& ctx, const std::vector<fs::DirEntry>& waiting,
-                        const fs::DirEntry& self);
+std::string ClaimingTic(const Configuration& config, const TicRecord& tic,
+                        const std::vector<fs::DirEntry>& waiting, const fs::DirEntry& self);
 
 // The log line that a set-aside TIC's file stays in the inbound for `owner`.
-void LogLeftToOwner(RunContext& ctx, const std::string& owner);
+void LogLeftToOwner(LogFile& log, const Settings& settings, const TicRecord& tic,
+                    const std::string& owner);
 
 // A bad file and its TIC (`ticEntry`): moved into BADDIR (under free names when their own are
 // taken there) when it is set, else left in the inbound; shown and logged either way. A file
 // that another TIC of `waiting` announces (ClaimingTic) is left in the inbound for it, and the
 // TIC goes alone.
-void SetAsideBadFile(RunContext& ctx, const fs::DirEntry& ticEntry,
+void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config,
+                     const TicRecord& tic, const fs::DirEntry& ticEntry,
                      const std::vector<fs::DirEntry>& waiting);
 
 // A TIC that has been here before: the address of its first Path line that names this system
@@ -89,7 +97,8 @@ std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress);
 // Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of the area
 // at `areaIndex`. A TIC from any other system is refused as a wrong password is, with the sender
 // named in the log.
-bool AcceptSender(RunContext& ctx, int32_t areaIndex, std::string_view ticName);
+bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
+                  const TicLines& lines, int32_t areaIndex, std::string_view ticName);
 
 // The systems that have seen the file of an inbound TIC: the one it came from (its From line) and
 // those of its Seenby lines.
@@ -106,8 +115,9 @@ class SeenSystems {
   std::vector<FidoAddress> seenBy_;
 };
 
-// When `destination` has seen the file of ctx.tic, writes it marked on the "Sending to:" line
+// When `destination` has seen the file of `tic`, writes it marked on the "Sending to:" line
 // (" 1:234/6(seen)"), logs that it is not sent to, and returns true.
-bool SkipSeenDestination(RunContext& ctx, const SeenSystems& seen, const std::string& destination);
+bool SkipSeenDestination(Console& console, LogFile& log, const TicRecord& tic,
+                         const SeenSystems& seen, const std::string& destination);
 
 }  // namespace quorv

@@ -28,8 +28,9 @@ bool IsTicOrMsgName(std::string_view name) {
   return last == "TIC" || last == "MSG";
 }
 
-void DeleteSentPassThrough(RunContext& ctx, const std::string& keep) {
-  const std::string tics = TicsDirectory(ctx.settings);
+void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& settings,
+                           const std::string& keep) {
+  const std::string tics = TicsDirectory(settings);
   FileNameList stillNamed;
   // Files are opened and deleted by their real spelling: the upper-cased name of the search
   // would, through the lookup without regard to case, open a.tic twice for a.tic and A.TIC, or
@@ -42,14 +43,13 @@ void DeleteSentPassThrough(RunContext& ctx, const std::string& keep) {
     if (IsTicOrMsgName(name) || stillNamed.ContainsName(UpperCase(name))) continue;
     if (!keep.empty() && UpperCase(keep) == name) continue;
     if (int error = fs::RemoveFile(tics + entry.realName)) {
-      ctx.console.WriteLine("  Unable to delete " + name + " (Error " + std::to_string(error) +
-                            ")");
-      ctx.log.LogEntry(kMarkFailure, "Unable to delete sent passthru " + name + " (Error " +
-                                         std::to_string(error) + ")");
+      console.WriteLine("  Unable to delete " + name + " (Error " + std::to_string(error) + ")");
+      log.LogEntry(kMarkFailure, "Unable to delete sent passthru " + name + " (Error " +
+                                     std::to_string(error) + ")");
       continue;
     }
-    ctx.console.WriteLine("  Deleted " + name);
-    ctx.log.LogEntry(kMarkDeleted, "Deleted sent passthru " + name);
+    console.WriteLine("  Deleted " + name);
+    log.LogEntry(kMarkDeleted, "Deleted sent passthru " + name);
   }
   stillNamed.Done();
 }

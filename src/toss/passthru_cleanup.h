@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_context.h"
+#include "config/settings.h"
+#include "log/log_file.h"
+#include "platform/console.h"
 
 namespace quorv {
 
@@ -15,7 +17,8 @@ namespace quorv {
 // there names, with a console line and a log entry for each. An outbound TIC that cannot be opened
 // ends the run through the run-time failure path. `keep` (when not empty) names a file that is
 // never deleted: the one a stopped run had placed and not yet sent.
-void DeleteSentPassThrough(RunContext& ctx, const std::string& keep = std::string());
+void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& settings,
+                           const std::string& keep = std::string());
 
 // The value of the first line whose first five characters, upper-cased, are "FILE ": the rest of
 // that line, untrimmed; empty when there is none. A file that cannot be opened fails the run with

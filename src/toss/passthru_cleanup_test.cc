@@ -7,9 +7,10 @@
 
 #include "context_test_bed.h"
 #include "fixed_clock.h"
+#include "log/log_file.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
-#include "run/run_context.h"
 #include "scripted_keys.h"
 #include "test_util.h"
 
@@ -57,9 +58,9 @@ TEST(PassThroughCleanupTest, TicFileLineTakesTheRestOfTheFirstLineStartingWithFi
 
 class DeleteSentPassThroughTest : public ::testing::Test {
  protected:
-  DeleteSentPassThroughTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
-    ctx_.settings.quorvDir = (dir_ / "prog").string() + "/";
-    ctx_.log.OpenLog();
+  DeleteSentPassThroughTest() : cwd_(dir_.path()) {
+    settings_.quorvDir = (dir_ / "prog").string() + "/";
+    log_.OpenLog();
   }
 
   std::filesystem::path Tics(const std::string& name) { return dir_ / "prog" / "TICS" / name; }
@@ -68,8 +69,8 @@ class DeleteSentPassThroughTest : public ::testing::Test {
   test::ScopedCurrentDir cwd_;
   Console console_;
   FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
-  ScriptedKeys keys_;
-  RunContext ctx_;
+  Settings settings_;
+  LogFile log_{clock_};
 };
 
 TEST_F(DeleteSentPassThroughTest, DeletesOnlyFilesThatNoOutboundTicNames) {
@@ -80,7 +81,7 @@ TEST_F(DeleteSentPassThroughTest, DeletesOnlyFilesThatNoOutboundTicNames) {
   test::WriteFile(Tics("00000001.MSG"), "message");
   test::WriteFile(Tics("2.msg"), "message");
   test::WriteFile(Tics("README"), "sent too");
-  DeleteSentPassThrough(ctx_);
+  DeleteSentPassThrough(console_, log_, settings_);
 
   EXPECT_TRUE(test::Exists(Tics("FOO.ZIP")));
   EXPECT_FALSE(test::Exists(Tics("bar.zip")));
@@ -91,7 +92,7 @@ TEST_F(DeleteSentPassThroughTest, DeletesOnlyFilesThatNoOutboundTicNames) {
   // In the byte order of the real names, shown as the directory search gives them.
   EXPECT_EQ((std::vector<std::string>{"  Deleted README", "  Deleted BAR.ZIP"}),
             test::ScreenRows(console_));
-  ctx_.log.CloseLog();
+  log_.CloseLog();
   EXPECT_EQ(test::CrLf({"- 09:05:03  Deleted sent passthru README",
                         "- 09:05:03  Deleted sent passthru BAR.ZIP"}),
             test::ReadFile(dir_ / "QUORV.LOG"));
@@ -105,7 +106,7 @@ TEST_F(DeleteSentPassThroughTest, AnOutboundTicThatCannotBeOpenedEndsTheRun) {
   });
   int code = 0;
   try {
-    DeleteSentPassThrough(ctx_);
+    DeleteSentPassThrough(console_, log_, settings_);
   } catch (const RunTimeFailure& failure) {
     code = failure.code();
   }
@@ -115,7 +116,7 @@ TEST_F(DeleteSentPassThroughTest, AnOutboundTicThatCannotBeOpenedEndsTheRun) {
 }
 
 TEST_F(DeleteSentPassThroughTest, AMissingTicsDirectoryDeletesNothing) {
-  DeleteSentPassThrough(ctx_);
+  DeleteSentPassThrough(console_, log_, settings_);
   EXPECT_TRUE(test::ScreenRows(console_).empty());
 }
 
@@ -128,14 +129,14 @@ TEST_F(DeleteSentPassThroughTest, RealSpellingsAreReadAndAFailedDeleteIsReported
   test::WriteFile(Tics("TWO.ZIP"), "waiting");
   test::WriteFile(Tics("SENT.ZIP"), "sent");
   fs::SetFaultHook([](IoOp op, const std::string&) { return op == IoOp::kDelete ? 5 : 0; });
-  DeleteSentPassThrough(ctx_);
+  DeleteSentPassThrough(console_, log_, settings_);
   fs::SetFaultHook({});
   EXPECT_TRUE(test::Exists(Tics("ONE.ZIP")));
   EXPECT_TRUE(test::Exists(Tics("TWO.ZIP")));
   EXPECT_TRUE(test::Exists(Tics("SENT.ZIP")));
   EXPECT_EQ((std::vector<std::string>{"  Unable to delete SENT.ZIP (Error 5)"}),
             test::ScreenRows(console_));
-  ctx_.log.CloseLog();
+  log_.CloseLog();
   EXPECT_EQ(test::CrLf({"! 09:05:03  Unable to delete sent passthru SENT.ZIP (Error 5)"}),
             test::ReadFile(dir_ / "QUORV.LOG"));
 }

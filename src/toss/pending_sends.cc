@@ -49,20 +49,19 @@ bool ReadOutboundSend(const std::string& path, OutboundSend* send) {
 // The attaches of one send: its TIC's first, so that the mailer can no longer send the TIC once
 // anything is gone, then its file's. 0 or the DOS code of the failure (80: a flow file's busy
 // flag stayed held).
-int WithdrawAttaches(RunContext& ctx, const std::string& destination, const std::string& filePath,
-                     const std::string& ticPath) {
-  if (!ctx.settings.outbound.empty()) {
+int WithdrawAttaches(const Settings& settings, Outbound& outbound, const std::string& destination,
+                     const std::string& filePath, const std::string& ticPath) {
+  if (!settings.outbound.empty()) {
     const HostPath file = ToAbsoluteHostPath(filePath);
     const HostPath tic = ToAbsoluteHostPath(ticPath);
     if (file.error != 0) return file.error;
     if (tic.error != 0) return tic.error;
-    return WithdrawFlowLines(ctx, destination, file.path, tic.path);
+    return outbound.WithdrawFlowLines(destination, file.path, tic.path);
   }
-  if (ctx.settings.mailDir.empty()) return 0;
+  if (settings.mailDir.empty()) return 0;
   const FidoAddress to = ToFidoAddress(SplitAddress(destination));
   for (const std::string* path : {&ticPath, &filePath}) {
-    for (const std::string& message :
-         FindAttachMessages(ctx.settings.mailDir, AttachPath(*path), to)) {
+    for (const std::string& message : FindAttachMessages(settings.mailDir, AttachPath(*path), to)) {
       if (int error = fs::RemoveFile(message)) return error;
     }
   }
@@ -71,33 +70,32 @@ int WithdrawAttaches(RunContext& ctx, const std::string& destination, const std:
 
 }  // namespace
 
-bool WithdrawPendingSends(RunContext& ctx, const std::string& directory,
-                          const std::string& fileName, const std::string& newFile) {
-  const std::string tics = TicsDirectory(ctx.settings);
+bool WithdrawPendingSends(LogFile& log, const Configuration& config, Outbound& outbound,
+                          const std::string& directory, const std::string& fileName,
+                          const std::string& newFile) {
+  const std::string tics = TicsDirectory(config.settings);
   const std::string filePath = directory + fileName;
-  // The lookups below move the area table's cursor, which the toss of this TIC reads.
-  const int32_t cursor = ctx.areas.CurrentIndex();
   bool withdrawn = true;
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.TIC")) {
     const std::string ticPath = tics + entry.realName;
     OutboundSend send;
     if (!ReadOutboundSend(ticPath, &send) || UpperCase(send.file) != UpperCase(fileName)) continue;
-    const AreaRecord* area = ctx.areas.ElementAt(LookupArea(ctx.areas, UpperCase(send.area)));
+    const AreaList& areas = config.areas;
+    const AreaRecord* area = areas.ElementAt(LookupArea(areas, UpperCase(send.area)));
     if (area == nullptr ||
-        !fs::SameEntry(PlacementDirectory(ctx.settings, *area) + fileName, filePath)) {
+        !fs::SameEntry(PlacementDirectory(config.settings, *area) + fileName, filePath)) {
       continue;
     }
     const std::string what = fileName + " to " + send.to + " (" + entry.name + ")";
-    int error = WithdrawAttaches(ctx, send.to, filePath, ticPath);
+    int error = WithdrawAttaches(config.settings, outbound, send.to, filePath, ticPath);
     if (error == 0) error = fs::RemoveFile(ticPath);
     if (error != 0) {
-      ctx.log.LogEntry(kMarkFailure, "Unable to withdraw the unsent " + what + ErrorText(error));
+      log.LogEntry(kMarkFailure, "Unable to withdraw the unsent " + what + ErrorText(error));
       withdrawn = false;
       continue;
     }
-    ctx.log.LogEntry(kMarkDeleted, "Withdrew the unsent " + what + ", superseded by " + newFile);
+    log.LogEntry(kMarkDeleted, "Withdrew the unsent " + what + ", superseded by " + newFile);
   }
-  ctx.areas.GoTo(cursor);
   return withdrawn;
 }
 

@@ -9,7 +9,9 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "config/configuration.h"
+#include "distribute/outbound_tic.h"
+#include "log/log_file.h"
 
 namespace quorv {
 
@@ -19,7 +21,8 @@ namespace quorv {
 // Each one taken back is logged with mark '-', naming `newFile`, the file that supersedes it.
 // False when one could not be taken back (logged with mark '!'): the file must then stay as it
 // is, for the send that still names it.
-[[nodiscard]] bool WithdrawPendingSends(RunContext& ctx, const std::string& directory,
+[[nodiscard]] bool WithdrawPendingSends(LogFile& log, const Configuration& config,
+                                        Outbound& outbound, const std::string& directory,
                                         const std::string& fileName, const std::string& newFile);
 
 }  // namespace quorv

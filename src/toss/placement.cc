@@ -15,10 +15,10 @@ std::string PlacementDirectory(const Settings& settings, const AreaRecord& area)
   return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
 }
 
-int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
-                 std::string* stored) {
+int MoveToBadDir(LogFile& log, const Settings& settings, const std::string& source,
+                 const std::string& name, std::string* stored) {
   constexpr int kMaxSuffix = 999;
-  const std::string& badDir = ctx.settings.badDir;
+  const std::string& badDir = settings.badDir;
   int result = MoveFile(source, badDir + name);
   std::string used = name;
   for (int n = 1; result == kMoveDestinationExists && n <= kMaxSuffix; ++n) {
@@ -28,8 +28,8 @@ int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& 
     result = MoveFile(source, badDir + used);
   }
   if (result == 0 && used != name) {
-    ctx.log.LogEntry(kMarkCreated, "Stored " + name + " in BadDir as " + used +
-                                       ", its own name being taken there");
+    log.LogEntry(kMarkCreated,
+                 "Stored " + name + " in BadDir as " + used + ", its own name being taken there");
   }
   if (stored != nullptr) *stored = result == 0 ? used : name;
   return result;
@@ -50,27 +50,26 @@ std::string MoveResultText(int code) {
   return "Failure!";
 }
 
-bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area) {
-  const TicRecord& tic = ctx.tic;
+bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& outbound,
+                        const TicRecord& tic, const AreaRecord& area) {
   if (area.path == kPassThroughPath || tic.replaces.empty() ||
       UpperCase(tic.replaces) == UpperCase(tic.file)) {
     return false;
   }
   const std::string path = area.path + tic.replaces;
   if (!FileExists(path)) return false;
-  if (!WithdrawPendingSends(ctx, area.path, tic.replaces, tic.file)) {
-    ctx.log.LogEntry(kMarkFailure, "Kept " + tic.replaces + ", which " + tic.file +
-                                       " replaces: it is still to be sent");
+  if (!WithdrawPendingSends(log, config, outbound, area.path, tic.replaces, tic.file)) {
+    log.LogEntry(kMarkFailure, "Kept " + tic.replaces + ", which " + tic.file +
+                                   " replaces: it is still to be sent");
     return false;
   }
   return fs::RemoveFile(path) == 0;
 }
 
-PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view ticName,
+PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
+                      TicRecord& tic, const AreaRecord& area, std::string_view ticName,
                       std::string_view storedName) {
-  Console& console = ctx.console;
-  const Settings& settings = ctx.settings;
-  TicRecord& tic = ctx.tic;
+  const Settings& settings = config.settings;
   const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);
   std::string target = directory + tic.file;
@@ -79,18 +78,18 @@ PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view 
     console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
                       std::string(WithoutSeparator(directory)));
     // The TIC and its file wait in the inbound for the next run, and the sysop is told why.
-    ctx.log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
-                                       std::string(WithoutSeparator(directory)) + ErrorText(r));
+    log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
+                                   std::string(WithoutSeparator(directory)) + ErrorText(r));
     return PlaceResult{Placement::kMoveFailed, r};
   };
   // `overwrote`: the file took the place of one of its name.
   auto placed = [&](bool overwrote) {
     console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
                       " successfully!");
-    if (overwrote || DeleteReplacedFile(ctx, area)) {
-      ctx.log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
+    if (overwrote || DeleteReplacedFile(log, config, outbound, tic, area)) {
+      log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
-      ctx.log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+      log.LogMovedFile(tic.area, tic.file, directory, tic.size);
     }
     return PlaceResult{Placement::kPlaced};
   };
@@ -113,7 +112,7 @@ PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view 
     if (int refused = CheckMoveSource(source)) return moveFailed(refused);
     console.WriteLine("Overwriting duplicate file...");
     int r = MoveOver(source, target, [&] {
-      return WithdrawPendingSends(ctx, directory, tic.file, "the new " + tic.file)
+      return WithdrawPendingSends(log, config, outbound, directory, tic.file, "the new " + tic.file)
                  ? 0
                  : kDosSharingViolation;
     });
@@ -135,15 +134,15 @@ PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view 
 
   if (!settings.badDir.empty()) {
     console.Write("  Moving duplicate archive....");
-    int r = MoveToBadDir(ctx, source, tic.file);
+    int r = MoveToBadDir(log, settings, source, tic.file);
     if (r != 0) {
-      ctx.log.LogEntry(kMarkCreated, "Unable to move duplicate file " + tic.file +
-                                         " to BadDir (A=" + tic.area + ")");
+      log.LogEntry(kMarkCreated,
+                   "Unable to move duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
       console.WriteLine(r == kMoveDestinationExists ? "File already exists!!" : "Failure!");
       return {Placement::kMoveFailed, r};
     }
-    ctx.log.LogEntry(kMarkCreated,
-                     "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
+    log.LogEntry(kMarkCreated,
+                 "Moved duplicate file " + tic.file + " to BadDir (A=" + tic.area + ")");
     console.WriteLine("Success!");
     std::string ticFile(ticName);
     // The TIC goes with its file, under a free name if its own is taken. A TIC that still cannot
@@ -152,17 +151,17 @@ PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area, std::string_view 
     // find another TIC whose name differs only in case.
     std::string ticSource =
         settings.ticDir + std::string(storedName.empty() ? ticName : storedName);
-    if (int t = MoveToBadDir(ctx, ticSource, ticFile)) {
-      ctx.log.LogEntry(kMarkFailure,
-                       "Unable to move " + ticFile + " to BadDir" + ErrorText(t) + ", deleted");
+    if (int t = MoveToBadDir(log, settings, ticSource, ticFile)) {
+      log.LogEntry(kMarkFailure,
+                   "Unable to move " + ticFile + " to BadDir" + ErrorText(t) + ", deleted");
       DeleteFile(ticSource);
     }
     return {Placement::kDuplicateToBadDir};
   }
 
   console.WriteLine("File Exists!");
-  ctx.log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");
-  ctx.log.LogLine("            File: " + FitLeft(tic.file, ' ', 12) + "Area: " + tic.area);
+  log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");
+  log.LogLine("            File: " + FitLeft(tic.file, ' ', 12) + "Area: " + tic.area);
   DeleteFile(source);
   return {Placement::kDuplicateDropped};
 }

@@ -7,7 +7,11 @@
 #include <string_view>
 
 #include "config/area_list.h"
-#include "run/run_context.h"
+#include "config/configuration.h"
+#include "distribute/outbound_tic.h"
+#include "log/log_file.h"
+#include "platform/console.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 
@@ -30,7 +34,7 @@ struct PlaceResult {
   bool operator==(const PlaceResult&) const = default;
 };
 
-// Places ctx.tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
+// Places tic.file, announced by the TIC `ticName` of the inbound directory, for `area` (taking
 // it from the inbound under its ReceivedName, when a mailer renamed it), and writes its console
 // lines and log entries; a failed move is logged with '!'. A placed file's Replaces is carried
 // out here (DeleteReplacedFile), and the log says "Replaced" only when a file was. With OVERWRITE
@@ -42,13 +46,15 @@ struct PlaceResult {
 // `storedName` is the TIC's own spelling in the inbound directory when it differs from `ticName`;
 // a duplicate's TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after
 // kDuplicateToBadDir the TIC is no longer in the inbound directory.
-[[nodiscard]] PlaceResult PlaceFile(RunContext& ctx, const AreaRecord& area,
+[[nodiscard]] PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config,
+                                    Outbound& outbound, TicRecord& tic, const AreaRecord& area,
                                     std::string_view ticName, std::string_view storedName = {});
 
 // Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
 // nor the file itself), once the sends of it that the mailer has not made are taken back; true
 // when a file was deleted. A send that cannot be taken back keeps the file, logged with '!'.
-bool DeleteReplacedFile(RunContext& ctx, const AreaRecord& area);
+bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& outbound,
+                        const TicRecord& tic, const AreaRecord& area);
 
 // Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
 // separator.
@@ -58,8 +64,8 @@ std::string PlacementDirectory(const Settings& settings, const AreaRecord& area)
 // `name` with a numeric suffix (NAME.1, NAME.2, ... up to NAME.999), logged with mark '+', so that
 // nothing set aside earlier is overwritten and nothing waits in the inbound for a name. 0 or the
 // move's code (100 only when every suffix is taken). `stored` receives the name used.
-int MoveToBadDir(RunContext& ctx, const std::string& source, const std::string& name,
-                 std::string* stored = nullptr);
+int MoveToBadDir(LogFile& log, const Settings& settings, const std::string& source,
+                 const std::string& name, std::string* stored = nullptr);
 
 // The text that finishes a BADDIR move line: "Success!", "File already exists!!" or "Failure!".
 std::string MoveResultText(int code);

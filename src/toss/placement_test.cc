@@ -7,7 +7,6 @@
 
 #include "context_test_bed.h"
 #include "fixed_clock.h"
-#include "run/run_context.h"
 #include "scripted_keys.h"
 #include "test_util.h"
 
@@ -168,7 +167,6 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        false},
   };
   FixedClock clock(LocalTime{1995, 6, 5, 1, 9, 5, 3});
-  ScriptedKeys keys("");
   for (const Case& c : kCases) {
     test::ScopedTempDir tree;
     test::ScopedCurrentDir cwd(tree.path());
@@ -189,26 +187,29 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     }
 
     Console console;
-    RunContext ctx(console, clock, keys);
+    Configuration config;
+    LogFile log(clock);
+    Outbound outbound(config, clock, log);
+    TicRecord tic;
     // Relative paths keep the console lines short; the file layer finds the directories
     // without regard to case, as it does for the upper-cased area paths of the configuration.
-    ctx.settings.ticDir = "IN/";
-    ctx.settings.quorvDir = "PROG/";
-    ctx.settings.overwrite = (c.setup & kOverwrite) != 0;
-    if (c.setup & kBadDir) ctx.settings.badDir = "bad/";
-    ctx.tic.area = "UTIL";
-    ctx.tic.file = "FOO.ZIP";
-    ctx.tic.size = 3;
-    if (c.setup & kReplacesOld) ctx.tic.replaces = "OLD.ZIP";
+    config.settings.ticDir = "IN/";
+    config.settings.quorvDir = "PROG/";
+    config.settings.overwrite = (c.setup & kOverwrite) != 0;
+    if (c.setup & kBadDir) config.settings.badDir = "bad/";
+    tic.area = "UTIL";
+    tic.file = "FOO.ZIP";
+    tic.size = 3;
+    if (c.setup & kReplacesOld) tic.replaces = "OLD.ZIP";
     AreaRecord area{"UTIL",
                     (c.setup & kPassThrough)     ? "PASSTHRU"
                     : (c.setup & kAreaIsInbound) ? "IN/"
                                                  : "AREA/",
                     "", "", false};
-    ctx.log.OpenLog();
+    log.OpenLog();
 
-    EXPECT_EQ(c.result, PlaceFile(ctx, area, "FOO.TIC")) << c.name;
-    ctx.log.CloseLog();
+    EXPECT_EQ(c.result, PlaceFile(console, log, config, outbound, tic, area, "FOO.TIC")) << c.name;
+    log.CloseLog();
 
     EXPECT_EQ(c.screen, test::ScreenRows(console)) << c.name;
     EXPECT_EQ(test::CrLf(c.log), test::ReadFile(tree / "QUORV.LOG")) << c.name;
@@ -236,7 +237,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     }
     EXPECT_EQ(!c.ticInBadDir, test::Exists(tree / "in/FOO.TIC")) << c.name;
     if ((c.setup & kOverwrite) && (c.setup & kInPlace) && c.result.Placed()) {
-      EXPECT_EQ("FOO.ZIP", ctx.tic.replaces) << c.name;
+      EXPECT_EQ("FOO.ZIP", tic.replaces) << c.name;
     }
   }
 }

@@ -48,13 +48,12 @@ TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path) {
   return LoadTicLinesFrom(lines, path);
 }
 
-TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName) {
-  return LoadTicLinesFrom(ctx.ticLines, TicPath(ctx.settings, ticName));
+TicReadStatus LoadTicLines(const Settings& settings, TicLines& lines, std::string_view ticName) {
+  return LoadTicLinesFrom(lines, TicPath(settings, ticName));
 }
 
-TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
-  const TicLines& lines = ctx.ticLines;
-  TicRecord& tic = ctx.tic;
+TicReadStatus ParseTic(LogFile& log, const TicLines& lines, TicRecord& tic,
+                       std::string_view ticName) {
   tic.ClearDescLines();
 
   int n = FindLineContaining(lines, "Area ", 0);
@@ -92,22 +91,20 @@ TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName) {
     if (replaces.empty() || IsSafeReplacesValue(replaces)) {
       tic.replaces = replaces;
     } else {
-      ctx.log.LogEntry(kMarkFailure,
-                       "Ignoring unsafe Replaces value in ticfile " + std::string(ticName));
+      log.LogEntry(kMarkFailure,
+                   "Ignoring unsafe Replaces value in ticfile " + std::string(ticName));
     }
   }
   return TicReadStatus::kRead;
 }
 
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName,
-                      fs::File* received) {
-  TicRecord& tic = ctx.tic;
+TicReadStatus ReadTic(const Settings& settings, LogFile& log, TicLines& lines, TicRecord& tic,
+                      std::string_view ticName, std::string_view storedName, fs::File* received) {
   // A TIC found in the inbound is read from there, whatever its name: the host allows a name such
   // as "C:X.TIC", which as the name of a TIC would be read from the root of drive C.
-  TicReadStatus status =
-      storedName.empty()
-          ? LoadTicLines(ctx, ticName)
-          : LoadTicLinesFrom(ctx.ticLines, ctx.settings.ticDir + std::string(storedName));
+  TicReadStatus status = storedName.empty()
+                             ? LoadTicLines(settings, lines, ticName)
+                             : LoadTicLinesFrom(lines, settings.ticDir + std::string(storedName));
   if (status != TicReadStatus::kRead) {
     tic.file = "ERROR!!!";
     tic.descLines[0] = "ERROR!! ERROR!!!";
@@ -116,13 +113,13 @@ TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_vie
     tic.orphan = false;
     return status;
   }
-  status = ParseTic(ctx, ticName);
+  status = ParseTic(log, lines, tic, ticName);
   if (status != TicReadStatus::kRead) return status;
 
   // One look at the entry that the name resolves to gives both answers, so the size is the one of
   // the file that will be moved (of FOO.ZIP and foo.zip, the one the TIC names exactly), as it is
   // now, not as an earlier listing saw it.
-  const std::string path = ctx.settings.ticDir + tic.file;
+  const std::string path = settings.ticDir + tic.file;
   if (received != nullptr) {
     // The open that the work on a plain file begins with gives both answers as well, and a name
     // that the open finds nothing under would show a look nothing either. Whatever else stands

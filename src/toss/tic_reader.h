@@ -1,5 +1,5 @@
-// Reading one inbound TIC file: its raw lines into ctx.ticLines (kept for forwarding) and the
-// fields the toss loop works with into ctx.tic. The reader is tolerant in its own way: Area, Desc,
+// Reading one inbound TIC file: its raw lines into a TicLines (kept for forwarding) and the fields
+// the toss loop works with into a TicRecord. The reader is tolerant in its own way: Area, Desc,
 // File and From are found anywhere in a line and without regard to case, the first line that
 // carries a keyword wins, a semicolon starts a comment, and the one area description line
 // ("AREADESC ...") is passed over by the Desc search. Pw and Replaces, which act on this system,
@@ -13,9 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "fido/tic_record.h"
+#include "log/log_file.h"
 #include "platform/file_system.h"
-#include "run/run_context.h"
 
 namespace quorv {
 
@@ -28,7 +29,7 @@ enum class TicReadStatus {
   kTooLarge,        // more than kMaxTicBytes: not read at all
 };
 
-// Reads the TIC `ticName` into ctx.ticLines and ctx.tic (which the caller has cleared). The name
+// Reads the TIC `ticName` into `lines` and `tic` (which the caller has cleared). The name
 // is joined to TICDIR unless it carries a drive (second character ":") or begins with "/".
 // A file that cannot be loaded leaves `file` "ERROR!!!" and the description "ERROR!! ERROR!!!";
 // a parse failure keeps the fields filled before it, except that an unsafe File value is not kept
@@ -41,19 +42,21 @@ enum class TicReadStatus {
 // two TICs whose names differ only in case are each read once and a name with a colon is no drive.
 // With `received` given, a plain file under that name is opened into it, and the open tells
 // whether it is there and its size, so that what follows need not open it again.
-TicReadStatus ReadTic(RunContext& ctx, std::string_view ticName, std::string_view storedName = {},
+TicReadStatus ReadTic(const Settings& settings, LogFile& log, TicLines& lines, TicRecord& tic,
+                      std::string_view ticName, std::string_view storedName = {},
                       fs::File* received = nullptr);
 
-// Reads the file into ctx.ticLines, every line of it, each cut after 255 characters. Gives
+// Reads the file into `lines`, every line of it, each cut after 255 characters. Gives
 // kRead, kUnableToOpen or kTooLarge (a file of more than kMaxTicBytes, which is not read); after
 // a failure the line count is 0.
-TicReadStatus LoadTicLines(RunContext& ctx, std::string_view ticName);
+TicReadStatus LoadTicLines(const Settings& settings, TicLines& lines, std::string_view ticName);
 
 // The same for the TIC at `path` into `lines`: another TIC than the one being worked on.
 TicReadStatus LoadTicLinesAt(TicLines& lines, const std::string& path);
 
-// Fills ctx.tic from ctx.ticLines. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces
+// Fills `tic` from `lines`. Gives kRead, kKeywordMissing or kUnsafeFileName. A Replaces
 // value that is not safe is dropped with a log entry naming `ticName`.
-TicReadStatus ParseTic(RunContext& ctx, std::string_view ticName);
+TicReadStatus ParseTic(LogFile& log, const TicLines& lines, TicRecord& tic,
+                       std::string_view ticName);
 
 }  // namespace quorv

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fixed_clock.h"
+#include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "run/run_context.h"
 #include "scripted_keys.h"
 #include "test_util.h"
 
@@ -19,15 +19,15 @@ namespace {
 
 class TicReaderTest : public ::testing::Test {
  protected:
-  TicReaderTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
-    ctx_.settings.ticDir = (dir_ / "in").string() + "/";
+  TicReaderTest() : cwd_(dir_.path()) {
+    settings_.ticDir = (dir_ / "in").string() + "/";
     std::filesystem::create_directories(dir_ / "in");
   }
 
   TicReadStatus Parse(const std::vector<std::string>& lines) {
-    ctx_.tic.Clear();
-    ctx_.ticLines.lines = lines;
-    return ParseTic(ctx_, "TEST.TIC");
+    tic_.Clear();
+    lines_.lines = lines;
+    return ParseTic(log_, lines_, tic_, "TEST.TIC");
   }
 
   void WriteInbound(const std::string& name, const std::string& bytes) {
@@ -35,16 +35,17 @@ class TicReaderTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLines() {
-    ctx_.log.CloseLog();
+    log_.CloseLog();
     return test::SplitCrLf(test::ReadFile(dir_ / "QUORV.LOG"));
   }
 
   test::ScopedTempDir dir_;
   test::ScopedCurrentDir cwd_;
-  Console console_;
   FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
-  ScriptedKeys keys_;
-  RunContext ctx_;
+  Settings settings_;
+  LogFile log_{clock_};
+  TicRecord tic_;
+  TicLines lines_;
 };
 
 TEST_F(TicReaderTest, ParseFindsKeywordsAnywhereAndTheFirstLineWins) {
@@ -135,20 +136,20 @@ TEST_F(TicReaderTest, ParseFindsKeywordsAnywhereAndTheFirstLineWins) {
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.status, Parse(c.lines)) << c.name;
-    EXPECT_EQ(c.area, ctx_.tic.area) << c.name;
-    EXPECT_EQ(c.desc, ctx_.tic.desc) << c.name;
-    EXPECT_EQ(c.desc, ctx_.tic.descLines[0]) << c.name;
-    EXPECT_EQ(c.file, ctx_.tic.file) << c.name;
-    EXPECT_EQ(c.password, ctx_.tic.password) << c.name;
-    EXPECT_EQ(c.replaces, ctx_.tic.replaces) << c.name;
+    EXPECT_EQ(c.area, tic_.area) << c.name;
+    EXPECT_EQ(c.desc, tic_.desc) << c.name;
+    EXPECT_EQ(c.desc, tic_.descLines[0]) << c.name;
+    EXPECT_EQ(c.file, tic_.file) << c.name;
+    EXPECT_EQ(c.password, tic_.password) << c.name;
+    EXPECT_EQ(c.replaces, tic_.replaces) << c.name;
   }
 }
 
 TEST_F(TicReaderTest, UnsafeFileFailsTheReadAndUnsafeReplacesIsDroppedWithALogEntry) {
-  ctx_.log.OpenLog();
+  log_.OpenLog();
   EXPECT_EQ(TicReadStatus::kUnsafeFileName,
             Parse({"Area UTIL", "Desc x", "File ../../etc/passwd", "From 1:1/1"}));
-  EXPECT_EQ("", ctx_.tic.file);
+  EXPECT_EQ("", tic_.file);
   EXPECT_EQ(TicReadStatus::kUnsafeFileName,
             Parse({"Area UTIL", "Desc x", "File OTHER.TIC", "From 1:1/1"}));
   EXPECT_EQ(TicReadStatus::kUnsafeFileName, Parse({"Area UTIL", "Desc x", "File ", "From 1"}));
@@ -160,13 +161,13 @@ TEST_F(TicReaderTest, UnsafeFileFailsTheReadAndUnsafeReplacesIsDroppedWithALogEn
 
   EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces ..\\CONFIG.SYS"}));
-  EXPECT_EQ("", ctx_.tic.replaces);
+  EXPECT_EQ("", tic_.replaces);
   EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces files.lst"}));
-  EXPECT_EQ("", ctx_.tic.replaces);
+  EXPECT_EQ("", tic_.replaces);
   EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces OLD FILE.ZIP"}));
-  EXPECT_EQ("", ctx_.tic.replaces);
+  EXPECT_EQ("", tic_.replaces);
   EXPECT_EQ(TicReadStatus::kRead,
             Parse({"Area UTIL", "Desc x", "File a.zip", "From 1:1/1", "Replaces"}));
   std::vector<std::string> log = LogLines();
@@ -181,27 +182,27 @@ TEST_F(TicReaderTest, LoadKeepsEveryLineCutToItsLength) {
   std::vector<std::string> lines = {std::string(300, 'x')};
   for (int n = 1; n <= 3000; ++n) lines.push_back("Seenby 1:1/" + std::to_string(n));
   WriteInbound("FULL.TIC", test::CrLf(lines));
-  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, "FULL.TIC"));
-  ASSERT_EQ(3001, ctx_.ticLines.count());
-  EXPECT_EQ(std::string(255, 'x'), ctx_.ticLines.Line(1));
-  EXPECT_EQ("Seenby 1:1/1", ctx_.ticLines.Line(2));
-  EXPECT_EQ("Seenby 1:1/3000", ctx_.ticLines.Line(3001));
+  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(settings_, lines_, "FULL.TIC"));
+  ASSERT_EQ(3001, lines_.count());
+  EXPECT_EQ(std::string(255, 'x'), lines_.Line(1));
+  EXPECT_EQ("Seenby 1:1/1", lines_.Line(2));
+  EXPECT_EQ("Seenby 1:1/3000", lines_.Line(3001));
 
   // As many empty lines as the bound holds bytes.
   WriteInbound("EMPTY.TIC", std::string(kMaxTicBytes, '\n'));
-  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, "EMPTY.TIC"));
-  EXPECT_EQ(kMaxTicBytes, ctx_.ticLines.count());
+  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(settings_, lines_, "EMPTY.TIC"));
+  EXPECT_EQ(kMaxTicBytes, lines_.count());
 
-  EXPECT_EQ(TicReadStatus::kUnableToOpen, LoadTicLines(ctx_, "MISSING.TIC"));
+  EXPECT_EQ(TicReadStatus::kUnableToOpen, LoadTicLines(settings_, lines_, "MISSING.TIC"));
 }
 
 TEST_F(TicReaderTest, LoadReadsAnyLineEndUpToCtrlZAndTakesAbsoluteNamesAsGiven) {
   test::WriteFile(dir_ / "elsewhere" / "X.TIC",
                   "Area A\nDesc B\rFile C\r\nFrom D\x1A"
                   "Pw E\r\n");
-  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(ctx_, (dir_ / "elsewhere" / "X.TIC").string()));
-  EXPECT_EQ((std::vector<std::string>{"Area A", "Desc B", "File C", "From D"}),
-            ctx_.ticLines.lines);
+  ASSERT_EQ(TicReadStatus::kRead,
+            LoadTicLines(settings_, lines_, (dir_ / "elsewhere" / "X.TIC").string()));
+  EXPECT_EQ((std::vector<std::string>{"Area A", "Desc B", "File C", "From D"}), lines_.lines);
 }
 
 // The host allows a TIC named "C:X.TIC" in the inbound; it is that file, not X.TIC of drive C.
@@ -209,8 +210,8 @@ TEST_F(TicReaderTest, ATicFoundInTheInboundIsReadFromThere) {
   test::WriteFile(dir_ / "root/X.TIC", test::CrLf({"Area ROOT", "Desc x", "File R", "From 1"}));
   WriteInbound("C:X.TIC", test::CrLf({"Area INBOUND", "Desc x", "File I", "From 1"}));
   test::ScopedEnv drive("QUORV_DRIVE_C", (dir_ / "root").string());
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "C:X.TIC", "C:X.TIC"));
-  EXPECT_EQ("INBOUND", ctx_.tic.area);
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(settings_, log_, lines_, tic_, "C:X.TIC", "C:X.TIC"));
+  EXPECT_EQ("INBOUND", tic_.area);
 }
 
 TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
@@ -223,20 +224,20 @@ TEST_F(TicReaderTest, ReadFindsTheFileWithoutRegardToCaseAndTakesItsSize) {
   WriteInbound("?oo.zip", std::string(20, 'z'));
   WriteInbound("THREE.TIC", test::CrLf({"Area UTIL", "Desc x", "File ?oo.zip", "From 1:1/1"}));
 
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "ONE.TIC"));
-  EXPECT_FALSE(ctx_.tic.orphan);
-  EXPECT_EQ(1234, ctx_.tic.size);
-  EXPECT_EQ("FOO.ZIP", ctx_.tic.file);
+  tic_.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(settings_, log_, lines_, tic_, "ONE.TIC"));
+  EXPECT_FALSE(tic_.orphan);
+  EXPECT_EQ(1234, tic_.size);
+  EXPECT_EQ("FOO.ZIP", tic_.file);
 
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "two.tic"));
-  EXPECT_TRUE(ctx_.tic.orphan);
-  EXPECT_EQ(0, ctx_.tic.size);
+  tic_.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(settings_, log_, lines_, tic_, "two.tic"));
+  EXPECT_TRUE(tic_.orphan);
+  EXPECT_EQ(0, tic_.size);
 
-  ctx_.tic.Clear();
-  EXPECT_EQ(TicReadStatus::kUnsafeFileName, ReadTic(ctx_, "THREE.TIC"));
-  EXPECT_EQ(0, ctx_.tic.size);
+  tic_.Clear();
+  EXPECT_EQ(TicReadStatus::kUnsafeFileName, ReadTic(settings_, log_, lines_, tic_, "THREE.TIC"));
+  EXPECT_EQ(0, tic_.size);
 }
 
 // The size is that of the entry the name resolves to, the one that is then moved, taken when the
@@ -246,15 +247,15 @@ TEST_F(TicReaderTest, TheSizeIsThatOfTheResolvedFileAsItIsNow) {
   WriteInbound("BAR.ZIP", std::string(100, 'b'));
   WriteInbound("bar.zip", std::string(5, 'b'));
   WriteInbound("BAR.TIC", test::CrLf({"Area UTIL", "Desc x", "File bar.zip", "From 1:1/1"}));
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "BAR.TIC"));
-  EXPECT_EQ(5, ctx_.tic.size);
+  tic_.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(settings_, log_, lines_, tic_, "BAR.TIC"));
+  EXPECT_EQ(5, tic_.size);
 
   // Sizes beyond 32 bits stay whole (a sparse file takes no room).
   std::filesystem::resize_file(dir_ / "in" / "bar.zip", 3LL << 30);
-  ctx_.tic.Clear();
-  ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "BAR.TIC"));
-  EXPECT_EQ(3LL << 30, ctx_.tic.size);
+  tic_.Clear();
+  ASSERT_EQ(TicReadStatus::kRead, ReadTic(settings_, log_, lines_, tic_, "BAR.TIC"));
+  EXPECT_EQ(3LL << 30, tic_.size);
 }
 
 // Opened for the work that follows, the file answers as a look at it would: whatever stands under
@@ -282,11 +283,12 @@ TEST_F(TicReaderTest, TheFileOpenedForItsWorkIsThereAsALookFindsIt) {
                  test::CrLf({"Area UTIL", "Desc x", std::string("File ") + c.file, "From 1:1/1"}));
     for (bool opening : {false, true}) {
       fs::File received;
-      ctx_.tic.Clear();
-      ASSERT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "A.TIC", {}, opening ? &received : nullptr))
+      tic_.Clear();
+      ASSERT_EQ(TicReadStatus::kRead,
+                ReadTic(settings_, log_, lines_, tic_, "A.TIC", {}, opening ? &received : nullptr))
           << c.file;
-      EXPECT_EQ(c.orphan, ctx_.tic.orphan) << c.file << opening;
-      EXPECT_EQ(c.size, ctx_.tic.size) << c.file << opening;
+      EXPECT_EQ(c.orphan, tic_.orphan) << c.file << opening;
+      EXPECT_EQ(c.size, tic_.size) << c.file << opening;
       EXPECT_EQ(c.open && opening, received.isOpen()) << c.file << opening;
     }
   }
@@ -297,22 +299,22 @@ TEST_F(TicReaderTest, AFileLargerThanTheTicBlockIsNotRead) {
   WriteInbound("FIT.TIC", tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()), ' '));
   WriteInbound("BIG.TIC",
                tic + std::string(kMaxTicBytes - static_cast<int64_t>(tic.size()) + 1, ' '));
-  ctx_.tic.Clear();
-  EXPECT_EQ(TicReadStatus::kRead, ReadTic(ctx_, "FIT.TIC"));
-  ctx_.tic.Clear();
-  EXPECT_EQ(TicReadStatus::kTooLarge, ReadTic(ctx_, "BIG.TIC"));
-  EXPECT_EQ(0, ctx_.ticLines.count());
+  tic_.Clear();
+  EXPECT_EQ(TicReadStatus::kRead, ReadTic(settings_, log_, lines_, tic_, "FIT.TIC"));
+  tic_.Clear();
+  EXPECT_EQ(TicReadStatus::kTooLarge, ReadTic(settings_, log_, lines_, tic_, "BIG.TIC"));
+  EXPECT_EQ(0, lines_.count());
 }
 
 TEST_F(TicReaderTest, AFileThatCannotBeLoadedCarriesTheErrorName) {
-  ctx_.tic.Clear();
-  ctx_.tic.orphan = true;
-  EXPECT_EQ(TicReadStatus::kUnableToOpen, ReadTic(ctx_, "NONE.TIC"));
-  EXPECT_EQ("ERROR!!!", ctx_.tic.file);
-  EXPECT_EQ("ERROR!! ERROR!!!", ctx_.tic.descLines[0]);
-  EXPECT_EQ(1, ctx_.tic.descLineCount);
-  EXPECT_FALSE(ctx_.tic.orphan);
-  EXPECT_EQ("", ctx_.tic.area);
+  tic_.Clear();
+  tic_.orphan = true;
+  EXPECT_EQ(TicReadStatus::kUnableToOpen, ReadTic(settings_, log_, lines_, tic_, "NONE.TIC"));
+  EXPECT_EQ("ERROR!!!", tic_.file);
+  EXPECT_EQ("ERROR!! ERROR!!!", tic_.descLines[0]);
+  EXPECT_EQ(1, tic_.descLineCount);
+  EXPECT_FALSE(tic_.orphan);
+  EXPECT_EQ("", tic_.area);
 }
 
 }  // namespace

@@ -7,16 +7,23 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/run_context.h"
+#include "config/configuration.h"
+#include "distribute/outbound_tic.h"
+#include "log/log_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "support/archiver_window.h"
+#include "fido/tic_record.h"
 
 namespace quorv {
 
 // Deletes the pass-through files that have been sent, loads DOWNLINK.DAT, makes sure WORK and TICS
 // exist, then takes every *.TIC of the inbound directory from WORK. Leaves the current directory
-// set to the program directory.
-void RunTossLoop(RunContext& ctx);
+// set to the program directory. Archivers run inside `archiverWindow`.
+void RunTossLoop(Console& console, LogFile& log, Clock& clock, const Configuration& config,
+                 Outbound& outbound, ArchiverWindow& archiverWindow);
 
-// Looks up the area of ctx.tic and writes the summary lines of the TIC; returns the area index.
-int32_t ShowTicSummary(RunContext& ctx);
+// Looks up the area of `tic` and writes the summary lines of the TIC; returns the area index.
+int32_t ShowTicSummary(Console& console, const AreaList& areas, const TicRecord& tic);
 
 }  // namespace quorv

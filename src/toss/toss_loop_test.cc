@@ -9,7 +9,6 @@
 #include "fixed_clock.h"
 #include "platform/breaks.h"
 #include "platform/file_system.h"
-#include "run/run_context.h"
 #include "scripted_keys.h"
 
 namespace quorv {
@@ -17,17 +16,15 @@ namespace {
 
 class TossLoopTest : public ::testing::Test {
  protected:
-  TossLoopTest() : keys_(""), ctx_(console_, clock_, keys_) {}
-
   void AddArea(const std::string& tag, bool prefix, const std::string& path = "/FILES/") {
-    ctx_.areas.GoTo(ctx_.areas.Count());
-    ctx_.areas.AddArea(AreaRecord{tag, path, "PW" + tag, "", prefix});
+    config_.areas.GoTo(config_.areas.Count());
+    config_.areas.AddArea(AreaRecord{tag, path, "PW" + tag, "", prefix});
   }
 
   Console console_;
   FixedClock clock_{LocalTime{}};
-  ScriptedKeys keys_;
-  RunContext ctx_;
+  Configuration config_;
+  TicRecord tic_;
 };
 
 TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorThere) {
@@ -45,31 +42,27 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
       {"NODEDIFFS", 0}, {"*", 4},        {"UTILITIES", 5}, {"", 0},    {"util", 0},
   };
   for (const Case& c : kCases) {
-    ctx_.areas.GoTo(1);
-    EXPECT_EQ(c.index, LookupArea(ctx_.areas, c.tag)) << c.tag;
-    if (c.index != 0) {
-      EXPECT_EQ(c.index, ctx_.areas.CurrentIndex()) << c.tag;
-    }
+    EXPECT_EQ(c.index, LookupArea(config_.areas, c.tag)) << c.tag;
   }
-  ctx_.areas.Clear();
-  EXPECT_EQ(0, LookupArea(ctx_.areas, "NODEDIFF"));
+  config_.areas.Clear();
+  EXPECT_EQ(0, LookupArea(config_.areas, "NODEDIFF"));
 }
 
 TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
   AddArea("FIDO", true, "PASSTHRU");
-  ctx_.tic.area = "FIDONEWS";
-  ctx_.tic.file = "FNEWS123.ZIP";
-  ctx_.tic.replaces = "FNEWS122.ZIP";
-  ctx_.tic.orphan = true;
-  ctx_.tic.descLines[0] = std::string(70, 'd');
-  EXPECT_EQ(1, ShowTicSummary(ctx_));
+  tic_.area = "FIDONEWS";
+  tic_.file = "FNEWS123.ZIP";
+  tic_.replaces = "FNEWS122.ZIP";
+  tic_.orphan = true;
+  tic_.descLines[0] = std::string(70, 'd');
+  EXPECT_EQ(1, ShowTicSummary(console_, config_.areas, tic_));
 
-  ctx_.tic.area = "OTHER";
-  ctx_.tic.file = "A_TWENTY_CHARS_NAME_";
-  ctx_.tic.replaces.clear();
-  ctx_.tic.orphan = false;
-  ctx_.tic.descLines[0] = "Short";
-  EXPECT_EQ(0, ShowTicSummary(ctx_));
+  tic_.area = "OTHER";
+  tic_.file = "A_TWENTY_CHARS_NAME_";
+  tic_.replaces.clear();
+  tic_.orphan = false;
+  tic_.descLines[0] = "Short";
+  EXPECT_EQ(0, ShowTicSummary(console_, config_.areas, tic_));
 
   EXPECT_EQ((std::vector<std::string>{
                 "",
@@ -91,12 +84,11 @@ TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
   constexpr int kTics = 4;
   bool completed = false;
   for (int moment = 1; !completed && moment < 5000; ++moment) {
-    test::ContextTestBed bed;
-    RunContext& ctx = bed.ctx;
-    ctx.settings.ticDir = bed.MakeDir("in") + "/";
-    ctx.settings.quorvDir = bed.MakeDir("prog") + "/";
+    test::TestBed bed;
+    bed.config.settings.ticDir = bed.MakeDir("in") + "/";
+    bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
     const std::string area = bed.MakeDir("area") + "/";
-    ctx.areas.AddArea(AreaRecord{"UTIL", area, "", "", false});
+    bed.config.areas.AddArea(AreaRecord{"UTIL", area, "", "", false});
     for (int n = 0; n < kTics; ++n) {
       const std::string file = "F" + std::to_string(n) + ".ZIP";
       test::WriteFile(bed.dir / "in" / file, "data");
@@ -108,12 +100,15 @@ TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
       if (++calls == moment) RaiseBreakForTest();
       return 0;
     });
-    int level = test::StopLevel([&] { RunTossLoop(ctx); });
+    int level = test::StopLevel([&] {
+      Outbound outbound(bed.config, bed.clock, bed.log);
+      RunTossLoop(bed.console, bed.log, bed.clock, bed.config, outbound, bed.archiverWindow);
+    });
     fs::SetFaultHook({});
     ClearBreak();
     completed = level == 0;
     ASSERT_TRUE(level == 0 || level == kBreakLevel) << moment;
-    ctx.log.CloseLog();
+    bed.log.CloseLog();
     const std::vector<std::string> log = bed.LogLines();
     for (int n = 0; n < kTics; ++n) {
       const std::string file = "F" + std::to_string(n) + ".ZIP";

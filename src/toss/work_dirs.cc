@@ -2,9 +2,9 @@
 
 #include "log/log_file.h"
 #include "platform/dos_error.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
-#include "run/error_levels.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // Access denied is let through as DOS reports it for a name that already exists; the run then
 // finds out when it tries to enter the directory.
-void EnsureSubdirectory(RunContext& ctx, const std::string& path, int level,
+void EnsureSubdirectory(Console& console, LogFile& log, const std::string& path, int level,
                         std::string_view createdText) {
   if (DirectoryExists(path)) return;
   int error = fs::MakeDirectory(path);
@@ -24,34 +24,35 @@ void EnsureSubdirectory(RunContext& ctx, const std::string& path, int level,
     std::string text = "Unable to create " + FileNamePart(path) + " directory! (Error ";
     text += std::to_string(error);
     text += ')';
-    ctx.console.WriteLine(text);
-    ctx.log.LogEntry(kMarkFailure, text);
+    console.WriteLine(text);
+    log.LogEntry(kMarkFailure, text);
     return;
   }
-  ctx.console.SetColours(kRed, kBlack);
-  ctx.console.WriteLine();
-  ctx.console.WriteLine(createdText);
-  ctx.console.WriteLine();
-  ctx.log.LogEntry(kMarkCreated, createdText);
+  console.SetColours(kRed, kBlack);
+  console.WriteLine();
+  console.WriteLine(createdText);
+  console.WriteLine();
+  log.LogEntry(kMarkCreated, createdText);
 }
 
 }  // namespace
 
-void EnsureWorkDirectory(RunContext& ctx) {
-  EnsureSubdirectory(ctx, WorkDirectory(ctx.settings), kLevelMakeWork, "Created WORK directory!");
+void EnsureWorkDirectory(Console& console, LogFile& log, const Settings& settings) {
+  EnsureSubdirectory(console, log, WorkDirectory(settings), kLevelMakeWork,
+                     "Created WORK directory!");
 }
 
-void EnsureTicsDirectory(RunContext& ctx) {
-  EnsureSubdirectory(ctx, TicsDirectoryName(ctx.settings), kLevelMakeTics,
+void EnsureTicsDirectory(Console& console, LogFile& log, const Settings& settings) {
+  EnsureSubdirectory(console, log, TicsDirectoryName(settings), kLevelMakeTics,
                      "Created TICS directory!");
 }
 
-void EnterWorkDirectory(RunContext& ctx) {
-  EnsureWorkDirectory(ctx);
-  if (fs::ChangeDirectory(WorkDirectory(ctx.settings)) != 0) {
+void EnterWorkDirectory(Console& console, LogFile& log, const Settings& settings) {
+  EnsureWorkDirectory(console, log, settings);
+  if (fs::ChangeDirectory(WorkDirectory(settings)) != 0) {
     const std::string text = "Unable to change to WORK directory!";
-    ctx.console.WriteLine(text);
-    ctx.log.LogEntry(kMarkFailure, text);
+    console.WriteLine(text);
+    log.LogEntry(kMarkFailure, text);
     StopRun(kLevelNoWorkDirectory);
   }
 }

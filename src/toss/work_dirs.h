@@ -3,16 +3,18 @@
 // 9, 4).
 #pragma once
 
-#include "run/run_context.h"
+#include "config/settings.h"
+#include "log/log_file.h"
+#include "platform/console.h"
 
 namespace quorv {
 
 // Makes WORK when it is not an existing directory; a failure other than "access denied" stops the
 // run with level 8.
-void EnsureWorkDirectory(RunContext& ctx);
+void EnsureWorkDirectory(Console& console, LogFile& log, const Settings& settings);
 // The same for TICS, with level 9.
-void EnsureTicsDirectory(RunContext& ctx);
+void EnsureTicsDirectory(Console& console, LogFile& log, const Settings& settings);
 // EnsureWorkDirectory, then makes WORK the current directory; stops with level 4 when it cannot.
-void EnterWorkDirectory(RunContext& ctx);
+void EnterWorkDirectory(Console& console, LogFile& log, const Settings& settings);
 
 }  // namespace quorv

@@ -7,8 +7,9 @@
 
 #include "context_test_bed.h"
 #include "fixed_clock.h"
+#include "log/log_file.h"
+#include "platform/console.h"
 #include "platform/stop.h"
-#include "run/run_context.h"
 #include "scripted_keys.h"
 #include "test_util.h"
 
@@ -17,20 +18,20 @@ namespace {
 
 class WorkDirsTest : public ::testing::Test {
  protected:
-  WorkDirsTest() : cwd_(dir_.path()), keys_(""), ctx_(console_, clock_, keys_) {
-    ctx_.settings.quorvDir = dir_.str() + "/prog/";
+  WorkDirsTest() : cwd_(dir_.path()) {
+    settings_.quorvDir = dir_.str() + "/prog/";
     std::filesystem::create_directories(dir_ / "prog");
-    ctx_.log.OpenLog();
+    log_.OpenLog();
   }
 
   std::string Log() {
-    ctx_.log.CloseLog();
+    log_.CloseLog();
     return test::ReadFile(dir_ / "QUORV.LOG");
   }
 
-  int StopLevel(void (*step)(RunContext&)) {
+  int StopLevel(void (*step)(Console&, LogFile&, const Settings&)) {
     try {
-      step(ctx_);
+      step(console_, log_, settings_);
     } catch (const ErrorLevelStop& stop) {
       return stop.level();
     }
@@ -41,14 +42,14 @@ class WorkDirsTest : public ::testing::Test {
   test::ScopedCurrentDir cwd_;
   Console console_;
   FixedClock clock_{LocalTime{1995, 6, 5, 1, 9, 5, 3}};
-  ScriptedKeys keys_;
-  RunContext ctx_;
+  Settings settings_;
+  LogFile log_{clock_};
 };
 
 TEST_F(WorkDirsTest, MissingDirectoriesAreMadeAndLoggedOnce) {
-  EnterWorkDirectory(ctx_);
-  EnsureTicsDirectory(ctx_);
-  EnsureTicsDirectory(ctx_);
+  EnterWorkDirectory(console_, log_, settings_);
+  EnsureTicsDirectory(console_, log_, settings_);
+  EnsureTicsDirectory(console_, log_, settings_);
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "prog/TICS"));
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir_ / "prog/WORK"));
   EXPECT_EQ(
@@ -70,7 +71,7 @@ TEST_F(WorkDirsTest, AccessDeniedIsLetThroughAndEnteringThenFails) {
 }
 
 TEST_F(WorkDirsTest, OtherFailuresToMakeThemStopTheRun) {
-  ctx_.settings.quorvDir = dir_.str() + "/missing/prog/";
+  settings_.quorvDir = dir_.str() + "/missing/prog/";
   EXPECT_EQ(8, StopLevel(EnsureWorkDirectory));
   EXPECT_EQ(9, StopLevel(EnsureTicsDirectory));
   EXPECT_EQ("", Log());

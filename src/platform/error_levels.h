@@ -1,6 +1,6 @@
-// The error levels of the stops the program chooses. Scheduling batch files test them, so each
-// number keeps its meaning; the exit procedure writes each one's lines. The level of an operator
-// break (255) belongs to the break handling itself (platform/stop.h).
+// The error levels of the stops the program chooses, thrown with StopRun (stop.h, beside this
+// file). Scheduling batch files test them, so each number keeps its meaning; the exit procedure
+// writes each one's lines. The level of an operator break (255) is stop.h's own.
 #pragma once
 
 namespace quorv {
