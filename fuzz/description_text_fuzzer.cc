@@ -53,38 +53,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorv;
   using namespace quorv::fuzz;
   if (size == 0) return 0;
-  TicRecord tic;
-  tic.descLineCount = data[0];
+  Description description;
+  description.descLineCount = data[0];
   std::string_view rest = Bytes(data + 1, size - 1);
-  for (size_t slot = 0; slot < tic.descLines.size() && !rest.empty(); ++slot) {
+  for (size_t slot = 0; slot < description.descLines.size() && !rest.empty(); ++slot) {
     size_t end = rest.find('\n');
     std::string line(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     std::erase_if(line, [](char c) { return c == '\r' || c == '\x1A'; });
-    tic.descLines[slot] = LeftChars(line, kMaxTextLine);
+    description.descLines[slot] = LeftChars(line, kMaxTextLine);
   }
 
   // The description's own lines: line 1 even at a count of 0, at most 20.
-  const size_t own = tic.descLineCount < 1 ? 1 : std::min<size_t>(tic.descLineCount, kMaxDescLines);
+  const size_t own = description.descLineCount < 1
+                         ? 1
+                         : std::min<size_t>(description.descLineCount, kMaxDescLines);
   std::string ownText;
   std::vector<std::string> ownWords;
   size_t ownLength = 0;
   bool longWord = false;
   for (size_t j = 0; j < own; ++j) {
-    ownText += NonBlanks(tic.descLines[j]);
-    AddWords(tic.descLines[j], ownWords);
-    ownLength += tic.descLines[j].size() + 1;
+    ownText += NonBlanks(description.descLines[j]);
+    AddWords(description.descLines[j], ownWords);
+    ownLength += description.descLines[j].size() + 1;
   }
   for (const std::string& word : ownWords) longWord = longWord || word.size() > 40;
 
   FuzzContext fuzz;
-  FormatDescription(fuzz.console, tic);
-  const size_t count = tic.descLineCount;
+  FormatDescription(fuzz.console, description);
+  const size_t count = description.descLineCount;
   Check(count >= 1 && count <= kMaxDescLines, "a line count outside 1 to 20");
   std::string shapedText;
   std::vector<std::string> shapedWords;
   for (size_t j = 0; j < count; ++j) {
-    const std::string& line = tic.descLines[j];
+    const std::string& line = description.descLines[j];
     Check(line.size() == kDescriptionWidth, "a shaped line not 42 characters wide");
     Check(TrimTrailingBlanks(line).size() <= 41, "a shaped line running into the last column");
     shapedText += NonBlanks(line);
@@ -99,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!longWord) Check(shapedWords == ownWords, "a word broken or joined to another");
   }
 
-  TicRecord again = tic;
+  Description again = description;
   ShapeDescriptionLines(again);
-  Check(again.descLineCount == tic.descLineCount, "shaping again changed the line count");
+  Check(again.descLineCount == description.descLineCount, "shaping again changed the line count");
   for (size_t j = 0; j < count; ++j) {
-    Check(again.descLines[j] == tic.descLines[j], "shaping again changed a line");
+    Check(again.descLines[j] == description.descLines[j], "shaping again changed a line");
   }
   return 0;
 }

@@ -149,13 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ParseWholeNumber(sizeText, &entry.size) || entry.size < 0) entry.size = 0;
   // The description as the toss gives it: lines from the line reader (no line ends, no Ctrl-Z),
   // shaped for the list.
-  TicRecord tic;
-  while (tic.descLineCount < kMaxDescLines && TakeLine(rest, &line) && line != ".") {
+  while (entry.description.descLineCount < kMaxDescLines && TakeLine(rest, &line) && line != ".") {
     std::erase_if(line, [](char c) { return c == '\r' || c == kCtrlZ; });
-    tic.descLines[tic.descLineCount++] = LeftChars(line, kMaxTextLine);
+    entry.description.AddLine(LeftChars(line, kMaxTextLine));
   }
-  ShapeDescriptionLines(tic);
-  entry.descLines.assign(tic.descLines.begin(), tic.descLines.begin() + tic.descLineCount);
+  ShapeDescriptionLines(entry.description);
   const std::string list(rest);
 
   static const bool made = [] {

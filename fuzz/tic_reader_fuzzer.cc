@@ -51,7 +51,7 @@ bool SameRead(const FuzzContext& a, const FuzzContext& b) {
   const TicRecord& y = b.tic;
   return a.ticLines.lines == b.ticLines.lines && x.area == y.area && x.file == y.file &&
          x.replaces == y.replaces && x.password == y.password && x.size == y.size &&
-         x.desc == y.desc && x.descLines == y.descLines && x.descLineCount == y.descLineCount &&
+         x.description == y.description &&
          x.orphan == y.orphan && x.receivedName == y.receivedName && x.crc == y.crc;
 }
 

@@ -14,9 +14,9 @@ constexpr size_t kMaxLine = 255;
 
 }  // namespace
 
-void ShapeDescriptionLines(TicRecord& tic) {
-  auto& lines = tic.descLines;
-  int n = tic.descLineCount < 1 ? 1 : tic.descLineCount;
+void ShapeDescriptionLines(Description& description) {
+  auto& lines = description.descLines;
+  int n = description.descLineCount < 1 ? 1 : description.descLineCount;
   if (n > kMaxDescLines) n = kMaxDescLines;
   for (int j = 0; j < n; ++j) lines[j] = TrimTrailingBlanks(lines[j]);
 
@@ -44,12 +44,12 @@ void ShapeDescriptionLines(TicRecord& tic) {
     // The remainder of line 20 is lost.
   }
 
-  tic.descLineCount = static_cast<uint8_t>(n);
+  description.descLineCount = static_cast<uint8_t>(n);
   for (int j = 0; j < n; ++j) lines[j] = PadRightBlanks(lines[j], kDescriptionWidth);
 }
 
-void FormatDescription(Console& console, TicRecord& tic) {
-  ShapeDescriptionLines(tic);
+void FormatDescription(Console& console, Description& description) {
+  ShapeDescriptionLines(description);
   console.WriteLine("\bFinished!");
 }
 

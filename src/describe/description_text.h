@@ -5,7 +5,7 @@
 // the outbound TICs of the file carry the shaped text too.
 #pragma once
 
-#include "fido/tic_record.h"
+#include "fido/description.h"
 #include "platform/console.h"
 
 namespace quorv {
@@ -14,10 +14,10 @@ inline constexpr size_t kDescriptionWidth = 42;
 
 // Shapes descLines 1 to descLineCount (at least line 1, which holds the TIC's own description when
 // a description file had no text); descLineCount becomes 1 to 20.
-void ShapeDescriptionLines(TicRecord& tic);
+void ShapeDescriptionLines(Description& description);
 
 // ShapeDescriptionLines, then a backspace and "Finished!": the caller has just written
 // "Processing Description...", whose last point the word overwrites.
-void FormatDescription(Console& console, TicRecord& tic);
+void FormatDescription(Console& console, Description& description);
 
 }  // namespace quorv

@@ -12,7 +12,7 @@ namespace {
 
 // The shaped lines without their filling blanks; every line must be exactly 42 wide.
 std::vector<std::string> Shaped(const std::vector<std::string>& lines, int count) {
-  TicRecord tic;
+  Description tic;
   for (size_t i = 0; i < lines.size(); ++i) tic.descLines[i] = lines[i];
   tic.descLineCount = static_cast<uint8_t>(count);
   ShapeDescriptionLines(tic);
@@ -85,7 +85,7 @@ TEST(FormatDescriptionTest, NoMoreThanTwentyLinesSurvive) {
 TEST(FormatDescriptionTest, FinishesTheProgressLine) {
   test::TestBed bed;
   bed.console.Write("Processing Description...");
-  TicRecord tic;
+  Description tic;
   tic.descLines[0] = "A useful tool";
   tic.descLineCount = 1;
   FormatDescription(bed.console, tic);

@@ -156,12 +156,8 @@ ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::stri
   return result.end;
 }
 
-void AddDescriptionLine(TicRecord& tic, std::string_view line) {
-  if (tic.descLineCount >= kMaxDescLines) return;
-  tic.descLines[tic.descLineCount++] = std::string(line);
-}
-
-ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic) {
+ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir,
+                                  Description& description) {
   fs::File file;
   ExtractResult result = ExtractResult::kNothing;
   const std::string dir(workDir);
@@ -176,29 +172,29 @@ ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, Ti
     console.WriteLine("Nothing found.");
     return ExtractResult::kNothing;
   }
-  tic.descLineCount = 0;
+  description.descLineCount = 0;
   TextReader reader(file);
   std::string line;
   // Empty lines count toward the 20 read.
   for (int read = 0; read < kMaxDescLines && reader.ReadLine(&line); ++read) {
-    if (!line.empty()) AddDescriptionLine(tic, line);
+    if (!line.empty()) description.AddLine(line);
   }
   if (int error = file.Close()) FailRun(error);
   return result;
 }
 
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                                 std::string_view archivePath, TicRecord& tic,
+                                 std::string_view archivePath, Description& description,
                                  const ChildLimits& limits) {
   fs::File archive;
   // A file that cannot be opened is of unreadable kind: the closed file says so.
   (void)fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
-  return ExtractDescription(console, log, settings, archivePath, archive, tic, limits);
+  return ExtractDescription(console, log, settings, archivePath, archive, description, limits);
 }
 
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
                                  std::string_view archivePath, fs::File& archiveFile,
-                                 TicRecord& tic, const ChildLimits& limits) {
+                                 Description& description, const ChildLimits& limits) {
   const ArchiveType type = DetectArchiveType(archiveFile);
   std::optional<ArchiverKeyword> keyword = KeywordOf(type);
   if (!keyword) return ExtractResult::kNothing;
@@ -222,7 +218,7 @@ ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings&
   // name, and the open file would then no longer be the one that name gives.
   archiveFile = fs::File();
   RunArchiver(console, workDir, program, words, archivePath, limits);
-  return ReadDescriptionFile(console, workDir, tic);
+  return ReadDescriptionFile(console, workDir, description);
 }
 
 }  // namespace quorv

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "fido/tic_record.h"
+#include "fido/description.h"
 #include "log/log_file.h"
 #include "platform/child_process.h"
 #include "platform/console.h"
@@ -44,20 +44,20 @@ enum class ExtractResult { kFileIdDiz, kDescSdi, kNothing };
 
 // The whole extraction of the description of the file at `archivePath` (a program path): its
 // kind, the configured command of that kind (settings.archivers), the archiver run in
-// settings.quorvDir + WORK, and the description file read into tic.descLines/descLineCount.
+// settings.quorvDir + WORK, and the description file read into the lines of `description`.
 // A file of unreadable or unrecognised kind gives kNothing at once, with nothing run, removed or
 // written. So does a recognised kind without a configured command, logged with '!' naming the
 // file and the kind: the kind is a guess from five bytes, and the file keeps the description it
 // came with.
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
-                                 std::string_view archivePath, TicRecord& tic,
+                                 std::string_view archivePath, Description& description,
                                  const ChildLimits& limits = {});
 // The same for an archive that the caller holds open as `archiveFile` (closed when it could not
 // be opened), which tells the kind without an open of its own. `archiveFile` is closed before an
 // archiver runs, since the archiver may write the archive anew.
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
                                  std::string_view archivePath, fs::File& archiveFile,
-                                 TicRecord& tic, const ChildLimits& limits = {});
+                                 Description& description, const ChildLimits& limits = {});
 
 ArchiveType DetectArchiveType(std::string_view path);
 // The kind of the open file `file`, from its first five bytes, read without moving its position.
@@ -83,9 +83,7 @@ ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::stri
 // Loads WORK's FILE_ID.DIZ, else its DESC.SDI, into the description lines (from line 1, at most 20
 // lines read, empty ones skipped) and tells which on the console; kNothing and "Nothing found."
 // when neither is there. A read error of an opened file is a run-time failure.
-ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir, TicRecord& tic);
-
-// Stores `line` as the next description line; past line 20 it is ignored.
-void AddDescriptionLine(TicRecord& tic, std::string_view line);
+ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir,
+                                  Description& description);
 
 }  // namespace quorv

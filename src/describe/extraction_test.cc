@@ -96,7 +96,7 @@ class ExtractionTest : public ::testing::Test {
   }
 
   ExtractResult Extract(const std::string& archive, const ChildLimits& limits = {}) {
-    tic_.ClearDescLines();
+    tic_.ClearLines();
     tic_.descLines[0] = "The TIC's description";
     tic_.descLineCount = 1;
     OpenArchiverWindow(bed_.archiverWindow, bed_.console, kArchiverFrameLeft, kArchiverFrameTop,
@@ -123,10 +123,7 @@ class ExtractionTest : public ::testing::Test {
     return result;
   }
 
-  std::vector<std::string> Lines() const {
-    return std::vector<std::string>(tic_.descLines.begin(),
-                                    tic_.descLines.begin() + tic_.descLineCount);
-  }
+  std::vector<std::string> Lines() const { return tic_.Lines(); }
 
   bool WindowShows(const std::string& line) const {
     for (const std::string& shown : window_) {
@@ -146,7 +143,7 @@ class ExtractionTest : public ::testing::Test {
   test::TestBed bed_;
   std::optional<test::ScopedCurrentDir> work_;
   Settings settings_;
-  TicRecord tic_;
+  Description tic_;
   std::vector<std::string> window_;
 };
 
@@ -217,7 +214,7 @@ TEST_F(ExtractionTest, DescriptionFileLinesAreLoaded) {
   };
   for (const Case& c : kCases) {
     test::WriteFile(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ", c.bytes);
-    tic_.ClearDescLines();
+    tic_.ClearLines();
     EXPECT_EQ(ExtractResult::kFileIdDiz, ReadDescriptionFile(bed_.console, Work(), tic_)) << c.name;
     EXPECT_EQ(c.lines, Lines()) << c.name;
   }
@@ -233,7 +230,7 @@ TEST_F(ExtractionTest, DescriptionFileLinesAreLoaded) {
 
   // An empty file is still found; line 1 keeps the TIC's description for the shaping.
   test::WriteFile(bed_.dir / "prog" / "WORK" / "FILE_ID.DIZ", "\r\n \x1A");
-  tic_.ClearDescLines();
+  tic_.ClearLines();
   tic_.descLines[0] = "From the TIC";
   tic_.descLineCount = 1;
   EXPECT_EQ(ExtractResult::kFileIdDiz, ReadDescriptionFile(bed_.console, Work(), tic_));

@@ -207,8 +207,8 @@ std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tri
   std::string first =
       name + size + std::string(layout.gap) + DateText(entry.date) + std::string(layout.gap);
   std::vector<std::string> lines;
-  for (size_t i = 0; i < entry.descLines.size(); ++i) {
-    std::string desc = PadRightBlanks(entry.descLines[i], layout.descWidth);
+  for (int i = 0; i < entry.description.LineCount(); ++i) {
+    std::string desc = PadRightBlanks(entry.description.descLines[i], layout.descWidth);
     lines.push_back((i == 0 ? first : indent) + desc);
   }
   if (lines.empty()) lines.push_back(first + std::string(layout.descWidth, ' '));

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fido/description.h"
 #include "platform/clock.h"
 
 namespace quorv {
@@ -22,7 +23,7 @@ namespace quorv {
 struct FileListEntry {
   std::string fileName;                // upper-cased when written
   int64_t size = 0;                    // in bytes, written whole whatever its width
-  std::vector<std::string> descLines;  // lines 1 to descLineCount, as shaped for the list
+  Description description;             // its lines 1 to descLineCount, as shaped for the list
   std::string replaces;                // the file this one replaces; empty for none
   bool addUpload = false;              // ADDUPLOAD: the uploader line ends the entry
   LocalTime date;                      // the day the entry is written

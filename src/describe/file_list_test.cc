@@ -19,13 +19,12 @@ std::string Pad(std::string text, size_t width) {
   return text;
 }
 
-FileListEntry Entry(const std::string& name, int64_t size, std::vector<std::string> desc,
+FileListEntry Entry(const std::string& name, int64_t size, const std::vector<std::string>& desc,
                     const std::string& replaces = "", bool addUpload = false) {
   FileListEntry entry;
   entry.fileName = name;
   entry.size = size;
-  for (std::string& line : desc) line = Pad(line, 42);  // as shaped for the list
-  entry.descLines = desc;
+  for (const std::string& line : desc) entry.description.AddLine(Pad(line, 42));  // as shaped
   entry.replaces = replaces;
   entry.addUpload = addUpload;
   entry.date = kJune15;

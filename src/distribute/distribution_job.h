@@ -3,14 +3,13 @@
 // set for each downlink in turn, and what the run has learnt of the outbound TIC names in TICS.
 #pragma once
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
-#include "fido/tic_record.h"
+#include "fido/description.h"
 
 namespace quorv {
 
@@ -20,9 +19,7 @@ struct DistributionJob {
   std::string fileDirectory;  // forwarding: where the file now lies, ending with its separator
   std::string replaces;       // forwarding: the inbound TIC's checked Replaces value, or empty
   std::string crcText;        // CRC-32 of the file, eight upper-case hexadecimal digits
-  std::string description;    // the one-line description
-  std::array<std::string, kMaxDescLines> longDescription;
-  uint8_t longDescriptionCount = 0;
+  Description description;    // for the Desc line and one LDesc line per long line
   std::string originAddress;  // the own address without its domain
   std::string areaPassword;   // at most 8 characters
   std::string sendTo;         // the area's SENDTO list, for the Seenby lines

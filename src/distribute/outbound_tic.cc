@@ -95,8 +95,8 @@ void AddOwnSeenby(const std::string& own, uint16_t ownZone, std::vector<std::str
 }
 
 void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
-  for (int i = 0; i < job.longDescriptionCount && i < kMaxDescLines; ++i) {
-    lines.push_back("LDesc " + job.longDescription[static_cast<size_t>(i)]);
+  for (int i = 0; i < job.description.LineCount(); ++i) {
+    lines.push_back("LDesc " + job.description.descLines[static_cast<size_t>(i)]);
   }
 }
 
@@ -325,7 +325,7 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
     }
   }
   if (std::string source = first("Source "); !source.empty()) lines.push_back("Source " + source);
-  lines.push_back("Desc " + job.description);
+  lines.push_back("Desc " + job.description.desc);
   AddLongDescription(job, lines);
   lines.push_back("CRC " + job.crcText);
   std::string created = first("Created ");
@@ -409,7 +409,7 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
   const HostPath onDisk = ToHostPath(job.fileName);
   lines.push_back("File " + FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName));
   lines.push_back("Pw " + password);
-  lines.push_back("Desc " + job.description);
+  lines.push_back("Desc " + job.description.desc);
   AddLongDescription(job, lines);
   lines.push_back("CRC " + job.crcText);
   if (!author.empty()) lines.push_back("Author " + author);

@@ -51,10 +51,9 @@ class OutboundTicTest : public testing::Test {
     job.fileName = "FOO.ZIP";
     job.fileDirectory = Upper(bed_.dir.str() + "/files/");
     job.crcText = "0123ABCD";
-    job.description = "A useful tool";
-    job.longDescription[0] = "A useful tool";
-    job.longDescription[1] = "for everyone";
-    job.longDescriptionCount = 2;
+    job.description.desc = "A useful tool";
+    job.description.AddLine("A useful tool");
+    job.description.AddLine("for everyone");
     job.originAddress = "1:234/56";
     job.areaPassword = "AREAPW";
     job.sendTo = "1:234/57 2:250/101.7@fidonet 1:234/57 ";
@@ -327,7 +326,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
   config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
-  job_.description = "A PW manager for DOS";
+  job_.description.desc = "A PW manager for DOS";
   EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   std::vector<std::string> lines = TicLinesOf(job_.ticPath);
   EXPECT_EQ("Pw ", lines[5]);
@@ -339,9 +338,9 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 // colours, meant for the BBS's list, go on.
 TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   InboundTic({"Area UTILS", "File FOO.ZIP", std::string("Log a\0b", 7)});
-  job_.description = std::string("\x01Tool\0 v1\x1A", 10);
-  job_.longDescription[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
-  job_.longDescription[1] = std::string("\0\x1A\x01", 3);
+  job_.description.desc = std::string("\x01Tool\0 v1\x1A", 10);
+  job_.description.descLines[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
+  job_.description.descLines[1] = std::string("\0\x1A\x01", 3);
   outbound_.ForwardTic(job_, inbound_);
   const std::string forwarded = test::ReadFile(job_.ticPath);
   job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");

@@ -2,15 +2,15 @@
 // uses. One TIC is in memory at a time; both are cleared or overwritten for the next.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fido/description.h"
+
 namespace quorv {
 
-inline constexpr int kMaxDescLines = 20;
 // The bound of a TIC file: a larger file is no TIC. Within it a TIC may have any number of lines.
 inline constexpr int64_t kMaxTicBytes = 64000;
 
@@ -20,9 +20,9 @@ struct TicRecord {
   std::string replaces;  // upper-cased; empty when the TIC names none
   std::string password;  // upper-cased; empty when the TIC has none
   int64_t size = 0;      // of the received file in the inbound directory
-  std::string desc;      // the one-line description
-  std::array<std::string, kMaxDescLines> descLines;  // lines 1 to 20 are [0] to [19]
-  uint8_t descLineCount = 0;
+  // The Desc line as line 1 too; the lines are replaced by the archive's description file and
+  // shaped for the file list before the file is listed and forwarded.
+  Description description;
   bool orphan = false;  // the file has not arrived
   // The name the file lies under in the inbound when a mailer renamed it on arrival (FOO.ZI1 for
   // FOO.ZIP); empty when it is `file`. The file is placed and listed as `file` all the same.
@@ -32,10 +32,6 @@ struct TicRecord {
 
   void Clear() { *this = TicRecord{}; }
   const std::string& ReceivedName() const { return receivedName.empty() ? file : receivedName; }
-  void ClearDescLines() {
-    for (auto& line : descLines) line.clear();
-    descLineCount = 0;
-  }
 };
 
 // The raw lines of the inbound TIC (at most kMaxTicBytes of them), each of at most 255

@@ -188,8 +188,8 @@ void AskAuthorAndComments(Hatch& hatch, HatchAnswers& answers) {
 
 // The archive's own FILE_ID.DIZ or DESC.SDI, taken inside the archiver window. The lines are sent
 // as they stand: a hatched file is in no file list, so they are not shaped.
-TicRecord ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers) {
-  TicRecord described;
+Description ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers) {
+  Description described;
   Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -209,7 +209,7 @@ TicRecord ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers) {
 
 // Sends the file where it lies to every downlink of the area and to its uplink, each logged, with
 // the long description of `described`.
-void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const TicRecord& described) {
+void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Description& described) {
   Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -222,11 +222,10 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const TicRecord&
   job.areaTag = answers.tag;
   job.originAddress = BeforeAt(hatch.config.settings.address);
   job.crcText = HexLong(SentFileCrc32(answers.path, hatch.clock));
-  job.description = answers.desc;
   job.fileName = answers.path;
   job.areaPassword = area.password;
-  job.longDescription = described.descLines;
-  job.longDescriptionCount = described.descLineCount;
+  job.description = described;
+  job.description.desc = answers.desc;
   job.sendTo = area.sendTo;
 
   const std::string* uplink = hatch.config.uplinks.ElementAt(answers.position);
@@ -290,7 +289,7 @@ void RunHatch(Console& theConsole, KeySource& keys, LogFile& log, Clock& clock,
   if (!AskDescription(hatch, answers)) return;
   AskAuthorAndComments(hatch, answers);
 
-  const TicRecord described = ExtractHatchedDescription(hatch, answers);
+  const Description described = ExtractHatchedDescription(hatch, answers);
   SendHatchedFile(hatch, answers, described);
 }
 

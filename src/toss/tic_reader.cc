@@ -54,7 +54,7 @@ TicReadStatus LoadTicLines(const Settings& settings, TicLines& lines, std::strin
 
 TicReadStatus ParseTic(LogFile& log, const TicLines& lines, TicRecord& tic,
                        std::string_view ticName) {
-  tic.ClearDescLines();
+  tic.description.ClearLines();
 
   int n = FindLineContaining(lines, "Area ", 0);
   if (n == 0) return TicReadStatus::kKeywordMissing;
@@ -67,9 +67,8 @@ TicReadStatus ParseTic(LogFile& log, const TicLines& lines, TicRecord& tic,
     n = FindLineContaining(lines, "Desc ", n);
     if (n == 0) return TicReadStatus::kKeywordMissing;
   }
-  tic.descLineCount = 1;
-  tic.descLines[0] = KeywordValue("Desc", lines.Line(n));
-  tic.desc = tic.descLines[0];
+  tic.description.desc = KeywordValue("Desc", lines.Line(n));
+  tic.description.AddLine(tic.description.desc);
 
   n = FindLineContaining(lines, "File ", 0);
   if (n == 0) return TicReadStatus::kKeywordMissing;
@@ -107,8 +106,8 @@ TicReadStatus ReadTic(const Settings& settings, LogFile& log, TicLines& lines, T
                              : LoadTicLinesFrom(lines, settings.ticDir + std::string(storedName));
   if (status != TicReadStatus::kRead) {
     tic.file = "ERROR!!!";
-    tic.descLines[0] = "ERROR!! ERROR!!!";
-    tic.descLineCount = 1;
+    tic.description.descLines[0] = "ERROR!! ERROR!!!";
+    tic.description.descLineCount = 1;
     tic.size = 0;
     tic.orphan = false;
     return status;

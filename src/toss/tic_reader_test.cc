@@ -137,8 +137,8 @@ TEST_F(TicReaderTest, ParseFindsKeywordsAnywhereAndTheFirstLineWins) {
   for (const Case& c : kCases) {
     EXPECT_EQ(c.status, Parse(c.lines)) << c.name;
     EXPECT_EQ(c.area, tic_.area) << c.name;
-    EXPECT_EQ(c.desc, tic_.desc) << c.name;
-    EXPECT_EQ(c.desc, tic_.descLines[0]) << c.name;
+    EXPECT_EQ(c.desc, tic_.description.desc) << c.name;
+    EXPECT_EQ(c.desc, tic_.description.descLines[0]) << c.name;
     EXPECT_EQ(c.file, tic_.file) << c.name;
     EXPECT_EQ(c.password, tic_.password) << c.name;
     EXPECT_EQ(c.replaces, tic_.replaces) << c.name;
@@ -311,8 +311,8 @@ TEST_F(TicReaderTest, AFileThatCannotBeLoadedCarriesTheErrorName) {
   tic_.orphan = true;
   EXPECT_EQ(TicReadStatus::kUnableToOpen, ReadTic(settings_, log_, lines_, tic_, "NONE.TIC"));
   EXPECT_EQ("ERROR!!!", tic_.file);
-  EXPECT_EQ("ERROR!! ERROR!!!", tic_.descLines[0]);
-  EXPECT_EQ(1, tic_.descLineCount);
+  EXPECT_EQ("ERROR!! ERROR!!!", tic_.description.descLines[0]);
+  EXPECT_EQ(1, tic_.description.descLineCount);
   EXPECT_FALSE(tic_.orphan);
   EXPECT_EQ("", tic_.area);
 }

@@ -45,23 +45,23 @@ struct Toss {
 // one function here, so that the loop keeps the order in which they run.
 
 // Reads the archive's own description (FILE_ID.DIZ or DESC.SDI, extracted into WORK inside the
-// archiver window) into `tic`, from `archive`: the file in the inbound directory, or in its area
-// when an interrupted run had already placed it. `open` is that file held open (closed when it
-// could not be opened).
-ExtractResult ExtractArchiveDescription(Toss& toss, TicRecord& tic, const std::string& archive,
-                                        fs::File& open) {
+// archiver window) into `description`, from `archive`: the file in the inbound directory, or in
+// its area when an interrupted run had already placed it. `open` is that file held open (closed
+// when it could not be opened).
+ExtractResult ExtractArchiveDescription(Toss& toss, Description& description,
+                                        const std::string& archive, fs::File& open) {
   OpenArchiverWindow(toss.archiverWindow, toss.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
   ExtractResult found =
-      ExtractDescription(toss.console, toss.log, toss.config.settings, archive, open, tic);
+      ExtractDescription(toss.console, toss.log, toss.config.settings, archive, open, description);
   CloseArchiverWindow(toss.archiverWindow, toss.console);
   return found;
 }
 
 // Shapes the description for the area's file list ("Processing Description...").
-void ProcessDescription(Toss& toss, TicRecord& tic) {
+void ProcessDescription(Toss& toss, Description& description) {
   toss.console.Write("Processing Description...");
-  FormatDescription(toss.console, tic);
+  FormatDescription(toss.console, description);
 }
 
 // Enters the placed file in the area's FILES.LST, in the place of the file it replaces. Work taken
@@ -71,7 +71,7 @@ void UpdateFileList(Toss& toss, const TicRecord& tic, const AreaRecord& area, bo
   FileListEntry entry;
   entry.fileName = tic.file;
   entry.size = tic.size;
-  entry.descLines.assign(tic.descLines.begin(), tic.descLines.begin() + tic.descLineCount);
+  entry.description = tic.description;
   // Placement may set the name as the TIC wrote it; the list is matched upper-cased.
   entry.replaces = UpperCase(tic.replaces);
   if (resumed && FileListHasEntry(area.path, tic.file)) entry.replaces = UpperCase(tic.file);
@@ -100,9 +100,8 @@ DistributionJob PrepareDistribution(Toss& toss, const TicRecord& tic, const Area
               : placed.isOpen() ? FileCrc32(placed)
                                 : SentFileCrc32(job.fileDirectory + job.fileName, toss.clock));
   job.areaPassword = area.password;
-  job.description = LeftChars(tic.desc, 70);
-  job.longDescription = tic.descLines;
-  job.longDescriptionCount = tic.descLineCount;
+  job.description = tic.description;
+  job.description.desc = LeftChars(tic.description.desc, 70);
   job.originAddress = BeforeAt(toss.config.settings.address);
   job.sendTo = area.sendTo;
   return job;
@@ -204,7 +203,7 @@ void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const A
     // without getting so far.
     if (filePlaced && !journal.ticName.empty())
       DeleteReplacedFile(toss.log, toss.config, toss.outbound, tic, area);
-    ProcessDescription(toss, tic);
+    ProcessDescription(toss, tic.description);
     if (filePlaced && !journal.listed) {
       UpdateFileList(toss, tic, area, !journal.ticName.empty());
       NoteListed(quorvDir);
@@ -263,7 +262,7 @@ void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaReco
   if (area.path != kPassThroughPath) {
     // A file that cannot be opened is of unreadable kind: the closed file says so.
     (void)fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
-    ExtractArchiveDescription(toss, tic, directory + tic.file, placed);
+    ExtractArchiveDescription(toss, tic.description, directory + tic.file, placed);
   }
   FinishPlacedFile(toss, tic, lines, area, true, pending, placed);
 }
@@ -317,7 +316,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, int32_t areaI
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   // Anything else is of unreadable kind: the closed file says so.
   if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  ExtractResult found = ExtractArchiveDescription(toss, tic, source, received);
+  ExtractResult found = ExtractArchiveDescription(toss, tic.description, source, received);
   console.SetTextColour(kWhite);
   console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
                     : found == ExtractResult::kDescSdi ? "DESC.SDI found."
@@ -506,7 +505,7 @@ int32_t ShowTicSummary(Console& console, const AreaList& areas, const TicRecord&
   console.WriteLine();
   console.Write(" DESC: ");
   console.SetTextColour(kLightGrey);
-  console.WriteLine(LeftChars(tic.descLines[0], 60));
+  console.WriteLine(LeftChars(tic.description.descLines[0], 60));
   return areaIndex;
 }
 

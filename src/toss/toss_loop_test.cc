@@ -54,14 +54,14 @@ TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
   tic_.file = "FNEWS123.ZIP";
   tic_.replaces = "FNEWS122.ZIP";
   tic_.orphan = true;
-  tic_.descLines[0] = std::string(70, 'd');
+  tic_.description.descLines[0] = std::string(70, 'd');
   EXPECT_EQ(1, ShowTicSummary(console_, config_.areas, tic_));
 
   tic_.area = "OTHER";
   tic_.file = "A_TWENTY_CHARS_NAME_";
   tic_.replaces.clear();
   tic_.orphan = false;
-  tic_.descLines[0] = "Short";
+  tic_.description.descLines[0] = "Short";
   EXPECT_EQ(0, ShowTicSummary(console_, config_.areas, tic_));
 
   EXPECT_EQ((std::vector<std::string>{
