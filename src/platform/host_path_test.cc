@@ -8,6 +8,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/path_cache.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -287,7 +288,7 @@ TEST_F(HostPathTest, WithinAStepOwnChangesAreFollowedAndOthersAfterAChild) {
   EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(root + "/Files/AREA/X.ZIP").path);
   ASSERT_EQ(0, fs::RemoveFile(root + "/Files/AREA/X.ZIP"));
   test::WriteFile(dir_ / "Files/AREA/x.Zip", "");
-  DistrustPathChecks();
+  ProgramPathCache().WaitEnded();
   EXPECT_EQ(root + "/Files/AREA/x.Zip", ToHostPath(root + "/Files/AREA/X.ZIP").path);
 
   // Another program swaps the directory for one of another spelling while a child runs.
@@ -295,7 +296,7 @@ TEST_F(HostPathTest, WithinAStepOwnChangesAreFollowedAndOthersAfterAChild) {
   stdfs::rename(dir_ / "Files/AREA", dir_ / "Files/gone");
   stdfs::create_directory(dir_ / "Files/aRea");
   test::WriteFile(dir_ / "Files/aRea/x.ZIP", "");
-  DistrustPathChecks();
+  ProgramPathCache().WaitEnded();
   EXPECT_EQ(root + "/Files/aRea/x.ZIP", ToHostPath(file).path);
 }
 
