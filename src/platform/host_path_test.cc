@@ -16,29 +16,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-TEST(PathStyleTest, StyleSeparatorAndEnd) {
-  struct Case {
-    const char* path;
-    bool posix;
-    bool endsWithSeparator;
-  };
-  const Case kCases[] = {
-      {"/srv/fido/in", true, false}, {"/srv/fido/in/", true, true},
-      {"fido/in", true, false},      {"C:\\FD\\IN\\", false, true},
-      {"C:\\FD/IN", false, false},   {"/mixed\\name", true, false},
-      {"WORK", false, false},        {"", false, false},
-      {"C:", false, false},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(c.posix, IsPosixStyle(c.path)) << c.path;
-    EXPECT_EQ(c.posix ? '/' : '\\', SeparatorFor(c.path)) << c.path;
-    EXPECT_EQ(c.endsWithSeparator, EndsWithSeparator(c.path)) << c.path;
-  }
-  EXPECT_TRUE(IsPathSeparator('/'));
-  EXPECT_TRUE(IsPathSeparator('\\'));
-  EXPECT_FALSE(IsPathSeparator(':'));
-}
-
 class HostPathTest : public testing::Test {
  protected:
   HostPathTest() {

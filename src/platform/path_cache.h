@@ -12,7 +12,9 @@
 // Steps: within a step of work (BeginStep), a directory that one stat has shown unchanged, or that
 // our own change has just left as we know it, is trusted by the later lookups of the step without
 // a stat of their own; a change still checks its directory first. Outside any step every lookup
-// checks.
+// checks. The cache knows a directory by its path: within a step, one reached by two paths
+// (through a link, "." or "..") is two, and our change made through one path shows through the
+// other only once the step ends or a wait has ended.
 // Trust ends at a wait: while the program waits (a delay, a child program) another program may
 // change anything, so whoever has waited calls WaitEnded, and nothing checked before is trusted.
 // The cache does no lookup of its own; a PathResolver asks it and tells it what it found.
