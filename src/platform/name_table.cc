@@ -57,11 +57,7 @@ uint64_t NameTable::FoldedHash(std::string_view name) {
 }
 
 bool NameTable::SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && StartsWithFolded(a, b);
 }
 
 bool NameTable::Contains(std::string_view real) const {

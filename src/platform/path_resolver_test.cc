@@ -27,11 +27,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && StartsWithFolded(a, b);
 }
 
 // The lookup that the cached one must agree with: every name looked up afresh, its exact spelling
