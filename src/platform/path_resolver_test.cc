@@ -176,7 +176,8 @@ bool ChangeTree(RandomTree& tree, std::string* what) {
   std::vector<RandomTree::Entry> entries = tree.Entries();
   const std::string directory = directories[tree.Pick(directories.size())];
   const stdfs::path hostDirectory = tree.root() / directory;
-  const std::string programDirectory = tree.root().string() + "/" + tree.RandomCase(directory);
+  const std::string programDirectory =
+      tree.root().string() + (directory.empty() ? "" : "/" + tree.RandomCase(directory));
   const std::string name = tree.Name();
   const RandomTree::Entry& entry = entries[tree.Pick(entries.size())];
   std::error_code ignored;
