@@ -7,7 +7,9 @@
 //     seconds of the directory's last change is read again before it answers "no such name",
 //     since a change in the same tick of the file system's clock would not show in the time;
 //   - resolved directories: for an absolute program path of a directory as written, the host path
-//     found and the directory's identity, used only once a stat shows that directory still there;
+//     found and the directory's identity, used only once a stat shows that directory still there
+//     (its device and inode: a directory that another program removes and makes again can get
+//     the old inode, and keeps the spelling found for the old one);
 //   - entries found spelled as they exist in the step under way, with their kind.
 // Steps: within a step of work (BeginStep), a directory that one stat has shown unchanged, or that
 // our own change has just left as we know it, is trusted by the later lookups of the step without

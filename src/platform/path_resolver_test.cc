@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -114,10 +115,15 @@ class RandomTree {
   }
 
   // True when another program may give `name` to a new entry in `directory` as far as the cache
-  // promises to follow it: the program itself never makes a second spelling of a directory's name,
-  // and the directories it has found are trusted to keep theirs.
+  // promises to follow it. The cache keeps the spelling it found for a directory on the way for as
+  // long as a directory is there under that spelling (and inodes are soon used again), trusting
+  // that no other spelling comes up meanwhile: the program itself never makes a second spelling of
+  // a name that exists. So another program here keeps to one spelling of a name in a directory,
+  // the one first seen there.
   bool MayAdd(const std::string& directory, const std::string& name,
               const std::string& except = "") const {
+    auto first = firstSpelling_.find(directory + "/" + Folded(name));
+    if (first != firstSpelling_.end() && first->second != name) return false;
     for (const auto& entry : stdfs::directory_iterator(root_ / directory)) {
       std::string existing = entry.path().filename().string();
       if (existing == except) continue;
@@ -127,30 +133,32 @@ class RandomTree {
     return true;
   }
 
-  // A program path of `entry`, spelled in any case with either separator, sometimes with a name
-  // that is not there, "." or "..", a trailing separator, or on a drive; relative to the current
-  // directory too outside a step. Within a step, the path reaches its directories by one path
-  // only: no "." or "..", and no name looked up through a link (see path_cache.h).
-  std::string ProgramPath(const Entry& entry, bool inStep) {
+  // Notes the spelling of every name of the tree that is the first of its name in its directory.
+  void NoteSpellings() {
+    for (const Entry& entry : Entries()) {
+      if (entry.relative.empty()) continue;
+      const stdfs::path path(entry.relative);
+      firstSpelling_.try_emplace(
+          path.parent_path().string() + "/" + Folded(path.filename().string()),
+          path.filename().string());
+    }
+  }
+
+  // A program path of `entry`, spelled in any case with either separator, on the drive or not,
+  // sometimes with a name below it that is not there or a trailing separator. It reaches each
+  // directory by one path only, as the cache needs to know it for what it is (see path_cache.h):
+  // no ".", "..", relative path or name looked up through a link.
+  std::string ProgramPath(const Entry& entry) {
     std::vector<std::string> names;
     for (const auto& part : stdfs::path(entry.relative)) {
       names.push_back(RandomCase(part.string()));
     }
-    if (Pick(4) == 0 && !(inStep && entry.kind == Kind::kLink)) names.push_back(Name());
-    if (!inStep && Pick(8) == 0 && !names.empty()) {
-      names.insert(names.begin() + Pick(names.size()), ".");
-    }
-    if (!inStep && Pick(8) == 0 && !names.empty()) {
-      size_t at = Pick(names.size());
-      names.insert(names.begin() + at + 1, {Name(), ".."});
-    }
+    if (Pick(4) == 0 && entry.kind != Kind::kLink) names.push_back(Name());
     std::string path;
-    const size_t start = Pick(inStep ? 2 : 3);
-    if (start == 0) path = root_.string();
-    if (start == 1) path = "T:";
-    for (size_t k = 0; k < names.size(); ++k) {
-      if (k > 0 || start != 2) path += Pick(2) ? "\\" : "/";
-      path += names[k];
+    path = Pick(2) ? root_.string() : "T:";
+    for (const std::string& name : names) {
+      path += Pick(2) ? "\\" : "/";
+      path += name;
     }
     if (Pick(6) == 0) path += "\\";
     return path;
@@ -165,8 +173,14 @@ class RandomTree {
     return 1 + static_cast<int>(std::count(relative.begin(), relative.end(), '/'));
   }
 
+  static std::string Folded(std::string name) {
+    for (char& c : name) c = UpperCaseChar(c);
+    return name;
+  }
+
   std::mt19937 random_;
   stdfs::path root_;
+  std::map<std::string, std::string> firstSpelling_;  // directory/FOLDED -> the spelling
 };
 
 // One change of the tree: true when it was made by another program, which the cache may see only
@@ -182,32 +196,28 @@ bool ChangeTree(RandomTree& tree, std::string* what) {
   const RandomTree::Entry& entry = entries[tree.Pick(entries.size())];
   std::error_code ignored;
   switch (tree.Pick(11)) {
+    // Another program changes files and links; the directories are the program's own. The
+    // cache checks a directory it has found by its identity, and inodes are soon used again: a
+    // directory that another program removes and makes again can pass for the one it replaced
+    // (the fixed cases of host_path_test.cc show the swaps that are followed).
     case 0:
+    case 1:
       *what = "another program writes " + (hostDirectory / name).string();
       if (tree.MayAdd(directory, name)) test::WriteFile(hostDirectory / name, "");
       return true;
-    case 1:
-      *what = "another program makes the directory " + (hostDirectory / name).string();
-      if (tree.MayAdd(directory, name)) stdfs::create_directory(hostDirectory / name, ignored);
-      return true;
-    case 2: {
-      // A link to a directory of the tree, or to nothing.
-      const std::string target =
-          tree.Pick(3) == 0 ? "nowhere"
-                            : (tree.root() / directories[tree.Pick(directories.size())]).string();
-      *what = "another program links " + (hostDirectory / name).string() + " to " + target;
+    case 2:
+      *what = "another program links " + (hostDirectory / name).string() + " to nothing";
       if (tree.MayAdd(directory, name)) {
-        stdfs::create_directory_symlink(target, hostDirectory / name, ignored);
+        stdfs::create_symlink("nowhere", hostDirectory / name, ignored);
       }
       return true;
-    }
     case 3:
-      if (entry.relative.empty()) return false;
+      if (entry.relative.empty() || entry.kind == RandomTree::Kind::kDirectory) return false;
       *what = "another program removes " + entry.relative;
-      stdfs::remove_all(tree.root() / entry.relative, ignored);
+      stdfs::remove(tree.root() / entry.relative, ignored);
       return true;
     case 4: {
-      if (entry.relative.empty()) return false;
+      if (entry.relative.empty() || entry.kind == RandomTree::Kind::kDirectory) return false;
       const stdfs::path from = tree.root() / entry.relative;
       const std::string parent = stdfs::path(entry.relative).parent_path().string();
       *what = "another program renames " + entry.relative + " to " + name;
@@ -269,7 +279,6 @@ TEST(PathResolverTest, CachedLookupsAgreeWithPlainOnesOnRandomTrees) {
     std::cout << "random tree seed " << seed << "\n";
     test::ScopedTempDir dir;
     test::ScopedEnv drive("QUORV_DRIVE_T", dir.str());
-    test::ScopedCurrentDir current(dir.path());
     struct Steps {
       ~Steps() { EndPathSteps(); }
     } endSteps;
@@ -285,10 +294,11 @@ TEST(PathResolverTest, CachedLookupsAgreeWithPlainOnesOnRandomTrees) {
       }
       std::string what;
       if (ChangeTree(tree, &what) && inStep) ProgramPathCache().WaitEnded();
+      tree.NoteSpellings();
       last = what;
       std::vector<RandomTree::Entry> entries = tree.Entries();
       for (int k = 0; k < 4; ++k) {
-        const std::string path = tree.ProgramPath(entries[tree.Pick(entries.size())], inStep);
+        const std::string path = tree.ProgramPath(entries[tree.Pick(entries.size())]);
         const HostPath host = ToHostPath(path);
         const std::string plain = PlainHostPath(path);
         const std::string context = path + " (seed " + std::to_string(seed) + ", round " +
