@@ -15,6 +15,7 @@
 #include "platform/breaks.h"
 #include "platform/dos_error.h"
 #include "platform/host_path.h"
+#include "platform/path_cache.h"
 #include "platform/renderer.h"
 
 namespace quorv {
@@ -141,9 +142,9 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
   ChildResult result;
   CheckBreak();
   // The child may change any directory: what was checked before it is checked again after it.
-  struct Distrust {
-    ~Distrust() { DistrustPathChecks(); }
-  } distrust;
+  struct WaitEnds {
+    ~WaitEnds() { ProgramPathCache().WaitEnded(); }
+  } waitEnds;
   HostPath host = ToHostPath(program);
   if (host.error != 0) {
     result.end = ChildEnd::kNotStarted;

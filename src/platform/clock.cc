@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "platform/host_path.h"
+#include "platform/path_cache.h"
 
 namespace quorv {
 
@@ -28,7 +28,7 @@ void SystemClock::Delay(int milliseconds) {
   struct timespec left = {};
   while (nanosleep(&wanted, &left) != 0) wanted = left;
   // What is waited for is mostly another program's change (a mailer's busy flag going away).
-  DistrustPathChecks();
+  ProgramPathCache().WaitEnded();
 }
 
 }  // namespace quorv

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "platform/host_path.h"
+#include "platform/path_syntax.h"
 
 namespace quorv {
 namespace {

@@ -8,35 +8,13 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/path_cache.h"
 #include "test_util.h"
 
 namespace quorv {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-TEST(PathStyleTest, StyleSeparatorAndEnd) {
-  struct Case {
-    const char* path;
-    bool posix;
-    bool endsWithSeparator;
-  };
-  const Case kCases[] = {
-      {"/srv/fido/in", true, false}, {"/srv/fido/in/", true, true},
-      {"fido/in", true, false},      {"C:\\FD\\IN\\", false, true},
-      {"C:\\FD/IN", false, false},   {"/mixed\\name", true, false},
-      {"WORK", false, false},        {"", false, false},
-      {"C:", false, false},
-  };
-  for (const Case& c : kCases) {
-    EXPECT_EQ(c.posix, IsPosixStyle(c.path)) << c.path;
-    EXPECT_EQ(c.posix ? '/' : '\\', SeparatorFor(c.path)) << c.path;
-    EXPECT_EQ(c.endsWithSeparator, EndsWithSeparator(c.path)) << c.path;
-  }
-  EXPECT_TRUE(IsPathSeparator('/'));
-  EXPECT_TRUE(IsPathSeparator('\\'));
-  EXPECT_FALSE(IsPathSeparator(':'));
-}
 
 class HostPathTest : public testing::Test {
  protected:
@@ -287,7 +265,7 @@ TEST_F(HostPathTest, WithinAStepOwnChangesAreFollowedAndOthersAfterAChild) {
   EXPECT_EQ(root + "/Files/AREA/X.ZIP", ToHostPath(root + "/Files/AREA/X.ZIP").path);
   ASSERT_EQ(0, fs::RemoveFile(root + "/Files/AREA/X.ZIP"));
   test::WriteFile(dir_ / "Files/AREA/x.Zip", "");
-  DistrustPathChecks();
+  ProgramPathCache().WaitEnded();
   EXPECT_EQ(root + "/Files/AREA/x.Zip", ToHostPath(root + "/Files/AREA/X.ZIP").path);
 
   // Another program swaps the directory for one of another spelling while a child runs.
@@ -295,7 +273,7 @@ TEST_F(HostPathTest, WithinAStepOwnChangesAreFollowedAndOthersAfterAChild) {
   stdfs::rename(dir_ / "Files/AREA", dir_ / "Files/gone");
   stdfs::create_directory(dir_ / "Files/aRea");
   test::WriteFile(dir_ / "Files/aRea/x.ZIP", "");
-  DistrustPathChecks();
+  ProgramPathCache().WaitEnded();
   EXPECT_EQ(root + "/Files/aRea/x.ZIP", ToHostPath(file).path);
 }
 

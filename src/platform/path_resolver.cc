@@ -1,0 +1,165 @@
+#include "platform/path_resolver.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+
+namespace quorv {
+namespace {
+
+// The directory that an empty resolved path stands for.
+const std::string& DirectoryOf(const std::string& resolved) {
+  static const std::string kCurrent = ".";
+  return resolved.empty() ? kCurrent : resolved;
+}
+
+}  // namespace
+
+bool HostEntryExists(const std::string& hostPath) {
+  struct stat info;
+  return lstat(hostPath.c_str(), &info) == 0;
+}
+
+// One step of the walk that the remembered listing could not answer with a spelling: `known` when
+// it did answer, that there is no such name. `asWrittenMissing` is the whole path as written when
+// an lstat of it has just failed. `lost` is set (and stays so) once a name matched nothing.
+void PathResolver::WalkOn(std::string_view component, bool known,
+                          const std::string* asWrittenMissing,
+                          const std::optional<DirStamp>& directoryStamp, std::string* resolved,
+                          bool* lost, bool* absent) {
+  std::string candidate = *resolved;
+  AppendHostName(&candidate, component);
+  if (known) {
+    *resolved = std::move(candidate);
+    *lost = true;
+    *absent = true;
+  } else if (*lost || component == "." || component == ".." ||
+             (!(asWrittenMissing != nullptr && candidate == *asWrittenMissing) &&
+              HostEntryExists(candidate))) {
+    *resolved = std::move(candidate);
+  } else {
+    std::optional<std::string> other =
+        cache_.FindOtherSpelling(DirectoryOf(*resolved), component, directoryStamp);
+    if (other) {
+      AppendHostName(resolved, *other);
+    } else {
+      *resolved = std::move(candidate);
+      *lost = true;
+    }
+  }
+}
+
+HostPath PathResolver::Resolve(std::string_view programPath) {
+  if (int error = SplitProgramPath(programPath, &parts_); error != 0) return {"", error};
+  const std::string& base = parts_.base;  // "" for a relative path
+  const std::vector<std::string_view>& components = parts_.components;
+
+  bool absent = false;  // a listing current for this lookup holds no entry of a name on the way
+  unsigned kind = 0;    // what an lstat of this step found at the path as written
+  auto finish = [&](std::string path) {
+    if (parts_.trailingSeparator && !path.empty() && path.back() != '/') path.push_back('/');
+    return HostPath{std::move(path), 0, absent, kind};
+  };
+  cache_.ClearLastLookup();
+  // The names joined to the base as written; prefix(k) is the part of it up to the k-th name.
+  std::string asWritten;
+  asWritten.reserve(base.size() + programPath.size() + 1);
+  asWritten = base;
+  ends_.assign(components.size() + 1, 0);
+  ends_[0] = base.size();
+  for (size_t k = 0; k < components.size(); ++k) {
+    AppendHostName(&asWritten, components[k]);
+    ends_[k + 1] = asWritten.size();
+  }
+  auto prefix = [&](size_t k) { return std::string_view(asWritten).substr(0, ends_[k]); };
+  if (components.empty()) return finish(asWritten);
+  const bool remember = !base.empty();
+
+  // Where the walk starts: the deepest directory already looked up that is still there.
+  size_t resolvedCount = 0;
+  std::string resolved = base;
+  std::optional<DirStamp> resolvedStamp;
+  bool asWrittenMissing = false;  // an lstat of the whole path as written failed
+  bool resolvedFresh = true;      // resolvedStamp comes from a stat of this lookup
+  if (remember) {
+    // A directory itself, already checked in this step.
+    if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return finish(*host);
+    for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
+      if (std::optional<PathCache::StillThere> known = cache_.ResolvedStillThere(prefix(k))) {
+        resolved = *known->host;
+        resolvedCount = k;
+        resolvedStamp = known->stamp;
+        resolvedFresh = known->fresh;
+      }
+    }
+  }
+
+  if (resolvedCount == 0) {
+    // The usual case: every name is spelled as it exists, or only the last one is new.
+    if (remember) {
+      if (std::optional<unsigned> existing = cache_.ExistingThisStep(asWritten)) {
+        kind = *existing;
+        return finish(asWritten);
+      }
+    }
+    if (struct stat info; lstat(asWritten.c_str(), &info) == 0) {
+      if (remember && cache_.InStep()) {
+        kind = info.st_mode & S_IFMT;
+        cache_.NoteExisting(asWritten, kind);
+        if (S_ISDIR(info.st_mode)) {
+          // A directory itself, such as the one an unnamed file is made in: the lookups of the
+          // names in it need no stat of their own in this step.
+          const DirStamp stamp = StampFrom(info);
+          cache_.RememberDirectory(asWritten, asWritten, stamp);
+          cache_.SeenAt(asWritten, stamp);
+        }
+      }
+      return finish(asWritten);
+    }
+    asWrittenMissing = true;
+    if (components.size() >= 2) {
+      const std::string parent(prefix(components.size() - 1));
+      std::optional<DirStamp> stamp = remember ? StampOf(parent) : std::nullopt;
+      if (stamp) {
+        cache_.RememberDirectory(parent, parent, *stamp);
+        resolvedStamp = stamp;
+      }
+      if (stamp || HostEntryExists(parent)) {
+        resolved = parent;
+        resolvedCount = components.size() - 1;
+      }
+    }
+  }
+
+  bool lost = false;  // below a name that matched nothing, nothing can match
+  resolved.reserve(asWritten.size() + 1);
+  for (size_t k = resolvedCount; k < components.size(); ++k) {
+    std::string_view component = components[k];
+    const std::string& directory = DirectoryOf(resolved);
+    std::optional<DirStamp> directoryStamp = std::exchange(resolvedStamp, std::nullopt);
+    // A listing kept in step with the directory answers without a lookup in it, which costs a
+    // search of the directory's entries for every new name in a directory of thousands.
+    PathCache::ListedName listed;
+    if (!lost && directoryStamp && component != "." && component != "..") {
+      listed = cache_.LookUpListed(directory, *directoryStamp, component);
+    }
+    if (directoryStamp && resolvedFresh && k + 1 == components.size()) {
+      cache_.NoteLastLookupIn(directory, *directoryStamp);
+    }
+    resolvedFresh = true;
+    if (listed.known && listed.spelling) {
+      AppendHostName(&resolved, *listed.spelling);
+    } else {
+      WalkOn(component, listed.known, asWrittenMissing ? &asWritten : nullptr, directoryStamp,
+             &resolved, &lost, &absent);
+    }
+    if (remember && !lost && k + 1 < components.size()) {
+      resolvedStamp = StampOf(resolved);
+      if (resolvedStamp) cache_.RememberDirectory(prefix(k + 1), resolved, *resolvedStamp);
+    }
+  }
+  return finish(resolved);
+}
+
+}  // namespace quorv

@@ -1,0 +1,58 @@
+// The lookup that turns a program path (path_syntax.h) into the host path that names the same
+// file: every component is looked up without regard to ASCII case; an exact match wins,
+// otherwise the first case-insensitive match in byte order; no match keeps the spelling as
+// written, and so does every name below it. "." and ".." are kept as they are; repeated
+// separators count as one; a trailing separator is kept.
+//
+// An exact spelling costs one lstat. Another spelling is looked for in the directory's listing,
+// which the PathCache keeps (see path_cache.h for what it remembers and when it trusts it); the
+// resolver tells the cache what each lookup found. The answer is the one that a plain walk of
+// the directories would give, as far as the cache's rules promise: within a step, a change that
+// another program makes to a directory already checked is seen only after the step or a wait.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/path_cache.h"
+#include "platform/path_syntax.h"
+
+namespace quorv {
+
+struct HostPath {
+  std::string path;  // the host path; empty when error is set
+  int error = 0;     // 0, or the DOS code (3 for a drive that is not mapped)
+  // The lookup found that no entry of the path exists: the remembered listing of a directory on
+  // the way, current for the lookup, holds no name of any spelling for the next component. A
+  // service that only asks whether the entry exists needs no call of its own then.
+  bool absent = false;
+  // The kind of entry (the S_IFMT bits of st_mode) that an lstat of the step under way found at the
+  // path, spelled as it exists; 0 when not known. The step trusts it as it trusts the spelling.
+  unsigned kind = 0;
+};
+
+// True when `hostPath` names an entry, whatever its kind (a link is not followed).
+bool HostEntryExists(const std::string& hostPath);
+
+class PathResolver {
+ public:
+  explicit PathResolver(PathCache& cache) : cache_(cache) {}
+  PathResolver(const PathResolver&) = delete;
+  PathResolver& operator=(const PathResolver&) = delete;
+
+  HostPath Resolve(std::string_view programPath);
+
+ private:
+  void WalkOn(std::string_view component, bool known, const std::string* asWrittenMissing,
+              const std::optional<DirStamp>& directoryStamp, std::string* resolved, bool* lost,
+              bool* absent);
+
+  PathCache& cache_;
+  // Scratch kept from call to call: a lookup makes as few allocations as it can.
+  ProgramPathParts parts_;
+  std::vector<size_t> ends_;
+};
+
+}  // namespace quorv

@@ -1,0 +1,73 @@
+#include "platform/path_syntax.h"
+
+#include <stdlib.h>
+
+#include "platform/dos_error.h"
+
+namespace quorv {
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsPosixStyle(std::string_view programPath) {
+  if (!programPath.empty() && programPath.front() == '/') return true;
+  return programPath.find('/') != std::string_view::npos &&
+         programPath.find('\\') == std::string_view::npos;
+}
+
+char SeparatorFor(std::string_view programPath) { return IsPosixStyle(programPath) ? '/' : '\\'; }
+
+bool EndsWithSeparator(std::string_view programPath) {
+  return !programPath.empty() && IsPathSeparator(programPath.back());
+}
+
+bool IsRelativePath(std::string_view programPath) {
+  if (programPath.empty() || IsPathSeparator(programPath.front())) return false;
+  return !(programPath.size() >= 2 && programPath[1] == ':');
+}
+
+void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name) {
+  std::string path = hostPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    directory->assign(1, '.');
+    *name = path;
+  } else {
+    *directory = path.substr(0, slash == 0 ? 1 : slash);
+    *name = path.substr(slash + 1);
+  }
+}
+
+void AppendHostName(std::string* hostPath, std::string_view name) {
+  if (!hostPath->empty() && hostPath->back() != '/') hostPath->push_back('/');
+  hostPath->append(name);
+}
+
+int SplitProgramPath(std::string_view programPath, ProgramPathParts* parts) {
+  parts->base.clear();
+  parts->components.clear();
+  size_t start = 0;
+  if (programPath.size() >= 2 && programPath[1] == ':' &&
+      ((programPath[0] >= 'A' && programPath[0] <= 'Z') ||
+       (programPath[0] >= 'a' && programPath[0] <= 'z'))) {
+    std::string variable = "QUORV_DRIVE_";
+    variable.push_back(static_cast<char>(programPath[0] & ~0x20));
+    const char* root = getenv(variable.c_str());
+    if (root == nullptr || *root == '\0') return kDosPathNotFound;
+    parts->base = root;
+    while (parts->base.size() > 1 && parts->base.back() == '/') parts->base.pop_back();
+    start = 2;
+  } else if (!programPath.empty() && IsPathSeparator(programPath.front())) {
+    parts->base = "/";
+  }
+  for (size_t k = start; k < programPath.size();) {
+    size_t end = k;
+    while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
+    if (end > k) parts->components.push_back(programPath.substr(k, end - k));
+    k = end + 1;
+  }
+  parts->trailingSeparator = EndsWithSeparator(programPath.substr(start));
+  return 0;
+}
+
+}  // namespace quorv
