@@ -3,10 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace quorv::test {
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string CrcText(const std::string& bytes) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", Crc32(bytes));
+  return text;
+}
 
 QuorvRun RunQuorv(const std::filesystem::path& dir, const std::vector<std::string>& args,
                   const std::string& input, const std::vector<std::string>& env) {

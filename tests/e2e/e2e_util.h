@@ -2,6 +2,7 @@
 // console (teletype) lines and its log.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ std::vector<std::string> LastRun(const std::vector<std::string>& log);
 // A log line with its time stamp replaced by "hh:mm:ss", so that lines can be compared exactly.
 std::string WithoutTime(const std::string& line);
 std::vector<std::string> WithoutTimes(const std::vector<std::string>& lines);
+
+// CRC-32 as TIC files carry it (the one of ZIP archives), worked out bit by bit apart from the
+// program's own; CrcText gives it as a TIC's CRC line writes it, eight hexadecimal digits.
+uint32_t Crc32(const std::string& bytes);
+std::string CrcText(const std::string& bytes);
 
 // True when `lines` holds `wanted` as a contiguous run.
 bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);

@@ -19,16 +19,6 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-// CRC-32 as TIC files carry it (the one of ZIP archives), bit by bit.
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 std::string Hex(uint32_t n) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", n);

@@ -17,18 +17,6 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-// CRC-32 as TIC files carry it, in hexadecimal.
-std::string CrcText(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", ~crc);
-  return text;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
