@@ -181,8 +181,8 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
 
 TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   InboundTic({"Area UTILS", "File FOO.ZIP", "Desc x", "From 1:1/1", "Pw INBOUND"});
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
-  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kNormal, ""});
+  config_.nodes.Add({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
   struct Case {
     const char* destination;
     const char* areaPassword;
@@ -209,8 +209,8 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
 }
 
 TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kHold, ""});
-  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kNormal, "PW"});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kHold, ""});
+  config_.nodes.Add({1, 234, 58, 0, Flavour::kNormal, "PW"});
   struct Case {
     Flavour mailStatus;
     const char* destination;
@@ -326,7 +326,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kNormal, ""});
   job_.description = "A PW manager for DOS";
   EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   std::vector<std::string> lines = TicLinesOf(job_.ticPath);
@@ -432,8 +432,8 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   const std::string outb = bed_.MakeDir("outb");
   config_.settings.outbound = outb + "/";
   config_.settings.mailStatus = Flavour::kHold;
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kCrash, ""});
-  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kDirect, "PW"});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kCrash, ""});
+  config_.nodes.Add({1, 234, 58, 0, Flavour::kDirect, "PW"});
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   struct Case {
     const char* destination;
