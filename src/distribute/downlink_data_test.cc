@@ -39,10 +39,10 @@ class DownlinkDataTest : public testing::Test {
  protected:
   std::filesystem::path DataFile() const { return dir_ / "DOWNLINK.DAT"; }
 
-  // CounterFor followed by SetCurrentCounter, as every outbound TIC does.
+  // CounterFor followed by SetCounter, as every outbound TIC does.
   void Use(const std::string& address, uint16_t number) {
     table_.CounterFor(address);
-    table_.SetCurrentCounter(number);
+    table_.SetCounter(address, number);
   }
 
   std::vector<std::string> DirectoryNames() const {
@@ -60,7 +60,7 @@ class DownlinkDataTest : public testing::Test {
 
 TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) {
   EXPECT_FALSE(LoadDownlinks(quorvDir_, table_));
-  EXPECT_EQ(0, table_.Count());
+  EXPECT_EQ(0u, table_.size());
   Use("1:234/56", 1);
   Use("1:234/57", 1);
   Use("1:234/56", 2);
@@ -82,12 +82,12 @@ TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
   };
   // A counter beyond the three digits of a TIC name counts as the last one.
   const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}, {"2:250/1", 999}};
-  ASSERT_EQ(4, table_.Count());
-  for (int32_t i = 1; i <= 4; ++i) {
-    DownlinkCounter entry = table_.DownlinkAt(i);
-    EXPECT_EQ(kRows[i - 1].address, entry.address) << i;
-    EXPECT_EQ(kRows[i - 1].counter, entry.counter) << i;
-    EXPECT_EQ(kRows[i - 1].counter, entry.counterAtLoad) << i;
+  ASSERT_EQ(4u, table_.size());
+  for (size_t k = 0; k < 4; ++k) {
+    const DownlinkCounter& entry = table_.entries()[k];
+    EXPECT_EQ(kRows[k].address, entry.address) << k;
+    EXPECT_EQ(kRows[k].counter, entry.counter) << k;
+    EXPECT_EQ(kRows[k].counter, entry.counterAtLoad) << k;
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(DownlinkDataTest, NoCompleteRecordIsAFailedLoad) {
   for (size_t size : {size_t{0}, size_t{257}}) {
     test::WriteFile(DataFile(), std::string(size, '\x01'));
     EXPECT_FALSE(LoadDownlinks(quorvDir_, table_)) << size;
-    EXPECT_EQ(0, table_.Count()) << size;
+    EXPECT_EQ(0u, table_.size()) << size;
   }
 }
 

@@ -281,7 +281,7 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
       if (number == 0) StopRun(kLevelNoTicName);
     }
   }
-  downlinks_.SetCurrentCounter(static_cast<uint16_t>(number));
+  downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
   return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
