@@ -35,6 +35,42 @@ class ScopedFault {
   ~ScopedFault() { fs::SetFaultHook(nullptr); }
 };
 
+// Entries are only appended, so that each keeps its record; an address is compared exactly, and
+// of two entries for one address the first is counted.
+TEST(DownlinkListTest, TheFirstEntryOfAnAddressCountsAndAMissingOneIsAppended) {
+  DownlinkList table;
+  table.AddDownlink("1:234/56", 4);
+  table.AddDownlink("1:234/56", 9);
+  table.AddDownlink("1:234/57", 999);
+  EXPECT_EQ(4, table.CounterFor("1:234/56"));
+  EXPECT_EQ(0, table.CounterFor("1:234/56.0"));
+  table.SetCounter("1:234/56", 5);
+  table.SetCounter("1:234/57", 1);
+  table.SetCounter("2:250/1", 3);
+  EXPECT_EQ(5, table.CounterFor("1:234/56"));
+  struct Row {
+    const char* address;
+    uint16_t counter;
+    uint16_t counterAtLoad;
+  };
+  const Row kRows[] = {{"1:234/56", 5, 4},
+                       {"1:234/56", 9, 9},
+                       {"1:234/57", 1, 999},
+                       {"1:234/56.0", 0, 0},
+                       {"2:250/1", 3, 0}};
+  ASSERT_EQ(std::size(kRows), table.size());
+  for (size_t k = 0; k < std::size(kRows); ++k) {
+    const DownlinkCounter& entry = table.entries()[k];
+    EXPECT_EQ(kRows[k].address, entry.address) << k;
+    EXPECT_EQ(kRows[k].counter, entry.counter) << k;
+    EXPECT_EQ(kRows[k].counterAtLoad, entry.counterAtLoad) << k;
+  }
+
+  table.Clear();
+  EXPECT_EQ(0, table.CounterFor("1:234/56"));
+  EXPECT_EQ(1u, table.size());
+}
+
 class DownlinkDataTest : public testing::Test {
  protected:
   std::filesystem::path DataFile() const { return dir_ / "DOWNLINK.DAT"; }
