@@ -1,8 +1,8 @@
 // A configuration file of any bytes, loaded as a run starts: the global keywords, the archiver
 // commands, the area blocks (which give an area directory its empty FILES.LST) and the NODE lines.
 // The directories the seeds name exist in the work directory, and so does a stand-in archiver
-// program. A file that loads must give every area its uplink entry and a FILES.LST, and load the
-// same way a second time.
+// program. A file that loads must give every area directory a FILES.LST, and load the same way a
+// second time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,11 +42,9 @@ int Load(quorv::fuzz::FuzzContext& fuzz) {
 
 void CheckLoaded(const quorv::Configuration& ctx) {
   using quorv::fuzz::Check;
-  Check(ctx.areas.Count() == ctx.uplinks.Count(), "an area without its uplink entry");
   Check(!ctx.settings.ticDir.empty() && !ctx.settings.quorvDir.empty(),
         "a configuration without TICDIR or QUORV was accepted");
-  for (int32_t i = 1; i <= ctx.areas.Count(); ++i) {
-    const quorv::AreaRecord& area = *ctx.areas.ElementAt(i);
+  for (const quorv::AreaRecord& area : ctx.areas) {
     Check(area.password.size() <= 8, "an area password longer than 8 characters");
     if (area.path != quorv::kPassThroughPath) {
       Check(quorv::FileExists(area.path + "FILES.LST"), "an area directory without FILES.LST");
@@ -61,15 +59,15 @@ bool SameLoad(const quorv::Configuration& a, const quorv::Configuration& b) {
       x.quorvDir != y.quorvDir || x.tribbsDir != y.tribbsDir || x.archivers != y.archivers ||
       x.orphan != y.orphan || x.badDir != y.badDir || x.addUpload != y.addUpload ||
       x.overwrite != y.overwrite || x.tribbs5 != y.tribbs5 || x.gmt != y.gmt ||
-      x.mailStatus != y.mailStatus || a.areas.Count() != b.areas.Count() ||
-      a.nodes.Count() != b.nodes.Count()) {
+      x.mailStatus != y.mailStatus || a.areas.size() != b.areas.size() ||
+      a.nodes.size() != b.nodes.size()) {
     return false;
   }
-  for (int32_t i = 1; i <= a.areas.Count(); ++i) {
-    const quorv::AreaRecord& p = *a.areas.ElementAt(i);
-    const quorv::AreaRecord& q = *b.areas.ElementAt(i);
+  for (size_t i = 0; i < a.areas.size(); ++i) {
+    const quorv::AreaRecord& p = a.areas[i];
+    const quorv::AreaRecord& q = b.areas[i];
     if (p.tag != q.tag || p.path != q.path || p.password != q.password || p.sendTo != q.sendTo ||
-        p.tagIsPrefix != q.tagIsPrefix) {
+        p.tagIsPrefix != q.tagIsPrefix || p.uplink != q.uplink) {
       return false;
     }
   }

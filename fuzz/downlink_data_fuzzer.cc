@@ -22,20 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IgnoringStops([&] {
     bool loaded = LoadDownlinks(quorvDir, fuzz.downlinks);
     Check(loaded == (size >= 258), "a complete record was not loaded");
-    Check(static_cast<size_t>(fuzz.downlinks.Count()) == size / 258, "not one entry per record");
+    Check(fuzz.downlinks.size() == size / 258, "not one entry per record");
     DownlinkList& table = fuzz.downlinks;
-    for (int32_t i = 1; i <= table.Count(); ++i) {
-      table.DownlinkAt(i);
-      table.SetCurrentCounter(static_cast<uint16_t>(table.DownlinkAt(i).counter + 1));
+    // One more TIC for each downlink, numbered as the program numbers them: never above 999.
+    for (size_t k = 0; k < table.size(); ++k) {
+      const std::string address = table.entries()[k].address;
+      const uint16_t last = table.CounterFor(address);
+      if (last < 999) table.SetCounter(address, static_cast<uint16_t>(last + 1));
     }
     SaveDownlinks(quorvDir, table);
     FuzzContext again;
     LoadDownlinks(quorvDir, again.downlinks);
-    DownlinkList& reread = again.downlinks;
-    Check(reread.Count() == table.Count(), "a record lost in writing back");
-    for (int32_t i = 1; i <= table.Count(); ++i) {
-      DownlinkCounter before = table.DownlinkAt(i);
-      DownlinkCounter after = reread.DownlinkAt(i);
+    const DownlinkList& reread = again.downlinks;
+    Check(reread.size() == table.size(), "a record lost in writing back");
+    for (size_t k = 0; k < table.size(); ++k) {
+      const DownlinkCounter& before = table.entries()[k];
+      const DownlinkCounter& after = reread.entries()[k];
       Check(after.address == before.address, "an address changed in writing back");
       Check(after.counter ==
                 (before.counter > before.counterAtLoad ? before.counter : before.counterAtLoad),

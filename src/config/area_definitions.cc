@@ -75,12 +75,10 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
     }
 
     const std::string* line = &ConfigLineAt(lines, ++i);
-    std::string uplink;
     if (Contains(*line, "UPLINK")) {
-      uplink = UpperValue("UPLINK", *line);
+      area.uplink = UpperValue("UPLINK", *line);
       line = &ConfigLineAt(lines, ++i);
     }
-    config.uplinks.AddUplink(uplink);
 
     if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
 
@@ -114,7 +112,7 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
       StopRun(kLevelNoAreaPassword);
     }
     area.password = LeftChars(UpperValue("PASSWORD", *line), kMaxAreaPassword);
-    config.areas.AddArea(area);
+    config.areas.push_back(area);
   }
 }
 

@@ -10,10 +10,9 @@
 
 namespace quorv {
 
-// Fills config.areas and config.uplinks (one uplink entry per area, empty when the block has none)
-// and checks the area directories against config.settings, or ends the run: level 3 for an area
-// directory that does not exist, 5 for a block without PATH or PASSTHRU, 11 for one without
-// PASSWORD.
+// Fills config.areas (each with its uplink, empty when the block has none) and checks the area
+// directories against config.settings, or ends the run: level 3 for an area directory that does not
+// exist, 5 for a block without PATH or PASSTHRU, 11 for one without PASSWORD.
 void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& lines,
                          Configuration& config);
 

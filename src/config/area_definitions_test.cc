@@ -28,7 +28,7 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
     ConfigLines lines;
     int level;
     std::vector<Area> areas;
-    std::vector<std::string> uplinks;
+    std::vector<std::string> uplinks;  // one per area
     std::vector<std::string> screen;
   };
   const Case kCases[] = {
@@ -71,35 +71,35 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {"AREA FIDO", "SENDTO 2:250/1", "UPLINK 2:250/0", "PASSTHRU", "PASSWORD x"},
        5,
        {},
-       {""},
+       {},
        {"problems with areas - unable to find either",
         "a PATH or PASSTHRU keyword in the FIDO definition."}},
       {"an empty line inside the block",
        {"AREA FIDO", "", "PASSTHRU", "PASSWORD x"},
        5,
        {},
-       {""},
+       {},
        {"problems with areas - unable to find either",
         "a PATH or PASSTHRU keyword in the FIDO definition."}},
       {"AREA as the last line",
        {"AREA FIDO"},
        5,
        {},
-       {""},
+       {},
        {"problems with areas - unable to find either",
         "a PATH or PASSTHRU keyword in the FIDO definition."}},
       {"a directory named FILEAREA starts a block",
        {"BADDIR /srv/filearea", "TICDIR in"},
        5,
        {},
-       {""},
+       {},
        {"problems with areas - unable to find either",
         "a PATH or PASSTHRU keyword in the  definition."}},
       {"no PASSWORD line",
        {"AREA FIDO", "PASSTHRU", "", "PASSWORD x"},
        11,
        {},
-       {""},
+       {},
        {"problems with areas - unable to find", "a PASSWORD keyword in the FIDO definition."}},
   };
   for (const Case& c : kCases) {
@@ -109,18 +109,16 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
     EXPECT_EQ(StopLevel([&] { ReadAreaDefinitions(bed.console, bed.log, c.lines, bed.config); }),
               c.level)
         << c.name;
-    ASSERT_EQ(bed.config.areas.Count(), static_cast<int32_t>(c.areas.size())) << c.name;
+    ASSERT_EQ(bed.config.areas.size(), c.areas.size()) << c.name;
+    ASSERT_EQ(c.uplinks.size(), c.areas.size()) << c.name;
     for (size_t i = 0; i < c.areas.size(); ++i) {
-      const AreaRecord& got = *bed.config.areas.ElementAt(static_cast<int32_t>(i + 1));
+      const AreaRecord& got = bed.config.areas[i];
       EXPECT_EQ(got.tag, c.areas[i].tag) << c.name;
       EXPECT_EQ(got.path, c.areas[i].path) << c.name;
       EXPECT_EQ(got.password, c.areas[i].password) << c.name;
       EXPECT_EQ(got.sendTo, c.areas[i].sendTo) << c.name;
       EXPECT_EQ(got.tagIsPrefix, c.areas[i].prefix) << c.name;
-    }
-    ASSERT_EQ(bed.config.uplinks.Count(), static_cast<int32_t>(c.uplinks.size())) << c.name;
-    for (size_t i = 0; i < c.uplinks.size(); ++i) {
-      EXPECT_EQ(bed.config.uplinks.UplinkAt(static_cast<int16_t>(i + 1)), c.uplinks[i]) << c.name;
+      EXPECT_EQ(got.uplink, c.uplinks[i]) << c.name;
     }
     EXPECT_EQ(bed.Screen(), c.screen) << c.name;
     EXPECT_EQ(bed.LogLines(), std::vector<std::string>{}) << c.name;
@@ -138,9 +136,9 @@ TEST(ReadAreaDefinitionsTest, ValuesPastColumnEightyAreWhole) {
       "2:250/1 2:250/2 2:250/3 2:250/4 2:250/5 2:250/6 2:250/7 2:250/8 2:250/9 2:250/1234";
   ReadAreaDefinitions(bed.console, bed.log,
                       {"AREA UTIL", "SENDTO " + sendTo, "PATH " + deep, "PASSWORD a"}, bed.config);
-  ASSERT_EQ(bed.config.areas.Count(), 1);
-  EXPECT_EQ(bed.config.areas.ElementAt(1)->sendTo, sendTo);
-  EXPECT_EQ(bed.config.areas.ElementAt(1)->path, UpperCase(deep) + "/");
+  ASSERT_EQ(bed.config.areas.size(), 1u);
+  EXPECT_EQ(bed.config.areas[0].sendTo, sendTo);
+  EXPECT_EQ(bed.config.areas[0].path, UpperCase(deep) + "/");
   EXPECT_TRUE(test::Exists(bed.dir / deep / "FILES.LST"));
 }
 
@@ -196,7 +194,7 @@ TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
                       {"AREA NEW", "PATH files/new", "PASSWORD a", "AREA OLD", "PATH files/old",
                        "PASSWORD b", "AREA PASS", "PASSTHRU", "PASSWORD c"},
                       bed.config);
-  EXPECT_EQ(bed.config.areas.Count(), 3);
+  EXPECT_EQ(bed.config.areas.size(), 3u);
   EXPECT_TRUE(test::Exists(bed.dir / "files/new/FILES.LST"));
   EXPECT_EQ(test::ReadFile(bed.dir / "files/new/FILES.LST"), "");
   EXPECT_EQ(test::ReadFile(bed.dir / "files/old/FILES.LST"), "OLD.ZIP  list\r\n");

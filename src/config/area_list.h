@@ -1,14 +1,10 @@
-// The file areas of the configuration, in the order of their blocks; an area's position is its
-// area number. AreaTag(i) and AreaPath(i) move the cursor to i, and the CurrentArea... getters
-// describe the area under it; LookupArea only reads, so a loaded configuration is searched as a
-// constant.
+// The file areas of the configuration, in the order of their blocks, each with its uplink. A
+// loaded configuration only reads them: LookupArea finds the area a TIC's tag belongs to.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "support/record_list.h"
+#include <vector>
 
 namespace quorv {
 
@@ -20,21 +16,13 @@ struct AreaRecord {
   std::string password;  // upper-cased, at most 8 characters
   std::string sendTo;    // upper-cased downlink addresses separated by blanks
   bool tagIsPrefix = false;
+  std::string uplink;  // upper-cased UPLINK address; empty for a block without one
 };
 
-class AreaList : public RecordList<AreaRecord> {
- public:
-  int AddArea(const AreaRecord& area) { return Add(area); }
-  // Empty text when i > Count(); else moves to i and returns the field.
-  std::string AreaTag(int16_t i);
-  std::string AreaPath(int16_t i);
-  std::string CurrentAreaPassword() const;
-  std::string CurrentAreaSendTo() const;
-  bool CurrentAreaIsPrefix() const;
-};
+using AreaList = std::vector<AreaRecord>;
 
-// The 1-based position of the first area that `tag` belongs to (a prefix area takes every tag that
-// begins with its own), 0 when none does. The table's cursor stays where it is.
-int32_t LookupArea(const AreaList& areas, std::string_view tag);
+// The first area that `tag` belongs to (a prefix area takes every tag that begins with its own),
+// nullptr when none does.
+const AreaRecord* LookupArea(const AreaList& areas, std::string_view tag);
 
 }  // namespace quorv

@@ -92,9 +92,11 @@ void RefuseLongLines(Console& console, LogFile& log, const ConfigLines& lines) {
 void RequireSendingKeywords(Console& console, LogFile& log, const Configuration& config,
                             bool hatchMode) {
   std::string sender;
-  for (int32_t i = 1; i <= config.areas.Count() && sender.empty(); ++i) {
-    const AreaRecord& area = *config.areas.ElementAt(i);
-    if (!area.sendTo.empty()) sender = "Area " + area.tag + " has downlinks (SENDTO): files go out";
+  for (const AreaRecord& area : config.areas) {
+    if (!area.sendTo.empty()) {
+      sender = "Area " + area.tag + " has downlinks (SENDTO): files go out";
+      break;
+    }
   }
   if (sender.empty() && hatchMode) sender = "A hatch sends files out";
   if (sender.empty()) return;

@@ -10,7 +10,6 @@
 #include "config/settings.h"
 #include "log/log_file.h"
 #include "platform/console.h"
-#include "support/record_list.h"
 
 namespace quorv {
 
@@ -19,7 +18,6 @@ struct Configuration {
   std::string fileName = "QUORV.CFG";  // as the command line named it
   Settings settings;
   AreaList areas;
-  UplinkList uplinks;  // one entry per area, in area order; empty for an area without UPLINK
   NodeList nodes;
 };
 

@@ -483,8 +483,8 @@ TEST(LoadConfigurationTest, ReadsSettingsAreasAndNodes) {
                   "; the comment does not break the block", "PATH files/util", "PASSWORD pw"}));
   bed.config = LoadConfiguration(bed.console, bed.log, "QUORV.CFG", false);
   EXPECT_EQ(bed.config.settings.ticDir, "in\\");
-  ASSERT_EQ(bed.config.areas.Count(), 1);
-  EXPECT_EQ(bed.config.areas.AreaPath(1), "FILES/UTIL/");
+  ASSERT_EQ(bed.config.areas.size(), 1u);
+  EXPECT_EQ(bed.config.areas[0].path, "FILES/UTIL/");
   EXPECT_EQ(bed.config.nodes.NodePassword("2:250/12"), "SECRET");
   EXPECT_EQ(bed.Screen(), (std::vector<std::string>{"\xFE Opening the configuration file..."}));
 }

@@ -32,7 +32,7 @@ NodeRecord ParseNodeLine(const std::string& line) {
 
 void ReadNodeDefinitions(NodeList& nodes, const ConfigLines& lines) {
   for (const std::string& line : lines) {
-    if (UpperCase(line).find(kNodeWord) != std::string::npos) nodes.AddNode(ParseNodeLine(line));
+    if (UpperCase(line).find(kNodeWord) != std::string::npos) nodes.Add(ParseNodeLine(line));
   }
 }
 

@@ -49,10 +49,10 @@ TEST(ReadNodeDefinitionsTest, EveryLineWithTheWordInFileOrder) {
   NodeList nodes;
   ReadNodeDefinitions(
       nodes, {"NODE 1:1/1", "AREA NODES", "PASSTHRU", "  Node 1:1/2 hold", "NODE 1:1/1 crash"});
-  ASSERT_EQ(nodes.Count(), 3);
-  EXPECT_EQ(nodes.NodeAddressText(1), "1:1/1.0");
-  EXPECT_EQ(nodes.NodeAddressText(2), "1:1/2.0");
-  EXPECT_EQ(nodes.NodeAddressText(3), "1:1/1.0");
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(NodeAddressText(nodes.records()[0]), "1:1/1.0");
+  EXPECT_EQ(NodeAddressText(nodes.records()[1]), "1:1/2.0");
+  EXPECT_EQ(NodeAddressText(nodes.records()[2]), "1:1/1.0");
   // Two definitions of one address: the first is found.
   EXPECT_EQ(nodes.NodeFlavour("1:1/1"), Flavour::kNormal);
 }

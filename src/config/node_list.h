@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "fido/flavour.h"
-#include "support/record_list.h"
 
 namespace quorv {
 
@@ -20,29 +20,28 @@ struct NodeRecord {
   std::string password;                // upper-cased, at most 20 characters
 };
 
-class NodeList : public RecordList<NodeRecord> {
+class NodeList {
  public:
-  int AddNode(const NodeRecord& node) { return Add(node); }
-  // Moves to i (1 to Count()) and returns zone:net/node.point.
-  std::string NodeAddressText(int32_t i);
-  // The position of the first node whose address matches, or 0. The lookups leave the cursor
-  // where it is, so that a configuration read once can be searched as a constant.
-  int32_t FindNode(const std::string& address) const;
+  // After the last node; a later line for an address already there is kept but never found.
+  void Add(const NodeRecord& node);
+  const std::vector<NodeRecord>& records() const { return records_; }
+  size_t size() const { return records_.size(); }
+
+  // The first node whose address matches, nullptr when none does.
+  const NodeRecord* FindNode(const std::string& address) const;
   std::string NodePassword(const std::string& address) const;
   // Normal when no node matches.
   Flavour NodeFlavour(const std::string& address) const;
-  void Clear() override;
-
- protected:
-  void Inserted(int32_t position) override;
-  void Replaced(int32_t position, const NodeRecord& old) override;
 
  private:
-  // First position of each address text, so that sending to many downlinks does not walk the
-  // whole table for each of them; rebuilt before the first lookup after a change.
-  mutable std::unordered_map<std::string, int32_t> firstPosition_;
-  mutable bool indexStale_ = true;
+  std::vector<NodeRecord> records_;
+  // Position of the first node of each address text, so that sending to many downlinks does not
+  // walk the whole table for each of them.
+  std::unordered_map<std::string, size_t> firstPosition_;
 };
+
+// zone:net/node.point.
+std::string NodeAddressText(const NodeRecord& node);
 
 // The text with ".0" appended when it holds no full stop.
 std::string PointAddress(const std::string& text);

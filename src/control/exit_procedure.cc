@@ -118,7 +118,7 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
   if (ending.level != 0 && !ctx.flags.usageShown) SaveCountersOfStoppedRun(ctx);
 
   if (!ctx.flags.usageShown) {
-    ctx.outbound.downlinks().Done();
+    ctx.outbound.downlinks().Clear();
   }
 
   if (ending.level != 0) {

@@ -122,8 +122,7 @@ TEST(ExitProcedureTest, AStoppedRunKeepsItsTicNumbers) {
     SCOPED_TRACE(c.name);
     test::ContextTestBed bed;
     bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
-    bed.ctx.outbound.downlinks().CounterFor("1:234/57");
-    bed.ctx.outbound.downlinks().SetCurrentCounter(6);
+    bed.ctx.outbound.downlinks().SetCounter("1:234/57", 6);
     if (c.writeFails) {
       fs::SetFaultHook([](IoOp op, const std::string& path) {
         return op == IoOp::kWrite && path.ends_with("/DOWNLNK~.DAT") ? 101 : 0;

@@ -45,6 +45,28 @@ void EncodeRecord(const std::string& address, uint16_t counter, char* record) {
 
 }  // namespace
 
+void DownlinkList::AddDownlink(const std::string& address, uint16_t number) {
+  entries_.push_back(DownlinkCounter{address, number, number});
+  firstPosition_.try_emplace(address, entries_.size() - 1);
+}
+
+DownlinkCounter& DownlinkList::EntryFor(const std::string& address) {
+  auto [found, added] = firstPosition_.try_emplace(address, entries_.size());
+  if (added) entries_.push_back(DownlinkCounter{address, 0, 0});
+  return entries_[found->second];
+}
+
+uint16_t DownlinkList::CounterFor(const std::string& address) { return EntryFor(address).counter; }
+
+void DownlinkList::SetCounter(const std::string& address, uint16_t n) {
+  EntryFor(address).counter = n;
+}
+
+void DownlinkList::Clear() {
+  entries_.clear();
+  firstPosition_.clear();
+}
+
 bool LoadDownlinks(const std::string& quorvDir, DownlinkList& table) {
   std::string path = quorvDir + std::string(kFileName);
   if (!FileExists(path)) return false;
@@ -60,18 +82,18 @@ bool LoadDownlinks(const std::string& quorvDir, DownlinkList& table) {
 }
 
 void SaveDownlinks(const std::string& quorvDir, const DownlinkList& table) {
-  if (table.Count() == 0) return;
+  if (table.size() == 0) return;
   std::string path = quorvDir + std::string(kFileName);
   bool existed = FileExists(path);
   std::string bytes = existed ? ReadWholeFile(path) : std::string();
 
-  // Entry i belongs to record i - 1; only grown counters are written, so a counter that restarted
+  // Entry k belongs to record k; only grown counters are written, so a counter that restarted
   // lower in this run keeps its old value in the file.
   bool changed = false;
-  for (int32_t i = 1; i <= table.Count(); ++i) {
-    const DownlinkCounter& entry = *table.ElementAt(i);
+  for (size_t k = 0; k < table.size(); ++k) {
+    const DownlinkCounter& entry = table.entries()[k];
     if (entry.counter <= entry.counterAtLoad) continue;
-    size_t offset = static_cast<size_t>(i - 1) * kRecordSize;
+    size_t offset = k * kRecordSize;
     if (bytes.size() < offset + kRecordSize) bytes.resize(offset + kRecordSize, '\0');
     EncodeRecord(entry.address, entry.counter, bytes.data() + offset);
     changed = true;

@@ -35,14 +35,50 @@ class ScopedFault {
   ~ScopedFault() { fs::SetFaultHook(nullptr); }
 };
 
+// Entries are only appended, so that each keeps its record; an address is compared exactly, and
+// of two entries for one address the first is counted.
+TEST(DownlinkListTest, TheFirstEntryOfAnAddressCountsAndAMissingOneIsAppended) {
+  DownlinkList table;
+  table.AddDownlink("1:234/56", 4);
+  table.AddDownlink("1:234/56", 9);
+  table.AddDownlink("1:234/57", 999);
+  EXPECT_EQ(4, table.CounterFor("1:234/56"));
+  EXPECT_EQ(0, table.CounterFor("1:234/56.0"));
+  table.SetCounter("1:234/56", 5);
+  table.SetCounter("1:234/57", 1);
+  table.SetCounter("2:250/1", 3);
+  EXPECT_EQ(5, table.CounterFor("1:234/56"));
+  struct Row {
+    const char* address;
+    uint16_t counter;
+    uint16_t counterAtLoad;
+  };
+  const Row kRows[] = {{"1:234/56", 5, 4},
+                       {"1:234/56", 9, 9},
+                       {"1:234/57", 1, 999},
+                       {"1:234/56.0", 0, 0},
+                       {"2:250/1", 3, 0}};
+  ASSERT_EQ(std::size(kRows), table.size());
+  for (size_t k = 0; k < std::size(kRows); ++k) {
+    const DownlinkCounter& entry = table.entries()[k];
+    EXPECT_EQ(kRows[k].address, entry.address) << k;
+    EXPECT_EQ(kRows[k].counter, entry.counter) << k;
+    EXPECT_EQ(kRows[k].counterAtLoad, entry.counterAtLoad) << k;
+  }
+
+  table.Clear();
+  EXPECT_EQ(0, table.CounterFor("1:234/56"));
+  EXPECT_EQ(1u, table.size());
+}
+
 class DownlinkDataTest : public testing::Test {
  protected:
   std::filesystem::path DataFile() const { return dir_ / "DOWNLINK.DAT"; }
 
-  // CounterFor followed by SetCurrentCounter, as every outbound TIC does.
+  // CounterFor followed by SetCounter, as every outbound TIC does.
   void Use(const std::string& address, uint16_t number) {
     table_.CounterFor(address);
-    table_.SetCurrentCounter(number);
+    table_.SetCounter(address, number);
   }
 
   std::vector<std::string> DirectoryNames() const {
@@ -60,7 +96,7 @@ class DownlinkDataTest : public testing::Test {
 
 TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) {
   EXPECT_FALSE(LoadDownlinks(quorvDir_, table_));
-  EXPECT_EQ(0, table_.Count());
+  EXPECT_EQ(0u, table_.size());
   Use("1:234/56", 1);
   Use("1:234/57", 1);
   Use("1:234/56", 2);
@@ -82,12 +118,12 @@ TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
   };
   // A counter beyond the three digits of a TIC name counts as the last one.
   const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}, {"2:250/1", 999}};
-  ASSERT_EQ(4, table_.Count());
-  for (int32_t i = 1; i <= 4; ++i) {
-    DownlinkCounter entry = table_.DownlinkAt(i);
-    EXPECT_EQ(kRows[i - 1].address, entry.address) << i;
-    EXPECT_EQ(kRows[i - 1].counter, entry.counter) << i;
-    EXPECT_EQ(kRows[i - 1].counter, entry.counterAtLoad) << i;
+  ASSERT_EQ(4u, table_.size());
+  for (size_t k = 0; k < 4; ++k) {
+    const DownlinkCounter& entry = table_.entries()[k];
+    EXPECT_EQ(kRows[k].address, entry.address) << k;
+    EXPECT_EQ(kRows[k].counter, entry.counter) << k;
+    EXPECT_EQ(kRows[k].counter, entry.counterAtLoad) << k;
   }
 }
 
@@ -95,7 +131,7 @@ TEST_F(DownlinkDataTest, NoCompleteRecordIsAFailedLoad) {
   for (size_t size : {size_t{0}, size_t{257}}) {
     test::WriteFile(DataFile(), std::string(size, '\x01'));
     EXPECT_FALSE(LoadDownlinks(quorvDir_, table_)) << size;
-    EXPECT_EQ(0, table_.Count()) << size;
+    EXPECT_EQ(0u, table_.size()) << size;
   }
 }
 

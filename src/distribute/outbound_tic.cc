@@ -281,7 +281,7 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
       if (number == 0) StopRun(kLevelNoTicName);
     }
   }
-  downlinks_.SetCurrentCounter(static_cast<uint16_t>(number));
+  downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
   return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
@@ -295,9 +295,9 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
   };
 
   std::string password = job.areaPassword;
-  if (config_.nodes.FindNode(job.destination) != 0) {
-    std::string nodePassword = config_.nodes.NodePassword(job.destination);
-    if (!nodePassword.empty()) password = nodePassword;
+  if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
+      node != nullptr && !node->password.empty()) {
+    password = node->password;
   }
 
   // The keyword lines come before every line of text from elsewhere (an author, a log, the
@@ -393,9 +393,8 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
 
   // A node definition's password stands even when empty: a hatched file's downlink gets no
   // area password that its node definition did not give it.
-  std::string password = config_.nodes.FindNode(job.destination) != 0
-                             ? config_.nodes.NodePassword(job.destination)
-                             : job.areaPassword;
+  const NodeRecord* node = config_.nodes.FindNode(job.destination);
+  std::string password = node != nullptr ? node->password : job.areaPassword;
 
   // The Pw line comes before the descriptions, as in a forwarded TIC; with its blank even when
   // empty, so that a reader that looks for "Pw " finds this line and not a description's words.

@@ -22,12 +22,12 @@
 
 #include "config/configuration.h"
 #include "distribute/distribution_job.h"
+#include "distribute/downlink_data.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "support/record_list.h"
 #include "fido/tic_record.h"
 
 namespace quorv {

@@ -180,8 +180,8 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
 
 TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
   InboundTic({"Area UTILS", "File FOO.ZIP", "Desc x", "From 1:1/1", "Pw INBOUND"});
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
-  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kNormal, ""});
+  config_.nodes.Add({1, 234, 58, 0, Flavour::kHold, "NODEPW"});
   struct Case {
     const char* destination;
     const char* areaPassword;
@@ -208,8 +208,8 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
 }
 
 TEST_F(OutboundTicTest, AttributesFromTheNodeDefinitionElseMailStatus) {
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kHold, ""});
-  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kNormal, "PW"});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kHold, ""});
+  config_.nodes.Add({1, 234, 58, 0, Flavour::kNormal, "PW"});
   struct Case {
     Flavour mailStatus;
     const char* destination;
@@ -325,7 +325,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
 
   // A node definition's password stands even when empty; the line keeps its blank, so that a
   // reader that looks for "Pw " anywhere takes no description's words for a password.
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kNormal, ""});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kNormal, ""});
   job_.description.desc = "A PW manager for DOS";
   EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   std::vector<std::string> lines = TicLinesOf(job_.ticPath);
@@ -431,8 +431,8 @@ TEST_F(OutboundTicTest, WithAnOutboundFlowFileLinesTakeThePlaceOfTheMessages) {
   const std::string outb = bed_.MakeDir("outb");
   config_.settings.outbound = outb + "/";
   config_.settings.mailStatus = Flavour::kHold;
-  config_.nodes.AddNode({1, 234, 57, 0, Flavour::kCrash, ""});
-  config_.nodes.AddNode({1, 234, 58, 0, Flavour::kDirect, "PW"});
+  config_.nodes.Add({1, 234, 57, 0, Flavour::kCrash, ""});
+  config_.nodes.Add({1, 234, 58, 0, Flavour::kDirect, "PW"});
   InboundTic({"Area UTILS", "File FOO.ZIP"});
   struct Case {
     const char* destination;

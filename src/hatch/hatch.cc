@@ -38,16 +38,14 @@ struct HatchAnswers {
   std::string path;
   std::string tag;
   std::string shown;  // the configured tag, with "*" for a prefix area
-  int32_t position = 0;
+  const AreaRecord* area = nullptr;
   std::string desc;
   std::string author;
   std::array<std::string, 5> comments;
 };
 
-std::string ShownTag(Hatch& hatch, int32_t position) {
-  const AreaRecord* area = hatch.config.areas.ElementAt(position);
-  if (area == nullptr) return std::string();
-  return area->tagIsPrefix ? area->tag + "*" : area->tag;
+std::string ShownTag(const AreaRecord& area) {
+  return area.tagIsPrefix ? area.tag + "*" : area.tag;
 }
 
 // `startDirectory` is the directory the program was started in (a host path ending with "/"), from
@@ -92,8 +90,9 @@ bool AskArea(Hatch& hatch, HatchAnswers& answers) {
     console.WriteLine();
     console.WriteLine("Area list:");
     console.SetTextColour(kLightGrey);
-    for (int32_t i = 1; i <= hatch.config.areas.Count(); ++i) {
-      console.Write("  " + FitLeft(LeftChars(ShownTag(hatch, i), 20), ' ', 20));
+    // Three tags to a line.
+    for (size_t i = 1; i <= hatch.config.areas.size(); ++i) {
+      console.Write("  " + FitLeft(LeftChars(ShownTag(hatch.config.areas[i - 1]), 20), ' ', 20));
       if (i % 3 == 0) console.WriteLine();
     }
     console.WriteLine();
@@ -107,12 +106,12 @@ bool AskArea(Hatch& hatch, HatchAnswers& answers) {
       console.WriteLine();
       return false;
     }
-    int32_t position = FindAreaByTag(hatch.config.areas, tag);
-    if (position == 0) {
+    const AreaRecord* area = FindAreaByTag(hatch.config.areas, tag);
+    if (area == nullptr) {
       console.WriteLine("Area not found in the configuration file!!");
       continue;
     }
-    std::string shown = ShownTag(hatch, position);
+    std::string shown = ShownTag(*area);
     console.SetTextColour(kRed);
     console.Write("Hatch into " + tag + " (" + shown + ") (Yes/no/quit)? ");
     console.SetTextColour(kLightGrey);
@@ -131,7 +130,7 @@ bool AskArea(Hatch& hatch, HatchAnswers& answers) {
     console.WriteLine("Yes!");
     answers.tag = tag;
     answers.shown = shown;
-    answers.position = position;
+    answers.area = area;
     return true;
   }
 }
@@ -216,7 +215,7 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
   console.WriteLine("\xFE Hatching " + answers.path + " into " + answers.shown + "...");
   console.Write("Sending to:");
 
-  const AreaRecord& area = *hatch.config.areas.ElementAt(answers.position);
+  const AreaRecord& area = *answers.area;
   DistributionJob job;
   // The tag as typed: a prefix area's files travel under the full tag.
   job.areaTag = answers.tag;
@@ -228,8 +227,7 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
   job.description.desc = answers.desc;
   job.sendTo = area.sendTo;
 
-  const std::string* uplink = hatch.config.uplinks.ElementAt(answers.position);
-  std::string list = job.sendTo + " " + (uplink != nullptr ? *uplink : std::string());
+  std::string list = job.sendTo + " " + area.uplink;
   const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
   // Each system is sent the file once, however often and however spelt it stands in the list (an
   // uplink that also stands in SENDTO).
@@ -265,9 +263,9 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
 
 }  // namespace
 
-int32_t FindAreaByTag(const AreaList& areas, const std::string& tag) {
-  for (int32_t i = 1; i <= areas.Count(); ++i) {
-    if (areas.ElementAt(i)->tag == tag) return i;
+const AreaRecord* FindAreaByTag(const AreaList& areas, const std::string& tag) {
+  for (const AreaRecord& area : areas) {
+    if (area.tag == tag) return &area;
   }
   return LookupArea(areas, tag);
 }

@@ -20,7 +20,7 @@ void RunHatch(Console& console, KeySource& keys, LogFile& log, Clock& clock,
               const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow);
 
 // The area whose tag equals `tag` exactly, else the toss loop's lookup (which lets a typed tag
-// match a prefix area); 0 when nothing matches.
-int32_t FindAreaByTag(const AreaList& areas, const std::string& tag);
+// match a prefix area); nullptr when nothing matches.
+const AreaRecord* FindAreaByTag(const AreaList& areas, const std::string& tag);
 
 }  // namespace quorv

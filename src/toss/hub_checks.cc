@@ -229,7 +229,8 @@ std::string ClaimingTic(const Configuration& config, const TicRecord& tic,
     TicLines lines;
     if (LoadTicLinesAt(lines, ticDir + entry.realName) != TicReadStatus::kRead) continue;
     int n = FindLineContaining(lines, "Area ", 0);
-    if (n == 0 || LookupArea(config.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == 0) {
+    if (n == 0 ||
+        LookupArea(config.areas, UpperCase(KeywordValue("Area", lines.Line(n)))) == nullptr) {
       continue;
     }
     n = FindLineContaining(lines, "File ", 0);
@@ -299,15 +300,12 @@ void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config
 }
 
 bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
-                  const TicLines& lines, int32_t areaIndex, std::string_view ticName) {
-  const AreaRecord& area = *config.areas.ElementAt(areaIndex);
-  const std::string* uplinkEntry = config.uplinks.ElementAt(areaIndex);
-  const std::string uplink = uplinkEntry != nullptr ? *uplinkEntry : std::string();
+                  const TicLines& lines, const AreaRecord& area, std::string_view ticName) {
   const uint16_t zone = ZoneOf(config.settings.address);
   int index = 0;
   const std::string from = NextStartingValue(lines, "From ", index);
   if (const std::optional<FidoAddress> sender = SystemOf(from, zone)) {
-    if (SystemOf(uplink, zone) == sender) return true;
+    if (SystemOf(area.uplink, zone) == sender) return true;
     std::string sendTo = area.sendTo;
     for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
       if (SystemOf(word, zone) == sender) return true;

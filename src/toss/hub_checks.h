@@ -94,11 +94,10 @@ void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config
 // (`ownAddress`, compared as systems), as the TIC writes it; empty when none does.
 std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress);
 
-// Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of the area
-// at `areaIndex`. A TIC from any other system is refused as a wrong password is, with the sender
-// named in the log.
+// Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of `area`.
+// A TIC from any other system is refused as a wrong password is, with the sender named in the log.
 bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
-                  const TicLines& lines, int32_t areaIndex, std::string_view ticName);
+                  const TicLines& lines, const AreaRecord& area, std::string_view ticName);
 
 // The systems that have seen the file of an inbound TIC: the one it came from (its From line) and
 // those of its Seenby lines.

@@ -1,11 +1,12 @@
 #include "toss/passthru_cleanup.h"
 
+#include <unordered_set>
+
 #include "log/log_file.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "platform/text_file.h"
 #include "support/file_utils.h"
-#include "support/record_list.h"
 #include "support/text.h"
 #include "toss/work_dirs.h"
 
@@ -31,16 +32,17 @@ bool IsTicOrMsgName(std::string_view name) {
 void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& settings,
                            const std::string& keep) {
   const std::string tics = TicsDirectory(settings);
-  FileNameList stillNamed;
+  // File names still named by outbound TICs, compared exactly.
+  std::unordered_set<std::string> stillNamed;
   // Files are opened and deleted by their real spelling: the upper-cased name of the search
   // would, through the lookup without regard to case, open a.tic twice for a.tic and A.TIC, or
   // delete another file than the one looked at.
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.TIC")) {
-    stillNamed.AddName(UpperCase(TicFileLine(tics + entry.realName)));
+    stillNamed.insert(UpperCase(TicFileLine(tics + entry.realName)));
   }
   for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.*")) {
     const std::string& name = entry.name;
-    if (IsTicOrMsgName(name) || stillNamed.ContainsName(UpperCase(name))) continue;
+    if (IsTicOrMsgName(name) || stillNamed.count(UpperCase(name)) != 0) continue;
     if (!keep.empty() && UpperCase(keep) == name) continue;
     if (int error = fs::RemoveFile(tics + entry.realName)) {
       console.WriteLine("  Unable to delete " + name + " (Error " + std::to_string(error) + ")");
@@ -51,7 +53,6 @@ void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& setti
     console.WriteLine("  Deleted " + name);
     log.LogEntry(kMarkDeleted, "Deleted sent passthru " + name);
   }
-  stillNamed.Done();
 }
 
 }  // namespace quorv

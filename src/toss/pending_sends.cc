@@ -80,8 +80,7 @@ bool WithdrawPendingSends(LogFile& log, const Configuration& config, Outbound& o
     const std::string ticPath = tics + entry.realName;
     OutboundSend send;
     if (!ReadOutboundSend(ticPath, &send) || UpperCase(send.file) != UpperCase(fileName)) continue;
-    const AreaList& areas = config.areas;
-    const AreaRecord* area = areas.ElementAt(LookupArea(areas, UpperCase(send.area)));
+    const AreaRecord* area = LookupArea(config.areas, UpperCase(send.area));
     if (area == nullptr ||
         !fs::SameEntry(PlacementDirectory(config.settings, *area) + fileName, filePath)) {
       continue;

@@ -274,11 +274,10 @@ void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaReco
 // of a file never sent. A kill cannot be held off: the steps are noted in QUORV.JNL, begun here
 // before the file moves. `received` is the file, held open since its TIC was read, when it could
 // be opened so. `inbound` holds the inbound's TICs, of which another may announce this TIC's file.
-bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, int32_t areaIndex,
+bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
                 const fs::DirEntry& ticEntry, const TicJournal* pending, bool* ticGone,
                 std::optional<BreakDeferral>& ticWork, fs::File& received,
                 const std::vector<fs::DirEntry>& inbound) {
-  const AreaRecord area = *toss.config.areas.ElementAt(areaIndex);
   const std::string& ticName = ticEntry.name;
   Console& console = toss.console;
   if (tic.password != area.password) {
@@ -289,7 +288,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, int32_t areaI
     return false;
   }
   if (toss.config.settings.secure &&
-      !AcceptSender(toss.log, toss.config, tic, lines, areaIndex, ticName))
+      !AcceptSender(toss.log, toss.config, tic, lines, area, ticName))
     return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
@@ -371,7 +370,7 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
   TicReadStatus status =
       ReadTic(toss.config.settings, toss.log, lines, tic, ticName, ticEntry.realName, &received);
   bool readFailed = status != TicReadStatus::kRead;
-  int32_t areaIndex = 0;
+  const AreaRecord* area = nullptr;
   bool handled = false;
   bool ticGone = false;
   std::optional<BreakDeferral> ticWork;
@@ -384,14 +383,13 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
     if (tic.orphan && FileCheckFor(settings, lines) == FileCheck::kEnforced) {
       TakeRenamedFile(toss.log, settings, toss.clock, tic, lines, ticName);
     }
-    areaIndex = ShowTicSummary(console, toss.config.areas, tic);
-    if (areaIndex != 0) {
-      AreaRecord area = *toss.config.areas.ElementAt(areaIndex);
-      if (pending != nullptr && ResumesWork(toss, tic, area, *pending)) {
-        ResumeTic(toss, tic, lines, area, *pending, ticWork);
+    area = ShowTicSummary(console, toss.config.areas, tic);
+    if (area != nullptr) {
+      if (pending != nullptr && ResumesWork(toss, tic, *area, *pending)) {
+        ResumeTic(toss, tic, lines, *area, *pending, ticWork);
         handled = true;
       } else if (!tic.orphan) {
-        handled = ProcessTic(toss, tic, lines, areaIndex, ticEntry, pending, &ticGone, ticWork,
+        handled = ProcessTic(toss, tic, lines, *area, ticEntry, pending, &ticGone, ticWork,
                              received, inbound);
       }
     }
@@ -420,7 +418,7 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
   // The file's own work is done (or was never begun): a TIC still here is handled as ever.
   EndTicJournal(settings.quorvDir);
 
-  if (areaIndex == 0 && !deletedOrphan && !readFailed) {
+  if (area == nullptr && !deletedOrphan && !readFailed) {
     AddWrapping(stats.unknownAreas, 1);
     toss.log.LogEntry(kMarkUnknown, "Unknown area - " + tic.area);
     if (!settings.badDir.empty()) {
@@ -469,7 +467,7 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
     }
   }
 
-  if (tic.orphan && !settings.orphan && !settings.badDir.empty() && areaIndex != 0) {
+  if (tic.orphan && !settings.orphan && !settings.badDir.empty() && area != nullptr) {
     console.Write("  Moving bad/unknown TIC file....");
     int result = MoveToBadDir(toss.log, settings, ticPath, ticName);
     console.WriteLine(MoveResultText(result));
@@ -484,9 +482,8 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
 
 }  // namespace
 
-int32_t ShowTicSummary(Console& console, const AreaList& areas, const TicRecord& tic) {
-  int32_t areaIndex = LookupArea(areas, tic.area);
-  const AreaRecord* area = areas.ElementAt(areaIndex);
+const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const TicRecord& tic) {
+  const AreaRecord* area = LookupArea(areas, tic.area);
 
   console.WriteLine();
   console.SetColours(kYellow, kBlack);
@@ -506,7 +503,7 @@ int32_t ShowTicSummary(Console& console, const AreaList& areas, const TicRecord&
   console.Write(" DESC: ");
   console.SetTextColour(kLightGrey);
   console.WriteLine(LeftChars(tic.description.descLines[0], 60));
-  return areaIndex;
+  return area;
 }
 
 void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configuration& config,

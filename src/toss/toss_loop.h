@@ -23,7 +23,8 @@ namespace quorv {
 void RunTossLoop(Console& console, LogFile& log, Clock& clock, const Configuration& config,
                  Outbound& outbound, ArchiverWindow& archiverWindow);
 
-// Looks up the area of `tic` and writes the summary lines of the TIC; returns the area index.
-int32_t ShowTicSummary(Console& console, const AreaList& areas, const TicRecord& tic);
+// Looks up the area of `tic` and writes the summary lines of the TIC; returns the area, nullptr
+// when none takes the tag.
+const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const TicRecord& tic);
 
 }  // namespace quorv

@@ -17,8 +17,7 @@ namespace {
 class TossLoopTest : public ::testing::Test {
  protected:
   void AddArea(const std::string& tag, bool prefix, const std::string& path = "/FILES/") {
-    config_.areas.GoTo(config_.areas.Count());
-    config_.areas.AddArea(AreaRecord{tag, path, "PW" + tag, "", prefix});
+    config_.areas.push_back(AreaRecord{tag, path, "PW" + tag, "", prefix});
   }
 
   Console console_;
@@ -27,7 +26,7 @@ class TossLoopTest : public ::testing::Test {
   TicRecord tic_;
 };
 
-TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorThere) {
+TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatch) {
   AddArea("NODEDIFF", false);
   AddArea("FIDO", true);
   AddArea("FIDONEWS", false);
@@ -35,17 +34,18 @@ TEST_F(TossLoopTest, LookupTakesTheFirstExactOrPrefixMatchAndLeavesTheCursorTher
   AddArea("UTIL", true);
   struct Case {
     const char* tag;
-    int32_t index;
+    int index;  // of the area found, -1 for none
   };
   const Case kCases[] = {
-      {"NODEDIFF", 1},  {"FIDONEWS", 2}, {"FIDO", 2},      {"FID", 0}, {"NODEDIF", 0},
-      {"NODEDIFFS", 0}, {"*", 4},        {"UTILITIES", 5}, {"", 0},    {"util", 0},
+      {"NODEDIFF", 0},   {"FIDONEWS", 1}, {"FIDO", 1},      {"FID", -1}, {"NODEDIF", -1},
+      {"NODEDIFFS", -1}, {"*", 3},        {"UTILITIES", 4}, {"", -1},    {"util", -1},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(c.index, LookupArea(config_.areas, c.tag)) << c.tag;
+    const AreaRecord* found = LookupArea(config_.areas, c.tag);
+    EXPECT_EQ(c.index, found == nullptr ? -1 : found - config_.areas.data()) << c.tag;
   }
-  config_.areas.Clear();
-  EXPECT_EQ(0, LookupArea(config_.areas, "NODEDIFF"));
+  config_.areas.clear();
+  EXPECT_EQ(nullptr, LookupArea(config_.areas, "NODEDIFF"));
 }
 
 TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
@@ -55,14 +55,14 @@ TEST_F(TossLoopTest, SummaryShowsTheConfiguredTagTheNameAndTheMarks) {
   tic_.replaces = "FNEWS122.ZIP";
   tic_.orphan = true;
   tic_.description.descLines[0] = std::string(70, 'd');
-  EXPECT_EQ(1, ShowTicSummary(console_, config_.areas, tic_));
+  EXPECT_EQ(&config_.areas[0], ShowTicSummary(console_, config_.areas, tic_));
 
   tic_.area = "OTHER";
   tic_.file = "A_TWENTY_CHARS_NAME_";
   tic_.replaces.clear();
   tic_.orphan = false;
   tic_.description.descLines[0] = "Short";
-  EXPECT_EQ(0, ShowTicSummary(console_, config_.areas, tic_));
+  EXPECT_EQ(nullptr, ShowTicSummary(console_, config_.areas, tic_));
 
   EXPECT_EQ((std::vector<std::string>{
                 "",
@@ -88,7 +88,7 @@ TEST(TossLoopBreakTest, ABreakNeverSplitsATicsWork) {
     bed.config.settings.ticDir = bed.MakeDir("in") + "/";
     bed.config.settings.quorvDir = bed.MakeDir("prog") + "/";
     const std::string area = bed.MakeDir("area") + "/";
-    bed.config.areas.AddArea(AreaRecord{"UTIL", area, "", "", false});
+    bed.config.areas.push_back(AreaRecord{"UTIL", area, "", "", false});
     for (int n = 0; n < kTics; ++n) {
       const std::string file = "F" + std::to_string(n) + ".ZIP";
       test::WriteFile(bed.dir / "in" / file, "data");
