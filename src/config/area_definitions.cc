@@ -64,7 +64,7 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
   while (true) {
     do {
       ++i;
-    } while (i <= lines.size() && !Contains(lines[i - 1], "AREA"));
+    } while (i <= lines.size() && !FirstWordIs(lines[i - 1], "AREA"));
     if (i > lines.size()) return;
 
     AreaRecord area;

@@ -19,9 +19,11 @@ namespace quorv {
 // the file is loaded, never cut, so no keyword, value or archiver command loses its end.
 inline constexpr size_t kMaxConfigLine = 255;
 
-// The stored lines in file order; stored line n is lines[n - 1]. Comment lines (";" in the first
-// column) are not stored; empty lines are. Each stored line keeps its number in the file, which
-// differs from n once a comment stands before it.
+// The stored lines in file order; stored line n is lines[n - 1]. A ";" that begins a line's text
+// or follows a blank starts a comment, which is never matched for a keyword: the file's lines are
+// stored without it, and a line that is all comment (";" first, blanks before it or not) is not
+// stored at all; empty lines are. A ";" inside a word ("PASSWORD AB;CD") starts no comment. Each
+// stored line keeps its number in the file, which differs from n once a comment stands before it.
 class ConfigLines {
  public:
   ConfigLines() = default;
@@ -48,6 +50,10 @@ const std::string& ConfigLineAt(const ConfigLines& lines, size_t n);
 // Reads the whole file, every line whole up to one character past kMaxConfigLine (so a longer
 // line is seen as such); false when it cannot be opened.
 bool LoadConfigLines(const std::string& fileName, ConfigLines* lines);
+
+// True when the line's first word, leading blanks skipped and compared in any case, is `word`
+// (upper case): the line "AREA UTIL" starts an area block, "TRIBBS /home/bbs/filearea" does not.
+bool FirstWordIs(const std::string& line, std::string_view word);
 
 // The number of the first line that begins with `keyword` (upper case, compared with the line's
 // first characters upper-cased), 0 when none does. Only the keyword's own length is compared, so

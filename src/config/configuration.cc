@@ -1,5 +1,6 @@
 #include "config/configuration.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -112,6 +113,16 @@ void RequireSendingKeywords(Console& console, LogFile& log, const Configuration&
   }
 }
 
+// The line up to its comment: a ";" at its start or after a blank (or tab) begins one.
+std::string_view WithoutComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ';' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 ConfigLines::ConfigLines(std::initializer_list<std::string> lines) {
@@ -140,11 +151,23 @@ bool LoadConfigLines(const std::string& fileName, ConfigLines* lines) {
   // The whole file is kept, however long: a file that the table dropped lines of would lose
   // areas without a word.
   for (size_t number = 1; reader.ReadLine(&line, kMaxConfigLine + 1); ++number) {
-    if (!line.empty() && line.front() == ';') continue;
+    const size_t text = WithoutComment(line).size();
+    // A comment line, blanks before its ";" or not, is not stored, however long it is.
+    if (text < line.size() && line.find_first_not_of(" \t") == text) continue;
+    // A line past the limit is kept whole, to be refused as it stands.
+    if (line.size() <= kMaxConfigLine) line.resize(text);
     lines->Add(line, number);
   }
   (void)file.Close();  // read only: a failed close loses nothing
   return true;
+}
+
+bool FirstWordIs(const std::string& line, std::string_view word) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::string_view text(line);
+  const size_t start = std::min(text.find_first_not_of(kBlanks), text.size());
+  const std::string_view first = text.substr(start, text.find_first_of(kBlanks, start) - start);
+  return UpperCase(first) == word;
 }
 
 size_t FindConfigKeyword(const ConfigLines& lines, std::string_view keyword) {

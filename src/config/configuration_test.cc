@@ -58,7 +58,8 @@ TEST(LoadConfigLinesTest, StoresEveryLineButCommentsWholeWithItsNumberInTheFile)
   TestBed bed;
   std::string longLine = "ADDRESS " + std::string(72, 'x') + "TAIL";
   std::string tooLong(300, 'y');
-  std::string bytes = "; a comment\r\nTICDIR /in\r\n\r\n ; not a comment\nMAILDIR ;x\r" + longLine +
+  std::string bytes = "; a comment\r\nTICDIR /in\r\n\r\n ; a comment after blanks\nPASSWORD AB;CD\n"
+                      "MAILDIR ;x\r" + longLine +
                       "\r\n" + tooLong + "\r\n";
   // A long file is read whole: the area at its end must not be lost.
   for (int i = 0; i < 900; ++i) bytes += "\r\n";
@@ -70,16 +71,19 @@ TEST(LoadConfigLinesTest, StoresEveryLineButCommentsWholeWithItsNumberInTheFile)
   ASSERT_EQ(lines.size(), 907u);
   EXPECT_EQ(lines[0], "TICDIR /in");
   EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], " ; not a comment");
-  EXPECT_EQ(lines[3], "MAILDIR ;x");
+  // A ";" inside a word begins no comment; one after a blank does, and is not stored.
+  EXPECT_EQ(lines[2], "PASSWORD AB;CD");
+  EXPECT_EQ(lines[3], "MAILDIR ");
   EXPECT_EQ(lines[4], longLine);
   // One character more than a line may have, so that loading can refuse it.
   EXPECT_EQ(lines[5], tooLong.substr(0, kMaxConfigLine + 1));
   EXPECT_EQ(lines[906], "AREA LAST");
-  // The comment in line 1 is not stored, so stored line n is line n + 1 of the file.
+  // The comments in lines 1 and 4 are not stored, so stored line n is line n + 1 of the file up
+  // to the second, and line n + 2 after it.
   EXPECT_EQ(lines.FileLineNumber(1), 2u);
-  EXPECT_EQ(lines.FileLineNumber(6), 7u);
-  EXPECT_EQ(lines.FileLineNumber(907), 908u);
+  EXPECT_EQ(lines.FileLineNumber(3), 5u);
+  EXPECT_EQ(lines.FileLineNumber(6), 8u);
+  EXPECT_EQ(lines.FileLineNumber(907), 909u);
   EXPECT_EQ(lines.FileLineNumber(908), 0u);
 
   ConfigLines none;

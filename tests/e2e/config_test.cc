@@ -170,6 +170,52 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
   }
 }
 
+// An area block starts at a line whose first word is AREA, and at no other: not at a comment
+// that speaks of areas, nor at a value that holds the letters. A wrongly started block ends the
+// run with level 5 (no PATH in it); a block not started leaves its directory without FILES.LST.
+TEST(ConfigTest, AnAreaBlockStartsOnlyAtTheWordArea) {
+  struct Case {
+    std::string line;
+    bool startsBlock;
+  };
+  const Case kCases[] = {
+      {"AREA UTIL", true},
+      {"area util", true},
+      {"   AREA UTIL", true},
+      {"\tArea UTIL", true},
+      {"AREA UTIL ; AREA NEWS went with the old hub", true},
+      {"TRIBBS %D/filearea", false},
+      {"BADDIR %D/bad ; duplicates, unknown areas' files", false},
+      {"SECURE ; take TICs only from an area's UPLINK", false},
+      {"BADDIR %D/bad;area", false},
+      {"; AREA OLD", false},
+      {"   ; AREA OLD", false},
+      {"\t;AREA OLD", false},
+      {"AREAS %D/a", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    ScopedTempDir dir;
+    for (const char* sub : {"in", "prog", "a", "real", "filearea", "bad"}) {
+      std::filesystem::create_directories(dir / sub);
+    }
+    std::vector<std::string> config = {"TICDIR %D/in", "QUORV %D/prog"};
+    if (c.startsBlock) {
+      // The comment after PATH names a keyword of the block that must not be taken from it.
+      config.insert(config.end(),
+                    {c.line, "PATH %D/a ; the area's UPLINK sends here", "PASSWORD PW"});
+    } else {
+      config.insert(config.end(), {c.line, "AREA REAL", "PATH %D/real", "PASSWORD PW"});
+    }
+    WriteFile(dir / "QUORV.CFG", CrLf(InDir(config, dir.str())));
+
+    QuorvRun run = RunQuorv(dir.path());
+    EXPECT_EQ(run.status, 0) << ::testing::PrintToString(run.console);
+    EXPECT_EQ(Exists(dir / "a" / "FILES.LST"), c.startsBlock);
+    EXPECT_EQ(Exists(dir / "real" / "FILES.LST"), !c.startsBlock);
+  }
+}
+
 // A hatch sends to the area's uplink and downlinks, so it needs ADDRESS and MAILDIR or OUTBOUND
 // as a toss with downlinks does; it is refused before its first question.
 TEST(ConfigTest, AHatchWithoutAnAddressIsRefusedBeforeItAsks) {
