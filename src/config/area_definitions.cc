@@ -1,5 +1,7 @@
 #include "config/area_definitions.h"
 
+#include <string>
+
 #include "log/log_file.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
@@ -111,7 +113,16 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
       console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
       StopRun(kLevelNoAreaPassword);
     }
-    area.password = LeftChars(UpperValue("PASSWORD", *line), kMaxAreaPassword);
+    const std::string password = UpperValue("PASSWORD", *line);
+    if (password.size() > kMaxAreaPassword) {
+      // The area record holds 8 characters: a TIC carrying the whole password would be refused
+      // as wrong. The password itself is not written: a log is no place for secrets.
+      log.LogEntry(kMarkFailure, "PASSWORD of area " + area.tag + " is longer than " +
+                                     std::to_string(kMaxAreaPassword) +
+                                     " characters: only its first " +
+                                     std::to_string(kMaxAreaPassword) + " are kept");
+    }
+    area.password = LeftChars(password, kMaxAreaPassword);
     config.areas.push_back(area);
   }
 }

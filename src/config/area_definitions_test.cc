@@ -40,7 +40,7 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {}},
       {"every line, indented, in any case",
        {"  area FIDO", "  uplink 2:250/0", "  announce", "  sendto 2:250/1 ; hub", "  passthru",
-        "  password abcdefghij"},
+        "  password abcdefgh"},
        0,
        {{"FIDO", "PASSTHRU", "ABCDEFGH", "2:250/1", false}},
        {"2:250/0"},
@@ -198,6 +198,23 @@ TEST(ReadAreaDefinitionsTest, AreaDirectoryGetsAnEmptyFileListOrKeepsItsOwn) {
   EXPECT_EQ(test::ReadFile(bed.dir / "files/new/FILES.LST"), "");
   EXPECT_EQ(test::ReadFile(bed.dir / "files/old/FILES.LST"), "OLD.ZIP  list\r\n");
   EXPECT_FALSE(test::Exists(bed.dir / "PASSTHRUFILES.LST"));
+}
+
+// The area record holds 8 characters of a password; a longer one is cut, and the log says so
+// with the area but without the password, so that a refused TIC is not a riddle.
+TEST(ReadAreaDefinitionsTest, APasswordPastEightCharactersIsCutAndLogged) {
+  TestBed bed;
+  ReadAreaDefinitions(bed.console, bed.log,
+                      {"AREA FIDO", "PASSTHRU", "PASSWORD abcdefghij", "AREA NEWS", "PASSTHRU",
+                       "PASSWORD 12345678"},
+                      bed.config);
+  ASSERT_EQ(bed.config.areas.size(), 2u);
+  EXPECT_EQ(bed.config.areas[0].password, "ABCDEFGH");
+  EXPECT_EQ(bed.config.areas[1].password, "12345678");
+  EXPECT_EQ(bed.LogLines(), (std::vector<std::string>{"! 09:05:03  PASSWORD of area FIDO is longer "
+                                                      "than 8 characters: only its first 8 are "
+                                                      "kept"}));
+  EXPECT_EQ(bed.Screen(), std::vector<std::string>{});
 }
 
 TEST(ReadAreaDefinitionsTest, MissingAreaDirectoryStopsWithLevelThree) {

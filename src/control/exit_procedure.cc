@@ -22,6 +22,10 @@ void WriteLevelLines(RunContext& ctx, int level) {
   switch (level) {
     case kLevelNoConfiguration:
       log.LogEntry(kMarkStatus, "Invalid parameter - Configuration file not found!");
+      if (!ctx.flags.invalidParameter.empty()) {
+        log.LogLine("            Neither a configuration file nor a keyword: " +
+                    ctx.flags.invalidParameter);
+      }
       break;
     case kLevelBadPath:
       both("Invalid path in the configuration file!");

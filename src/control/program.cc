@@ -34,6 +34,10 @@ bool IsHatchKeyword(const std::string& upper) {
   return upper == "HATCH" || upper == "-HATCH" || upper == "-H";
 }
 
+bool AsksForHelp(const std::string& upper) {
+  return upper == "?" || upper == "/?" || upper == "HELP" || upper == "--HELP";
+}
+
 }  // namespace
 
 void DrawTitleBox(Console& console) {
@@ -56,7 +60,7 @@ void DrawTitleBox(Console& console) {
   console.GotoXY(1, 4);
 }
 
-void ShowUsage(RunContext& ctx, bool requested) {
+void ShowUsage(RunContext& ctx, bool requested, std::string_view given) {
   Console& console = ctx.console;
   console.Window(1, 1, Console::kColumns, Console::kRows);
   for (int i = 0; i < 5; ++i) console.WriteLine();
@@ -69,6 +73,7 @@ void ShowUsage(RunContext& ctx, bool requested) {
   console.WriteLine();
   if (!requested) {
     console.WriteLine("\a\aInvalid Parameter!\a\a");
+    console.WriteLine("Neither a configuration file nor a keyword: " + std::string(given));
     console.WriteLine();
   }
   static constexpr const char* kLines[] = {
@@ -100,7 +105,7 @@ bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args,
   *configFileName = std::string(kDefaultConfig);
   if (args.empty()) return true;
   std::string first = UpperCase(args[0]);
-  if (first == "?" || first == "HELP") {
+  if (AsksForHelp(first)) {
     ShowUsage(ctx, true);
     return false;
   }
@@ -109,11 +114,17 @@ bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args,
     return true;
   }
   if (!FileExists(first)) {
-    ShowUsage(ctx, false);
-    return false;
+    // A mistyped name tosses nothing: the level says so to whatever started the run.
+    ShowUsage(ctx, false, args[0]);
+    ctx.flags.invalidParameter = args[0];
+    StopRun(kLevelNoConfiguration);
   }
   *configFileName = first;
   return true;
+}
+
+bool AsksForVersion(const std::vector<std::string>& args) {
+  return args.size() == 1 && UpperCase(args[0]) == "--VERSION";
 }
 
 bool SecondParameterAsksForHatch(const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/run_context.h"
@@ -21,13 +22,18 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
 
 void DrawTitleBox(Console& console);
 
-// The usage screen; `requested` is false when the command line was invalid.
-void ShowUsage(RunContext& ctx, bool requested);
+// The usage screen; `requested` is false when the command line was invalid, and `given` is then
+// the parameter that named neither a file nor a keyword.
+void ShowUsage(RunContext& ctx, bool requested, std::string_view given = {});
 
 // Reads the command line: the configuration file name into `configFileName`, hatch mode into
-// ctx.flags. False when it ended with the usage screen.
+// ctx.flags. False when it ended with the usage screen asked for; a first parameter that names
+// neither a file nor a keyword shows the usage screen and stops the run with level 2.
 bool ReadCommandLine(RunContext& ctx, const std::vector<std::string>& args,
                      std::string* configFileName);
+
+// True when the one parameter asks for the program's name and version, which are all it prints.
+bool AsksForVersion(const std::vector<std::string>& args);
 
 // True when there are at least two parameters and the second asks for hatch mode.
 bool SecondParameterAsksForHatch(const std::vector<std::string>& args);

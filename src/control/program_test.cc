@@ -8,6 +8,7 @@
 
 #include "platform/breaks.h"
 #include "platform/file_system.h"
+#include "platform/stop.h"
 #include "run_context_test_bed.h"
 
 namespace quorv {
@@ -28,7 +29,8 @@ TEST(CommandLineTest, ConfigurationNameAndHatchMode) {
       {{"node.cfg", "other"}, true, "NODE.CFG", false},
       {{"-H", "NODE.CFG"}, true, "QUORV.CFG", true},
       {{"help"}, false, "QUORV.CFG", true},
-      {{"missing.cfg"}, false, "QUORV.CFG", true},
+      {{"/?"}, false, "QUORV.CFG", true},
+      {{"--help"}, false, "QUORV.CFG", true},
   };
   for (const Case& c : kCases) {
     test::ContextTestBed bed;
@@ -41,6 +43,27 @@ TEST(CommandLineTest, ConfigurationNameAndHatchMode) {
     EXPECT_EQ(bed.ctx.flags.hatchMode, c.hatch) << name;
     EXPECT_EQ(bed.ctx.flags.usageShown, !c.goesOn) << name;
   }
+}
+
+TEST(CommandLineTest, ANameOfNoFileStopsWithLevelTwoAndKeepsTheName) {
+  test::ContextTestBed bed;
+  std::string configFileName;
+  try {
+    ReadCommandLine(bed.ctx, {"Missing.cfg"}, &configFileName);
+    ADD_FAILURE() << "the run went on";
+  } catch (const ErrorLevelStop& stop) {
+    EXPECT_EQ(stop.level(), 2);
+  }
+  EXPECT_TRUE(bed.ctx.flags.usageShown);
+  EXPECT_EQ(bed.ctx.flags.invalidParameter, "Missing.cfg");
+}
+
+TEST(CommandLineTest, OnlyALoneVersionOptionAsksForTheVersion) {
+  EXPECT_TRUE(AsksForVersion({"--version"}));
+  EXPECT_TRUE(AsksForVersion({"--VERSION"}));
+  EXPECT_FALSE(AsksForVersion({}));
+  EXPECT_FALSE(AsksForVersion({"node.cfg", "--version"}));
+  EXPECT_FALSE(AsksForVersion({"-v"}));
 }
 
 // When even the exit procedure cannot write the log, the run still ends with the failure's number;

@@ -4,6 +4,8 @@
 // the choice of mode and the exit procedure hand each mode the parts it works with.
 #pragma once
 
+#include <string>
+
 #include "config/configuration.h"
 #include "distribute/outbound_tic.h"
 #include "log/log_file.h"
@@ -17,6 +19,8 @@ namespace quorv {
 struct RunFlags {
   bool hatchMode = false;
   bool usageShown = false;
+  // The first parameter as given when it named neither a file nor a keyword.
+  std::string invalidParameter;
 };
 
 struct RunContext {

@@ -336,6 +336,35 @@ TEST(ConfigTest, PosixStyleConfigurationLoads) {
   EXPECT_EQ(ReadFile(dir / "files" / "news" / "FILES.LST"), "KEPT.ZIP  kept\r\n");
 }
 
+// An area record keeps 8 characters of a password: a longer one is said once in the log, with the
+// area and the limit but not the password, and TICs are checked against its first 8 characters.
+// A password of exactly 8 characters is not mentioned.
+TEST(ConfigTest, APasswordPastEightCharactersIsLoggedWithItsArea) {
+  ScopedTempDir dir;
+  for (const char* sub : {"in", "prog", "files/util", "files/news"}) {
+    std::filesystem::create_directories(dir / sub);
+  }
+  WriteFile(dir / "QUORV.CFG", CrLf(InDir({"TICDIR %D/in", "QUORV %D/prog", "AREA UTIL",
+                                           "PATH %D/files/util", "PASSWORD longsecret", "AREA NEWS",
+                                           "PATH %D/files/news", "PASSWORD eightchr"},
+                                          dir.str())));
+  WriteFile(dir / "in" / "TOOL.ZIP", "data");
+  WriteFile(dir / "in" / "TOOL.TIC",
+            CrLf({"Area UTIL", "File TOOL.ZIP", "Desc A tool", "From 2:250/9", "Pw LONGSECR"}));
+  QuorvRun run = RunQuorv(dir.path());
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> failures;
+  for (const std::string& line : WithoutTimes(LastRun(run.log))) {
+    if (line.starts_with("! ")) failures.push_back(line);
+    EXPECT_EQ(line.find("LONGSECR"), std::string::npos) << line;
+    EXPECT_EQ(line.find("longsecr"), std::string::npos) << line;
+  }
+  EXPECT_EQ(failures,
+            (std::vector<std::string>{"! hh:mm:ss  PASSWORD of area UTIL is longer than 8 "
+                                      "characters: only its first 8 are kept"}));
+  EXPECT_TRUE(Exists(dir / "files" / "util" / "TOOL.ZIP"));
+}
+
 TEST(ConfigTest, DosStyleConfigurationLoads) {
   ScopedTempDir dir;
   for (const char* sub : {"in", "quorv", "files/util"})

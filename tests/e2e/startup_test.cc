@@ -10,38 +10,70 @@ namespace {
 const std::vector<std::string>& kFrame = kUsageFrame;
 const std::vector<std::string>& kUsageLines = kUsageText;
 
+// Help asked for ends with level 0; a first parameter that names neither a file nor a keyword
+// tosses nothing and ends with level 2, so that cron or a mailer's exec sees it, and the console
+// and the log name what was given.
 TEST(StartupTest, UsageScreenOnRequestOrForAMissingFile) {
   struct Case {
     std::vector<std::string> args;
     bool invalid;
   };
-  const Case kCases[] = {
-      {{"?"}, false}, {{"help"}, false}, {{"NOSUCH.CFG"}, true}, {{"nosuch.cfg", "-h"}, true}};
+  const Case kCases[] = {{{"?"}, false},      {{"/?"}, false},        {{"help"}, false},
+                         {{"--help"}, false}, {{"NOSUCH.CFG"}, true}, {{"nosuch.cfg", "-h"}, true}};
   for (const Case& c : kCases) {
     ScopedTempDir dir;
     QuorvRun run = RunQuorv(dir.path(), c.args);
     SCOPED_TRACE(c.args[0]);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, c.invalid ? 2 : 0);
     // The usage screen starts again at the top of the screen, below the title box and its empty
     // line: the screen shows two empty rows above the frame.
     ASSERT_GE(run.console.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(run.console.begin() + 3, run.console.begin() + 8),
               (std::vector<std::string>{"", "", kFrame[0], kFrame[1], kFrame[2]}));
     EXPECT_TRUE(ContainsRun(run.console, kUsageLines));
+    const std::string named = "Neither a configuration file nor a keyword: " + c.args[0];
+    EXPECT_EQ(ContainsRun(run.console, {"Invalid Parameter!", named, ""}), c.invalid);
     EXPECT_EQ(Contains(run.console, "Invalid Parameter!"), c.invalid);
     EXPECT_FALSE(Contains(run.console, "■ Opening the configuration file..."));
+    EXPECT_EQ(Contains(run.console, "Quorvex halted with an errorlevel of 2."), c.invalid);
     for (const auto& line : run.console) {
       EXPECT_EQ(line.find("DOWNLINK.DAT"), std::string::npos) << line;
       EXPECT_EQ(line.find('\a'), std::string::npos) << "a bell reached the teletype";
     }
-    // The log holds the header and the help entry, and no statistics.
+    EXPECT_FALSE(std::filesystem::exists(dir / "DOWNLINK.DAT"));
+    // The log holds the header and the help entry; help asked for writes no statistics, a stop
+    // writes its level's lines, the name given and the statistics of any stop.
     std::vector<std::string> log = WithoutTimes(run.log);
-    ASSERT_EQ(log.size(), 3u);
+    std::vector<std::string> tail = {"? hh:mm:ss  Got command line help."};
+    if (c.invalid) {
+      tail.insert(tail.end(), {"* hh:mm:ss  Quorvex halted with an errorlevel of 2.",
+                               "* hh:mm:ss  Invalid parameter - Configuration file not found!",
+                               "            " + named,
+                               "\xF7 hh:mm:ss  Orphans:        0  Unknown Areas:         0",
+                               "            Total Files:    0  Total Bytes:           0"});
+    }
+    ASSERT_EQ(log.size(), 2 + tail.size()) << ::testing::PrintToString(log);
     EXPECT_EQ(log[0], "");
     EXPECT_TRUE(log[1].starts_with("----------  ")) << log[1];
     EXPECT_TRUE(log[1].ends_with(" Quorvex For TriBBS v1.11")) << log[1];
-    EXPECT_EQ(log[2], "? hh:mm:ss  Got command line help.");
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()), tail);
   }
+}
+
+// The version is one line on standard output, and the run leaves nothing behind: no log, no lock,
+// no WORK or TICS, even where a configuration is there to be read.
+TEST(StartupTest, VersionPrintsOneLineAndTouchesNothing) {
+  ScopedTempDir dir;
+  WriteFile(dir / "QUORV.CFG",
+            CrLf({"TICDIR " + dir.path().string(), "QUORV " + dir.path().string()}));
+  QuorvRun run = RunQuorv(dir.path(), {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, (std::vector<std::string>{"Quorvex For TriBBS v1.11"}));
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"QUORV.CFG"}));
 }
 
 TEST(StartupTest, MissingConfigurationStopsWithLevelTwo) {
