@@ -316,17 +316,23 @@ TEST_F(TossTest, ADuplicateNotPlacedReplacesNothingAndIsNotListed) {
 }
 
 // A mistyped BADDIR is said at the start of the run, and a new version sent under the name of a
-// file in the area then waits in the inbound with its TIC: every run says so, none sends it on,
-// and once the sysop has made room it is placed as any file.
+// file in the area (of the same size here) then waits in the inbound with its TIC: every run says
+// so, none sends it on, and once the sysop has made room it is placed as any file. A run killed
+// while it looked at the file leaves the record of a duplicate, and the next run keeps the file
+// and the area's copy just the same.
 TEST_F(TossTest, ADifferentFileOfATakenNameWaitsWhenBadDirIsMistyped) {
   Configure({.badDir = false, .globals = {"BADDIR " + root_ + "/bda"}});
-  WriteFile(dir_ / "news/TOOL.ZIP", "version 1");
+  WriteFile(dir_ / "news/TOOL.ZIP", "version 1.0");
   Inbound("TOOL.ZIP", "version 2.0");
   Tic("TOOL.TIC", "FIDOUTIL", "TOOL.ZIP", "NEWS");
   const std::string kept = "! hh:mm:ss  Kept TOOL.ZIP and TOOL.TIC in the inbound: " +
                            Area("news") + " holds a different TOOL.ZIP (A=FIDOUTIL)";
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
+    if (run == 2) {
+      WriteFile(dir_ / "prog/QUORV.JNL",
+                CrLf({"TIC TOOL.TIC", "AREA FIDOUTIL", "FILE TOOL.ZIP", "SIZE 11", "DUPLICATE"}));
+    }
     Toss();
     EXPECT_TRUE(ContainsRun(log_, {"! hh:mm:ss  BADDIR in line 6 of the configuration names no "
                                    "existing directory: " + root_ + "/bda",
@@ -334,7 +340,7 @@ TEST_F(TossTest, ADifferentFileOfATakenNameWaitsWhenBadDirIsMistyped) {
     EXPECT_TRUE(Logged(kept));
     EXPECT_EQ("version 2.0", Read("in/TOOL.ZIP"));
     EXPECT_TRUE(Has("in/TOOL.TIC"));
-    EXPECT_EQ("version 1", Read("news/TOOL.ZIP"));
+    EXPECT_EQ("version 1.0", Read("news/TOOL.ZIP"));
     EXPECT_EQ(Read("news/FILES.LST").find("TOOL.ZIP"), std::string::npos);
     EXPECT_TRUE(fsys::is_empty(dir_ / "mail"));
     EXPECT_FALSE(Has("prog/QUORV.JNL"));
