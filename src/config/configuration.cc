@@ -248,8 +248,18 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
     if (!command.empty()) CheckArchiverCommand(command);
     s.archivers[k] = command;
   }
-  s.badDir = WithSeparator(ConfigKeyword(console, lines, "BADDIR ", false));
-  if (!s.badDir.empty() && !DirectoryExists(s.badDir)) s.badDir.clear();
+  const std::string badDir = ConfigKeyword(console, lines, "BADDIR ", false);
+  s.badDir = WithSeparator(badDir);
+  if (!s.badDir.empty() && !DirectoryExists(s.badDir)) {
+    // The run goes on without it, as without the keyword; a mistyped path is said at once, since
+    // it changes what becomes of duplicates and of files of unknown areas.
+    log.LogEntry(kMarkFailure, "BADDIR in line " +
+                                   std::to_string(lines.FileLineNumber(
+                                       FindConfigKeyword(lines, "BADDIR "))) +
+                                   " of the configuration names no existing directory: " + badDir);
+    log.LogLine("            The run goes on without a BADDIR.");
+    s.badDir.clear();
+  }
   for (const FlagKeyword& flag : kFlagKeywords) {
     FlagSetting setting = ReadFlag(lines, flag.keyword);
     s.*flag.setting = setting.on;

@@ -5,6 +5,7 @@
 #include "log/log_file.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/pending_sends.h"
@@ -65,6 +66,28 @@ bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& out
   }
   return fs::RemoveFile(path) == 0;
 }
+
+namespace {
+// Whether the two plain files hold the same bytes, as far as their sizes and CRC-32s tell. One
+// that cannot be looked into is taken for a different file.
+bool SameContent(const std::string& a, const std::string& b) {
+  bool aIsDirectory = false;
+  bool bIsDirectory = false;
+  int64_t aSize = -1;
+  int64_t bSize = -1;
+  if (!fs::GetAttributes(a, &aIsDirectory, &aSize) || !fs::GetAttributes(b, &bIsDirectory, &bSize) ||
+      aIsDirectory || bIsDirectory || aSize != bSize) {
+    return false;
+  }
+  fs::File aFile;
+  fs::File bFile;
+  if (fs::File::Open(a, fs::File::Mode::kReadIfPlainFile, &aFile) != 0 ||
+      fs::File::Open(b, fs::File::Mode::kReadIfPlainFile, &bFile) != 0) {
+    return false;
+  }
+  return FileCrc32(aFile) == FileCrc32(bFile);
+}
+}  // namespace
 
 PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
                       TicRecord& tic, const AreaRecord& area, std::string_view ticName,
@@ -160,6 +183,16 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
   }
 
   console.WriteLine("File Exists!");
+  // Only a copy of the file in place is deleted. A different file of the name (a new version sent
+  // under the old name) may exist nowhere else: it waits in the inbound with its TIC, replacing
+  // nothing, until the sysop makes room for it, and every run that meets it says so.
+  if (!SameContent(source, target)) {
+    console.WriteLine("Kept in the inbound: the area holds a different file of this name");
+    log.LogEntry(kMarkFailure, "Kept " + tic.file + " and " + std::string(ticName) +
+                                   " in the inbound: " + std::string(WithoutSeparator(directory)) +
+                                   " holds a different " + tic.file + " (A=" + tic.area + ")");
+    return {Placement::kDuplicateKept};
+  }
   log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");
   log.LogLine("            File: " + FitLeft(tic.file, ' ', 12) + "Area: " + tic.area);
   DeleteFile(source);

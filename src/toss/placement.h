@@ -1,6 +1,7 @@
 // Placing a received file: from the inbound directory into its area's directory, or into TICS for
 // a pass-through area. A file of the same name already in place is replaced when OVERWRITE is on;
-// otherwise the newcomer is set aside in BADDIR with its TIC, or dropped when there is none.
+// otherwise the newcomer is set aside in BADDIR with its TIC. With no BADDIR it is deleted when it
+// is the same file (size and CRC-32) as the one in place, and kept in the inbound when it is not.
 #pragma once
 
 #include <string>
@@ -19,7 +20,10 @@ namespace quorv {
 enum class Placement {
   kPlaced,             // it lies in the area directory (or TICS)
   kDuplicateToBadDir,  // a duplicate: it and its TIC went to BADDIR
-  kDuplicateDropped,   // a duplicate: the incoming copy was deleted
+  kDuplicateDropped,   // a duplicate: the incoming copy, the same file as the one in place,
+                       // was deleted
+  kDuplicateKept,      // a different file of the name, with no BADDIR: it and its TIC wait in
+                       // the inbound, logged with '!'
   kMoveFailed,         // it was not moved: it and its TIC wait in the inbound for the next run
 };
 
@@ -28,8 +32,10 @@ struct PlaceResult {
   // With kMoveFailed, the failed move's code: 100 (the destination exists) or a DOS error code.
   int moveCode = 0;
 
-  // The TIC was dealt with (it is deleted afterwards): anything but a failed move.
-  bool Handled() const { return outcome != Placement::kMoveFailed; }
+  // The TIC was dealt with (it is deleted afterwards): anything but a failed move or a kept file.
+  bool Handled() const {
+    return outcome != Placement::kMoveFailed && outcome != Placement::kDuplicateKept;
+  }
   bool Placed() const { return outcome == Placement::kPlaced; }
   bool operator==(const PlaceResult&) const = default;
 };

@@ -25,6 +25,7 @@ constexpr unsigned kSourceIsDirectory = 128;  // IN/FOO.ZIP is a directory
 constexpr unsigned kAreaIsInbound = 256;      // the area's directory is IN
 constexpr unsigned kReplacesOld = 512;        // the TIC says "Replaces OLD.ZIP"
 constexpr unsigned kOldInArea = 1024;         // AREA/OLD.ZIP exists
+constexpr unsigned kSameFile = 2048;          // IN/FOO.ZIP holds what AREA/FOO.ZIP does
 
 TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
   struct Case {
@@ -76,12 +77,21 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        "bad as FOO.ZIP.1",
        true},
       {"duplicate dropped",
-       kInPlace,
+       kInPlace | kSameFile,
        {Placement::kDuplicateDropped},
        {"File Exists!"},
        {"- 09:05:03  OverWrite ability disabled - deleting replacement file",
         "            File: FOO.ZIP     Area: UTIL"},
        "",
+       false},
+      // Of the same size, but a different file: it and its TIC wait in the inbound.
+      {"duplicate kept",
+       kInPlace,
+       {Placement::kDuplicateKept},
+       {"File Exists!", "Kept in the inbound: the area holds a different file of this name"},
+       {"! 09:05:03  Kept FOO.ZIP and FOO.TIC in the inbound: AREA holds a different FOO.ZIP "
+        "(A=UTIL)"},
+       "in",
        false},
       {"pass-through",
        kPassThrough,
@@ -143,7 +153,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
        "bad",
        true},
       {"replacing, the duplicate dropped",
-       kReplacesOld | kOldInArea | kInPlace,
+       kReplacesOld | kOldInArea | kInPlace | kSameFile,
        {Placement::kDuplicateDropped},
        {"File Exists!"},
        {"- 09:05:03  OverWrite ability disabled - deleting replacement file",
@@ -176,7 +186,7 @@ TEST(PlaceFileTest, EveryOutcomeOfPlacement) {
     if (c.setup & kSourceIsDirectory) {
       std::filesystem::create_directories(tree / "in" / "FOO.ZIP");
     } else if (!(c.setup & kNoSource)) {
-      test::WriteFile(tree / "in" / "FOO.ZIP", "new");
+      test::WriteFile(tree / "in" / "FOO.ZIP", (c.setup & kSameFile) ? "old" : "new");
     }
     test::WriteFile(tree / "in" / "FOO.TIC", "tic");
     if (c.setup & kInPlace) test::WriteFile(tree / "area" / "FOO.ZIP", "old");

@@ -8,7 +8,8 @@
 //
 // The record is text, one step a line, CR LF: "TIC", "AREA", "FILE", "SIZE", "DUPLICATE" or "NEW"
 // (whether a file of the name stood in the area, to stay there, so that the received one is set
-// aside), then "PLACED", "LISTED", and "SENDING" / "SENT" with a downlink's address around the
+// aside, deleted as a copy of it or kept in the inbound with its TIC: a kept one is met again as a
+// TIC with its file, never taken for a file placed), then "PLACED", "LISTED", and "SENDING" / "SENT" with a downlink's address around the
 // outbound TIC and messages of each downlink, "WROTE" with the address and the TIC's path between
 // them once the TIC stands under its name.
 //

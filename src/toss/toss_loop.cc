@@ -224,7 +224,8 @@ bool ResumesWork(Toss& toss, const TicRecord& tic, const AreaRecord& area,
       UpperCase(pending.file) != UpperCase(tic.file)) {
     return false;
   }
-  // A duplicate set aside (BADDIR, or deleted) leaves a TIC that is handled as ever.
+  // A duplicate set aside (BADDIR, or deleted) leaves a TIC that is handled as ever; one kept in
+  // the inbound is no orphan and never comes here.
   if (pending.duplicate && !pending.placed) return false;
   const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
   if (!FileExists(target)) {

@@ -305,13 +305,16 @@ TEST(ConfigTest, OverwriteNoKeepsTheAreasFile) {
   }
 }
 
-void ExpectLoaded(const QuorvRun& run) {
+// `reported`: the log lines, without their times, that reading the configuration wrote before
+// the mode line.
+void ExpectLoaded(const QuorvRun& run, std::vector<std::string> reported = {}) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Contains(run.console, kOpening + "Success!"))
       << ::testing::PrintToString(run.console);
-  std::vector<std::string> log = LastRun(run.log);
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[1], "            Running in TriBBS v10.0 mode.");
+  std::vector<std::string> log = WithoutTimes(LastRun(run.log));
+  reported.push_back("            Running in TriBBS v10.0 mode.");
+  ASSERT_GE(log.size(), 1 + reported.size());
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 1 + reported.size()), reported);
 }
 
 TEST(ConfigTest, PosixStyleConfigurationLoads) {
@@ -374,7 +377,10 @@ TEST(ConfigTest, DosStyleConfigurationLoads) {
                                      "ZIP C:\\UTIL\\PKUNZIP -o !1! !2!", "BADDIR C:\\NOBAD",
                                      "AREA UTIL", "PATH C:\\FILES\\UTIL", "PASSWORD SECRET"}));
   QuorvRun run = RunQuorv(dir.path(), {}, {}, {"QUORV_DRIVE_C=" + dir.str()});
-  ExpectLoaded(run);
+  // A BADDIR that is not there is off, and said so in its DOS spelling.
+  ExpectLoaded(run, {"! hh:mm:ss  BADDIR in line 5 of the configuration names no existing "
+                     "directory: C:\\NOBAD",
+                     "            The run goes on without a BADDIR."});
   EXPECT_TRUE(Exists(dir / "files" / "util" / "FILES.LST"));
 }
 

@@ -206,12 +206,17 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
     bool ticInInbound;
     bool ticInBadDir;
     bool fileInInbound;
+    const char* incoming = "new";
   };
   const Case kCases[] = {
       {"overwrite", true, true, false, "Overwriting duplicate file...", "new", false, false, false},
       {"to BADDIR", false, true, false, "  Moving duplicate archive....Success!", "old", false,
        true, false},
-      {"dropped", false, false, false, "File Exists!", "old", false, false, false},
+      // With no BADDIR only a copy of the file in place is deleted; a different file waits.
+      {"dropped", false, false, false, "File Exists!", "old", false, false, false, "old"},
+      {"kept", false, false, false,
+       "Kept in the inbound: the area holds a different file of this name", "old", true, false,
+       true},
       // The name taken in BADDIR: the newcomer and its TIC get free names there.
       {"already in BADDIR", false, true, true, "  Moving duplicate archive....Success!", "old",
        false, true, false},
@@ -223,7 +228,7 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
     Configure({.overwrite = c.overwrite, .badDir = c.badDir});
     WriteFile(dir_ / "util/DUP.ZIP", "old");
     if (c.alreadyInBadDir) WriteFile(dir_ / "bad/DUP.ZIP", "bad");
-    Inbound("DUP.ZIP", "new");
+    Inbound("DUP.ZIP", c.incoming);
     Tic("DUP.TIC", "UTIL", "DUP.ZIP");
     QuorvRun run = Toss();
     EXPECT_TRUE(Contains(run.console, c.consoleLine));
@@ -246,6 +251,12 @@ TEST_F(TossTest, DuplicatesAreOverwrittenSetAsideOrDropped) {
                                      "replacement file",
                                      "            File: DUP.ZIP     Area: UTIL"}));
     }
+    if (std::string(c.name) == "kept") {
+      EXPECT_EQ("new", Read("in/DUP.ZIP"));
+      EXPECT_TRUE(Logged("! hh:mm:ss  Kept DUP.ZIP and DUP.TIC in the inbound: " + Area("util") +
+                         " holds a different DUP.ZIP (A=UTIL)"));
+      EXPECT_FALSE(LoggedStartingWith("- hh:mm:ss  OverWrite ability disabled"));
+    }
     if (c.alreadyInBadDir) {
       EXPECT_EQ("bad", Read("bad/DUP.ZIP"));
       EXPECT_EQ("new", Read("bad/DUP.ZIP.1"));
@@ -266,11 +277,15 @@ TEST_F(TossTest, ADuplicateNotPlacedReplacesNothingAndIsNotListed) {
     bool badDir;
     bool alreadyInBadDir;
     const char* consoleLine;
+    const char* incoming = "a new one";
+    bool kept = false;  // the newcomer and its TIC wait in the inbound
   };
   const Case kCases[] = {
       {"to BADDIR", true, false, "  Moving duplicate archive....Success!"},
       {"to a free name in BADDIR", true, true, "  Moving duplicate archive....Success!"},
-      {"dropped", false, false, "File Exists!"},
+      {"dropped", false, false, "File Exists!", "old"},
+      {"kept", false, false, "Kept in the inbound: the area holds a different file of this name",
+       "a new one", true},
   };
   const std::string list =
       "DUP.ZIP           3  06-01-95  The file in the area\r\n"
@@ -284,7 +299,7 @@ TEST_F(TossTest, ADuplicateNotPlacedReplacesNothingAndIsNotListed) {
     WriteFile(dir_ / "util/OTHER.ZIP", "other");
     WriteFile(dir_ / "util/FILES.LST", list);
     if (c.alreadyInBadDir) WriteFile(dir_ / "bad/DUP.ZIP", "bad");
-    Inbound("DUP.ZIP", "a new one");
+    Inbound("DUP.ZIP", c.incoming);
     Tic("DUP.TIC", "UTIL", "DUP.ZIP", "SECRET", {"Replaces OTHER.ZIP"});
     QuorvRun run = Toss();
     EXPECT_TRUE(Contains(run.console, c.consoleLine));
@@ -293,9 +308,51 @@ TEST_F(TossTest, ADuplicateNotPlacedReplacesNothingAndIsNotListed) {
     EXPECT_EQ(list, Read("util/FILES.LST"));
     EXPECT_FALSE(LoggedStartingWith("+ hh:mm:ss  Replaced"));
     EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
-    EXPECT_FALSE(Has("in/DUP.TIC"));
-    EXPECT_FALSE(Has("in/DUP.ZIP"));
+    EXPECT_EQ(c.kept, Has("in/DUP.TIC"));
+    EXPECT_EQ(c.kept, Has("in/DUP.ZIP"));
+    fsys::remove(dir_ / "in/DUP.TIC");
+    fsys::remove(dir_ / "in/DUP.ZIP");
   }
+}
+
+// A mistyped BADDIR is said at the start of the run, and a new version sent under the name of a
+// file in the area (of the same size here) then waits in the inbound with its TIC: every run says
+// so, none sends it on, and once the sysop has made room it is placed as any file. A run killed
+// while it looked at the file leaves the record of a duplicate, and the next run keeps the file
+// and the area's copy just the same.
+TEST_F(TossTest, ADifferentFileOfATakenNameWaitsWhenBadDirIsMistyped) {
+  Configure({.badDir = false, .globals = {"BADDIR " + root_ + "/bda"}});
+  WriteFile(dir_ / "news/TOOL.ZIP", "version 1.0");
+  Inbound("TOOL.ZIP", "version 2.0");
+  Tic("TOOL.TIC", "FIDOUTIL", "TOOL.ZIP", "NEWS");
+  const std::string kept = "! hh:mm:ss  Kept TOOL.ZIP and TOOL.TIC in the inbound: " +
+                           Area("news") + " holds a different TOOL.ZIP (A=FIDOUTIL)";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 2) {
+      WriteFile(dir_ / "prog/QUORV.JNL",
+                CrLf({"TIC TOOL.TIC", "AREA FIDOUTIL", "FILE TOOL.ZIP", "SIZE 11", "DUPLICATE"}));
+    }
+    Toss();
+    EXPECT_TRUE(ContainsRun(log_, {"! hh:mm:ss  BADDIR in line 6 of the configuration names no "
+                                   "existing directory: " + root_ + "/bda",
+                                   "            The run goes on without a BADDIR."}));
+    EXPECT_TRUE(Logged(kept));
+    EXPECT_EQ("version 2.0", Read("in/TOOL.ZIP"));
+    EXPECT_TRUE(Has("in/TOOL.TIC"));
+    EXPECT_EQ("version 1.0", Read("news/TOOL.ZIP"));
+    EXPECT_EQ(Read("news/FILES.LST").find("TOOL.ZIP"), std::string::npos);
+    EXPECT_TRUE(fsys::is_empty(dir_ / "mail"));
+    EXPECT_FALSE(Has("prog/QUORV.JNL"));
+    EXPECT_EQ(Statistics()[1], "            Total Files:    0  Total Bytes:           0");
+  }
+  fsys::remove(dir_ / "news/TOOL.ZIP");
+  Toss();
+  EXPECT_FALSE(Logged(kept));
+  EXPECT_EQ("version 2.0", Read("news/TOOL.ZIP"));
+  EXPECT_FALSE(Has("in/TOOL.TIC"));
+  EXPECT_NE(Read("news/FILES.LST").find("TOOL.ZIP"), std::string::npos);
+  EXPECT_FALSE(fsys::is_empty(dir_ / "mail"));
 }
 
 TEST_F(TossTest, AFailedMoveLeavesTheTicAndItsFileForTheNextRun) {
