@@ -134,11 +134,11 @@ int32_t ReadWaitSetting(Console& console, LogFile& log, const ConfigLines& lines
     return static_cast<int32_t>(number);
   }
   const std::string name = TrimTrailingBlanks(keyword);
-  log.LogEntry(kMarkFailure, name + " in line " +
-                                 std::to_string(lines.FileLineNumber(
-                                     FindConfigKeyword(lines, keyword))) +
-                                 " of the configuration: unknown value '" + value + "', taken as " +
-                                 std::to_string(fallback));
+  log.LogEntry(kMarkFailure,
+               name + " in line " +
+                   std::to_string(lines.FileLineNumber(FindConfigKeyword(lines, keyword))) +
+                   " of the configuration: unknown value '" + value + "', taken as " +
+                   std::to_string(fallback));
   log.LogLine("            " + name + " takes a number of " + std::string(unit) + " from 0 to " +
               std::to_string(kMaxWaitSetting) + "; 0 turns it off.");
   return fallback;

@@ -71,12 +71,11 @@ void ReportWaitingSends(LogFile& log, const Settings& settings) {
   const std::vector<WaitingSends> waiting =
       FindWaitingSends(TicsDirectory(settings), settings.staleDays * kSecondsPerDay);
   for (const WaitingSends& sends : waiting) {
-    log.LogEntry(kMarkFailure,
-                 Counted(sends.count, "outbound TIC", "outbound TICs") + " for " +
-                     sends.destination + (sends.count == 1 ? " has" : " have") +
-                     " waited longer than " + Counted(settings.staleDays, "day", "days") +
-                     ", the oldest (" + sends.oldestTic + ") " +
-                     WaitingTimeText(sends.oldestSeconds));
+    log.LogEntry(kMarkFailure, Counted(sends.count, "outbound TIC", "outbound TICs") + " for " +
+                                   sends.destination + (sends.count == 1 ? " has" : " have") +
+                                   " waited longer than " +
+                                   Counted(settings.staleDays, "day", "days") + ", the oldest (" +
+                                   sends.oldestTic + ") " + WaitingTimeText(sends.oldestSeconds));
   }
 }
 

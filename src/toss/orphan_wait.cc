@@ -25,8 +25,7 @@ bool KeepWaitingOrphan(Console& console, LogFile& log, const Settings& settings,
                                 ") waits for its file, at most " + hoursText + " more (TICWAIT " +
                                 std::to_string(settings.ticWaitHours) + ")");
   // Signed 32-bit, wrapping as every counter of the run.
-  log.stats.orphans =
-      static_cast<int32_t>(static_cast<uint32_t>(log.stats.orphans) + 1U);
+  log.stats.orphans = static_cast<int32_t>(static_cast<uint32_t>(log.stats.orphans) + 1U);
   return true;
 }
 

@@ -47,9 +47,8 @@ class WaitingTest : public ::testing::Test {
 
   void InboundTic(const std::string& name, const std::string& file,
                   const std::string& area = "UTIL") {
-    WriteFile(dir_ / "in" / name,
-              CrLf({"Area " + area, "File " + file, "Desc A test file", "From 1:2/9",
-                    "Pw SECRET"}));
+    WriteFile(dir_ / "in" / name, CrLf({"Area " + area, "File " + file, "Desc A test file",
+                                        "From 1:2/9", "Pw SECRET"}));
   }
 
   // An outbound TIC as the program writes it, waiting for `to` since `hours` ago.
@@ -223,7 +222,12 @@ TEST_F(WaitingTest, TicWaitKeepsAYoungOrphanAndLetsAnOldOneGoAsEver) {
        "in",
        {waits + "1 hour more (TICWAIT 24)"},
        "1"},
-      {"young, unknown area", {"TICWAIT 24"}, "NOPE", 2, "in", {waits + "22 hours more (TICWAIT 24)"},
+      {"young, unknown area",
+       {"TICWAIT 24"},
+       "NOPE",
+       2,
+       "in",
+       {waits + "22 hours more (TICWAIT 24)"},
        "1"},
       {"old, TICWAIT 24",
        {"TICWAIT 24"},
@@ -239,10 +243,20 @@ TEST_F(WaitingTest, TicWaitKeepsAYoungOrphanAndLetsAnOldOneGoAsEver) {
        "",
        {"- hh:mm:ss  Deleted orphan ORPH.TIC (A=UTIL) (F=GONE.ZIP)"},
        "1"},
-      {"young, TICWAIT 0", {"TICWAIT 0"}, "UTIL", 0, "bad",
-       {"- hh:mm:ss  Moved orphan ORPH.TIC to {R}/bad/"}, "0"},
-      {"young, without TICWAIT", {}, "UTIL", 0, "bad",
-       {"- hh:mm:ss  Moved orphan ORPH.TIC to {R}/bad/"}, "0"},
+      {"young, TICWAIT 0",
+       {"TICWAIT 0"},
+       "UTIL",
+       0,
+       "bad",
+       {"- hh:mm:ss  Moved orphan ORPH.TIC to {R}/bad/"},
+       "0"},
+      {"young, without TICWAIT",
+       {},
+       "UTIL",
+       0,
+       "bad",
+       {"- hh:mm:ss  Moved orphan ORPH.TIC to {R}/bad/"},
+       "0"},
   };
   auto fill = [&](std::string text, const std::string& area) {
     for (auto [mark, value] : {std::pair<std::string, std::string>{"{R}", root_}, {"{A}", area}}) {
@@ -263,12 +277,12 @@ TEST_F(WaitingTest, TicWaitKeepsAYoungOrphanAndLetsAnOldOneGoAsEver) {
     EXPECT_EQ(Has("bad/ORPH.TIC"), std::string(c.where) == "bad");
     const bool waited = std::string(c.where) == "in";
     // A waiting orphan is no unknown area yet, and is neither moved nor deleted.
-    EXPECT_EQ(!Entries("? hh:mm:ss  Unknown area").empty(), !waited && c.area == std::string("NOPE"));
+    EXPECT_EQ(!Entries("? hh:mm:ss  Unknown area").empty(),
+              !waited && c.area == std::string("NOPE"));
     EXPECT_EQ(Contains(run.console, "  Moving bad/unknown TIC file....Success!"),
               std::string(c.where) == "bad");
-    EXPECT_EQ(log_[log_.size() - 2],
-              std::string("\xF7 hh:mm:ss  Orphans:        ") + c.orphans +
-                  "  Unknown Areas:         0");
+    EXPECT_EQ(log_[log_.size() - 2], std::string("\xF7 hh:mm:ss  Orphans:        ") + c.orphans +
+                                         "  Unknown Areas:         0");
     fsys::remove(dir_ / "in/ORPH.TIC");
     fsys::remove(dir_ / "bad/ORPH.TIC");
   }
