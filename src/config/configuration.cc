@@ -123,6 +123,27 @@ std::string_view WithoutComment(std::string_view line) {
   return line;
 }
 
+// A count of days or hours after `keyword` (with its blank): `fallback` when no line gives it, and
+// when the value is no whole number from 0 to kMaxWaitSetting, which the log says, naming the line.
+int32_t ReadWaitSetting(Console& console, LogFile& log, const ConfigLines& lines,
+                        std::string_view keyword, int32_t fallback, std::string_view unit) {
+  const std::string value = ConfigKeyword(console, lines, keyword, false);
+  if (value.empty()) return fallback;
+  int64_t number = 0;
+  if (ParseWholeNumber(value, &number) && number >= 0 && number <= kMaxWaitSetting) {
+    return static_cast<int32_t>(number);
+  }
+  const std::string name = TrimTrailingBlanks(keyword);
+  log.LogEntry(kMarkFailure,
+               name + " in line " +
+                   std::to_string(lines.FileLineNumber(FindConfigKeyword(lines, keyword))) +
+                   " of the configuration: unknown value '" + value + "', taken as " +
+                   std::to_string(fallback));
+  log.LogLine("            " + name + " takes a number of " + std::string(unit) + " from 0 to " +
+              std::to_string(kMaxWaitSetting) + "; 0 turns it off.");
+  return fallback;
+}
+
 }  // namespace
 
 ConfigLines::ConfigLines(std::initializer_list<std::string> lines) {
@@ -279,6 +300,9 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
   } else {
     s.gmt = 0;
   }
+
+  s.staleDays = ReadWaitSetting(console, log, lines, "STALEDAYS ", kDefaultStaleDays, "days");
+  s.ticWaitHours = ReadWaitSetting(console, log, lines, "TICWAIT ", 0, "hours");
 
   std::string status = UpperCase(ConfigKeyword(console, lines, "MAILSTATUS ", false));
   // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.

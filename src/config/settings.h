@@ -16,6 +16,11 @@ namespace quorv {
 enum class ArchiverKeyword { kArj, kArc, kLha, kPak, kSqz, kZip, kZoo };
 inline constexpr int kArchiverKeywordCount = 7;
 
+// Without STALEDAYS, outbound TICs that have waited longer than a week are reported.
+inline constexpr int32_t kDefaultStaleDays = 7;
+// The largest STALEDAYS and TICWAIT taken.
+inline constexpr int32_t kMaxWaitSetting = 99999;
+
 struct Settings {
   std::string address;    // ADDRESS, as written (zone:net/node.point, optionally @domain)
   std::string mailDir;    // MAILDIR
@@ -39,6 +44,9 @@ struct Settings {
   // The other two are off unless their keyword is given.
   bool skipSeen = false;  // SKIPSEEN: no file goes back to its sender or a system that has seen it
   bool secure = false;    // SECURE: a TIC must come from the area's uplink or one of its downlinks
+  // The waits of a hub that runs unattended, 0 turning each off.
+  int32_t staleDays = kDefaultStaleDays;  // STALEDAYS: outbound TICs older are reported per run
+  int32_t ticWaitHours = 0;               // TICWAIT: an orphan younger waits for its file
 
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }

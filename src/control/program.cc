@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "control/exit_procedure.h"
 #include "distribute/flow_file.h"
+#include "distribute/waiting_outbound.h"
 #include "hatch/hatch.h"
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
@@ -191,6 +192,8 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
     // Where the run ends is a courtesy: what follows names its files by the configured paths.
     (void)fs::ChangeDirectory(ctx.config.settings.quorvDir);
   } else {
+    // Before this run's own TICs join them: what waits is what earlier runs sent.
+    ReportWaitingSends(ctx.log, config.settings);
     RunTossLoop(console, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
   }
 }

@@ -160,6 +160,7 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
   if (Fault(IoOp::kOther, hostDirectory) != 0) return {};
 
   std::vector<DirEntry> entries;
+  const int64_t now = static_cast<int64_t>(time(nullptr));
   DIR* dir = opendir(hostDirectory.c_str());
   if (dir == nullptr) return entries;
   while (struct dirent* found = readdir(dir)) {
@@ -179,6 +180,7 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
     for (char& c : entry.name) c = UpperCaseChar(c);
     entry.size = static_cast<int64_t>(info.st_size);
     entry.directory = isDirectory;
+    entry.age = std::max<int64_t>(now - static_cast<int64_t>(info.st_mtime), 0);
     entries.push_back(std::move(entry));
   }
   closedir(dir);

@@ -22,6 +22,10 @@ struct DirEntry {
   std::string realName;  // the spelling on the host
   int64_t size = 0;
   bool directory = false;
+  // Seconds since its last change, by the host's clock when the directory was searched (0 for a
+  // time ahead of it): a file that another program leaves waiting tells how long so, without a
+  // look of its own.
+  int64_t age = 0;
 };
 
 // Find first / find next: the entries of the directory named by `pattern` whose names match its

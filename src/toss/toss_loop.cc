@@ -22,6 +22,7 @@
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/hub_checks.h"
+#include "toss/orphan_wait.h"
 #include "toss/passthru_cleanup.h"
 #include "toss/placement.h"
 #include "toss/tic_journal.h"
@@ -399,7 +400,10 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
   if (!ticWork) ticWork.emplace();
 
   const std::string ticPath = settings.ticDir + ticEntry.realName;
-  const bool deletedOrphan = tic.orphan && settings.orphan;
+  // An orphan that TICWAIT gives more time stays as it is, whatever its area.
+  const bool waits = tic.orphan && !readFailed && !handled &&
+                     KeepWaitingOrphan(console, toss.log, settings, tic, ticEntry);
+  const bool deletedOrphan = tic.orphan && settings.orphan && !waits;
   if (deletedOrphan || (handled && !readFailed && !ticGone)) {
     if (tic.orphan) console.Write("Deleting ORPHAN tic file...");
     int error = fs::RemoveFile(ticPath);
@@ -418,6 +422,7 @@ void TossTic(Toss& toss, const fs::DirEntry& ticEntry, const TicJournal* pending
   }
   // The file's own work is done (or was never begun): a TIC still here is handled as ever.
   EndTicJournal(settings.quorvDir);
+  if (waits) return;
 
   if (area == nullptr && !deletedOrphan && !readFailed) {
     AddWrapping(stats.unknownAreas, 1);

@@ -1,0 +1,40 @@
+// Outbound TICs that a mailer has not sent for a long time: a downlink that stopped polling, a
+// node whose mailer cannot reach it. Every outbound TIC waits in TICS until the mailer sends it
+// (and deletes it: FLAGS KFS for a netmail attach, "^" in a flow file) or a newer file withdraws
+// it, so the age of a TIC there is how long its send, TIC and file, has waited, whether its
+// attaches are netmail messages, flow file lines or lines kept pending for a busy destination.
+// Once a run, each destination whose TICs have waited longer than STALEDAYS days gets one log
+// entry, so that a hub that runs unattended tells its sysop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "log/log_file.h"
+
+namespace quorv {
+
+// The TICs of one destination that have waited too long.
+struct WaitingSends {
+  std::string destination;  // as the TICs' To line gives it
+  int32_t count = 0;
+  int64_t oldestSeconds = 0;  // the age of the oldest of them
+  std::string oldestTic;      // its name, as the directory search gives it
+};
+
+// The outbound TICs in the directory `tics` (with its separator) older than `olderThanSeconds`,
+// by destination, ordered by address. One search of the directory gives every TIC's age; only a
+// TIC older than that is opened, and read up to its To line. A TIC without one, or that cannot be
+// read, is not counted.
+std::vector<WaitingSends> FindWaitingSends(const std::string& tics, int64_t olderThanSeconds);
+
+// One entry with mark '!' per destination of FindWaitingSends on TICS for STALEDAYS days: the
+// address, how many TICs, and the age and name of the oldest. Nothing with STALEDAYS 0.
+void ReportWaitingSends(LogFile& log, const Settings& settings);
+
+// "12 days 3 hours", "1 day 0 hours": a time of waiting as the log gives it.
+std::string WaitingTimeText(int64_t seconds);
+
+}  // namespace quorv
