@@ -58,6 +58,16 @@ std::string UnusableAreaPath(const Settings& settings, const std::string& path) 
   return {};
 }
 
+// The log's words for an area line that is not where the block needs it: stored line `n`, where
+// the block's `keyword` was looked for.
+std::string MissingAreaLine(const ConfigLines& lines, size_t n, const std::string& tag,
+                            std::string_view keyword) {
+  const size_t fileLine = lines.FileLineNumber(n);
+  return "Area " + tag + ": no " + std::string(keyword) +
+         (fileLine == 0 ? " line before the end of the file"
+                        : " in line " + std::to_string(fileLine) + ", where the block needs it");
+}
+
 }  // namespace
 
 void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& lines,
@@ -104,14 +114,14 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
     } else {
       console.WriteLine("problems with areas - unable to find either");
       console.WriteLine("a PATH or PASSTHRU keyword in the " + area.tag + " definition.");
-      StopRun(kLevelNoAreaPath);
+      StopRun(kLevelNoAreaPath, {MissingAreaLine(lines, i, area.tag, "PATH or PASSTHRU")}, true);
     }
 
     line = &ConfigLineAt(lines, ++i);
     if (!Contains(*line, "PASSWORD")) {
       console.WriteLine("problems with areas - unable to find");
       console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
-      StopRun(kLevelNoAreaPassword);
+      StopRun(kLevelNoAreaPassword, {MissingAreaLine(lines, i, area.tag, "PASSWORD")}, true);
     }
     const std::string password = UpperValue("PASSWORD", *line);
     if (password.size() > kMaxAreaPassword) {
