@@ -40,6 +40,8 @@ void EnsureFileList(Console& console, LogFile& log, const std::string& path) {
   if (file.isOpen()) (void)file.Close();
 }
 
+}  // namespace
+
 // Why `path` cannot be an area's directory, or nothing when it can. The program's own directories
 // are no areas: the pass-through clean-up deletes every file in TICS that no outbound TIC names,
 // WORK is emptied for every archive, and an empty value would place files in whatever the current
@@ -57,6 +59,8 @@ std::string UnusableAreaPath(const Settings& settings, const std::string& path) 
   }
   return {};
 }
+
+namespace {
 
 // The log's words for an area line that is not where the block needs it: stored line `n`, where
 // the block's `keyword` was looked for.

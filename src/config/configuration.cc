@@ -279,6 +279,8 @@ std::vector<std::string> ArchiverCommandProblem(std::string_view keyword, size_t
       lines.push_back(rewritten);
     } else if (IsBareProgramName(word)) {
       lines.push_back("No directory of PATH holds " + word + " either: install it first.");
+    } else {
+      lines.push_back("Install it, or correct the path.");
     }
     return lines;
   }
