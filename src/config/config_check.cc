@@ -352,12 +352,20 @@ void CheckSending(const CheckContext& c, Findings& out) {
       break;
     }
   }
-  if (sender == nullptr) return;
-  const std::string why =
-      "area " + sender->tag + " has downlinks (SENDTO " + InLine(sender->sendToLine) + ")";
   const KeywordLine address = ReadKeyword(c.lines, "ADDRESS ");
   const KeywordLine mailDir = ReadKeyword(c.lines, "MAILDIR ");
   const KeywordLine outbound = ReadKeyword(c.lines, "OUTBOUND ");
+  if (sender == nullptr) {
+    if (address.value.empty() || (mailDir.value.empty() && outbound.value.empty())) {
+      Note(out, 0,
+           {"No area has downlinks, and a hatch (quorv HATCH) is refused without ADDRESS and "
+            "MAILDIR or OUTBOUND.",
+            "Add them before the first hatch."});
+    }
+    return;
+  }
+  const std::string why =
+      "area " + sender->tag + " has downlinks (SENDTO " + InLine(sender->sendToLine) + ")";
   if (address.value.empty()) {
     Stop(out, kLevelKeywordMissing, address.line,
          {"No ADDRESS, and " + why + ": files go out from this system's ADDRESS.",
@@ -376,7 +384,7 @@ void CheckSending(const CheckContext& c, Findings& out) {
 
 // The checks in the order a run meets what they look at, so that the first problem that stops a
 // run is the one a run would stop with. A further file that the configuration names and a run
-// reads gets its check here, in its place in that order.
+// reads (a subscription file, say) gets its check function here, in its place in that order.
 using ConfigCheck = void (*)(const CheckContext&, Findings&);
 constexpr ConfigCheck kConfigChecks[] = {
     CheckLineLengths, CheckDirectories, CheckArchivers, CheckBadDir,
