@@ -40,6 +40,8 @@ void EnsureFileList(Console& console, LogFile& log, const std::string& path) {
   if (file.isOpen()) (void)file.Close();
 }
 
+}  // namespace
+
 // Why `path` cannot be an area's directory, or nothing when it can. The program's own directories
 // are no areas: the pass-through clean-up deletes every file in TICS that no outbound TIC names,
 // WORK is emptied for every archive, and an empty value would place files in whatever the current
@@ -56,6 +58,18 @@ std::string UnusableAreaPath(const Settings& settings, const std::string& path) 
     if (fs::SamePlace(directory, own + sep + "WORK")) return "is the program's WORK directory";
   }
   return {};
+}
+
+namespace {
+
+// The log's words for an area line that is not where the block needs it: stored line `n`, where
+// the block's `keyword` was looked for.
+std::string MissingAreaLine(const ConfigLines& lines, size_t n, const std::string& tag,
+                            std::string_view keyword) {
+  const size_t fileLine = lines.FileLineNumber(n);
+  return "Area " + tag + ": no " + std::string(keyword) +
+         (fileLine == 0 ? " line before the end of the file"
+                        : " in line " + std::to_string(fileLine) + ", where the block needs it");
 }
 
 }  // namespace
@@ -104,14 +118,14 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
     } else {
       console.WriteLine("problems with areas - unable to find either");
       console.WriteLine("a PATH or PASSTHRU keyword in the " + area.tag + " definition.");
-      StopRun(kLevelNoAreaPath);
+      StopRun(kLevelNoAreaPath, {MissingAreaLine(lines, i, area.tag, "PATH or PASSTHRU")}, true);
     }
 
     line = &ConfigLineAt(lines, ++i);
     if (!Contains(*line, "PASSWORD")) {
       console.WriteLine("problems with areas - unable to find");
       console.WriteLine("a PASSWORD keyword in the " + area.tag + " definition.");
-      StopRun(kLevelNoAreaPassword);
+      StopRun(kLevelNoAreaPassword, {MissingAreaLine(lines, i, area.tag, "PASSWORD")}, true);
     }
     const std::string password = UpperValue("PASSWORD", *line);
     if (password.size() > kMaxAreaPassword) {

@@ -5,6 +5,8 @@
 // an empty FILES.LST when it has none.
 #pragma once
 
+#include <string>
+
 #include "config/config_lines.h"
 #include "config/configuration.h"
 
@@ -15,5 +17,9 @@ namespace quorv {
 // exist, 5 for a block without PATH or PASSTHRU, 11 for one without PASSWORD.
 void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& lines,
                          Configuration& config);
+
+// Why `path` (an area's PATH with its separator) cannot be an area's directory with these
+// settings ("is the program's WORK directory"), or the empty text when it can.
+std::string UnusableAreaPath(const Settings& settings, const std::string& path);
 
 }  // namespace quorv

@@ -3,6 +3,7 @@
 // Every function that finds an error ends the run with its level (StopRun) and does not return.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ namespace quorv {
 // The longest configuration line the program holds, a DOS text line: a longer one is refused when
 // the file is loaded, never cut, so no keyword, value or archiver command loses its end.
 inline constexpr size_t kMaxConfigLine = 255;
+
+// The archiver keywords in the order they are checked, matching ArchiverKeyword.
+inline constexpr std::array<std::string_view, kArchiverKeywordCount> kArchiverKeywords = {
+    "ARJ ", "ARC ", "LHA ", "PAK ", "SQZ ", "ZIP ", "ZOO "};
 
 // The stored lines in file order; stored line n is lines[n - 1]. A ";" that begins a line's text
 // or follows a blank starts a comment, which is never matched for a keyword: the file's lines are
@@ -65,8 +70,10 @@ size_t FindConfigKeyword(const ConfigLines& lines, std::string_view keyword);
 std::string ConfigKeyword(Console& console, const ConfigLines& lines, std::string_view keyword,
                           bool required);
 
-// Reports the keyword (as passed, with its trailing blank) and ends the run with level 6.
-[[noreturn]] void KeywordMissing(Console& console, std::string_view keyword);
+// Reports the keyword (as passed, with its trailing blank) and ends the run with level 6; `reason`
+// (which keyword, and whether its line is missing or empty) goes to the log after the level's line.
+[[noreturn]] void KeywordMissing(Console& console, std::string_view keyword,
+                                 std::string reason = {});
 
 // A flag keyword as the configuration sets it. The first line that begins with the flag decides:
 // the flag alone, or followed by YES, ON, TRUE or 1, is on; followed by NO, OFF, FALSE or 0 (any
@@ -87,5 +94,13 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
 // written, else with ".EXE", else with ".COM" appended (the last two leave two blanks before the
 // rest of the command). No "!1!" or "!2!", or no program, ends the run with level 10.
 void CheckArchiverCommand(std::string& command);
+
+// Why the archiver command of `keyword` (with its blank, "ZIP ") in line `fileLine` of the file
+// cannot be used, in lines that name the kind, the program and what to write instead; empty when
+// it can, and `command` is then rewritten as CheckArchiverCommand does. A program given without a
+// path is looked for in the current directory alone, as DOS did: the lines say which program of
+// the host's PATH the sysop most likely meant.
+std::vector<std::string> ArchiverCommandProblem(std::string_view keyword, size_t fileLine,
+                                                std::string& command);
 
 }  // namespace quorv

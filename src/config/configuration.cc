@@ -10,6 +10,7 @@
 #include "config/config_lines.h"
 #include "config/node_definitions.h"
 #include "log/log_file.h"
+#include "platform/child_process.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
@@ -19,10 +20,6 @@
 
 namespace quorv {
 namespace {
-
-// The archiver keywords in the order they are checked, matching ArchiverKeyword.
-constexpr std::array<std::string_view, kArchiverKeywordCount> kArchiverKeywords = {
-    "ARJ ", "ARC ", "LHA ", "PAK ", "SQZ ", "ZIP ", "ZOO "};
 
 // A GMT offset is a count of hours; east of Greenwich it is negative.
 constexpr int64_t kMaxGmtOffset = 23;
@@ -50,12 +47,30 @@ bool OneOf(const std::string& word, std::span<const std::string_view> words) {
   return false;
 }
 
-// A directory setting with its separator; a given directory that does not exist ends the run.
+// A directory setting with its separator; a given directory that does not exist ends the run,
+// naming the keyword, its line and the path as written.
 std::string CheckedDirectory(Console& console, const ConfigLines& lines, std::string_view keyword,
                              bool required) {
-  std::string dir = WithSeparator(ConfigKeyword(console, lines, keyword, required));
-  if (!dir.empty() && !DirectoryExists(dir)) StopRun(kLevelBadPath);
+  const std::string value = ConfigKeyword(console, lines, keyword, required);
+  std::string dir = WithSeparator(value);
+  if (!dir.empty() && !DirectoryExists(dir)) {
+    StopRun(kLevelBadPath,
+            {std::string(TrimTrailingBlanks(keyword)) + " in line " +
+             std::to_string(lines.FileLineNumber(FindConfigKeyword(lines, keyword))) +
+             " names no existing directory: " + value});
+  }
   return dir;
+}
+
+// A program word with no directory in it, which only the current directory would hold.
+bool IsBareProgramName(std::string_view program) {
+  return program.find_first_of("/\\:") == std::string_view::npos;
+}
+
+// The last part of a program path, what PATH would be searched for.
+std::string_view ProgramNamePart(std::string_view program) {
+  const size_t slash = program.find_last_of("/\\:");
+  return slash == std::string_view::npos ? program : program.substr(slash + 1);
 }
 
 // Ends the run for a configuration that cannot be used as it stands, reported as a missing
@@ -204,19 +219,26 @@ size_t FindConfigKeyword(const ConfigLines& lines, std::string_view keyword) {
 std::string ConfigKeyword(Console& console, const ConfigLines& lines, std::string_view keyword,
                           bool required) {
   size_t n = FindConfigKeyword(lines, keyword);
-  if (n == 0 && required) KeywordMissing(console, keyword);
+  const std::string name(TrimTrailingBlanks(keyword));
+  if (n == 0 && required) {
+    KeywordMissing(console, keyword, "No line of the configuration starts with " + name + ".");
+  }
   std::string value = n == 0 ? std::string() : KeywordValue(keyword, ConfigLineAt(lines, n));
-  if (value.empty() && required) KeywordMissing(console, keyword);
+  if (value.empty() && required) {
+    KeywordMissing(console, keyword,
+                   name + " in line " + std::to_string(lines.FileLineNumber(n)) + " has no value.");
+  }
   return value;
 }
 
-void KeywordMissing(Console& console, std::string_view keyword) {
+void KeywordMissing(Console& console, std::string_view keyword, std::string reason) {
   console.WriteLine();
   console.WriteLine();
   console.SetColours(kWhite + kBlink, kBlack);
   console.WriteLine("Keyword '" + std::string(keyword) + "' not found in config file!!");
   console.SetColours(kLightGrey, kBlack);
-  StopRun(kLevelKeywordMissing);
+  if (reason.empty()) StopRun(kLevelKeywordMissing);
+  StopRun(kLevelKeywordMissing, {std::move(reason)}, true);
 }
 
 FlagSetting ReadFlag(const ConfigLines& lines, std::string_view flag) {
@@ -233,11 +255,19 @@ FlagSetting ReadFlag(const ConfigLines& lines, std::string_view flag) {
 }
 
 void CheckArchiverCommand(std::string& command) {
+  if (!ArchiverCommandProblem({}, 0, command).empty()) StopRun(kLevelBadArchiver);
+}
+
+std::vector<std::string> ArchiverCommandProblem(std::string_view keyword, size_t fileLine,
+                                                std::string& command) {
   constexpr std::string_view kArchivePlaceholder = "!1!";
   constexpr std::string_view kDescPlaceholder = "!2!";
+  const std::string where =
+      std::string(TrimTrailingBlanks(keyword)) + " in line " + std::to_string(fileLine);
   size_t desc = command.find(kDescPlaceholder);
   if (command.find(kArchivePlaceholder) == std::string::npos || desc == std::string::npos) {
-    StopRun(kLevelBadArchiver);
+    return {where + ": !1! (the archive) and !2! (the description files) are needed.",
+            "For example: " + std::string(keyword) + "/usr/bin/unzip -o -j !1! !2!"};
   }
   std::string written = command;
   written.replace(desc, kDescPlaceholder.size(), "FILE_ID.DIZ DESC.SDI");
@@ -252,8 +282,30 @@ void CheckArchiverCommand(std::string& command) {
   } else if (FileExists(program + ".COM")) {
     command = program + ".COM " + remainder;
   } else {
-    StopRun(kLevelBadArchiver);
+    // The word as written, for the messages and for PATH, where case counts.
+    const std::string text = TrimLeadingBlanks(command);
+    const std::string word = text.substr(0, text.find(' '));
+    const std::string rest = TrimLeadingBlanks(std::string_view(text).substr(word.size()));
+    const std::string onPath = FindOnHostSearchPath(ProgramNamePart(word));
+    const std::string rewritten = std::string(keyword) + onPath + " " + rest;
+    std::vector<std::string> lines;
+    if (IsBareProgramName(word)) {
+      lines.push_back(where + ": the program " + word + " is given without its path.");
+      lines.push_back("An archiver is run by its full path; PATH is not searched.");
+    } else {
+      lines.push_back(where + ": the program " + word + " does not exist.");
+    }
+    if (!onPath.empty()) {
+      lines.push_back("PATH gives " + onPath + ", so the line would be:");
+      lines.push_back(rewritten);
+    } else if (IsBareProgramName(word)) {
+      lines.push_back("No directory of PATH holds " + word + " either: install it first.");
+    } else {
+      lines.push_back("Install it, or correct the path.");
+    }
+    return lines;
   }
+  return {};
 }
 
 Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& lines) {
@@ -266,7 +318,12 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
   s.tribbsDir = CheckedDirectory(console, lines, "TRIBBS ", false);
   for (int k = 0; k < kArchiverKeywordCount; ++k) {
     std::string command = ConfigKeyword(console, lines, kArchiverKeywords[k], false);
-    if (!command.empty()) CheckArchiverCommand(command);
+    if (!command.empty()) {
+      std::vector<std::string> problem = ArchiverCommandProblem(
+          kArchiverKeywords[k],
+          lines.FileLineNumber(FindConfigKeyword(lines, kArchiverKeywords[k])), command);
+      if (!problem.empty()) StopRun(kLevelBadArchiver, std::move(problem));
+    }
     s.archivers[k] = command;
   }
   const std::string badDir = ConfigKeyword(console, lines, "BADDIR ", false);

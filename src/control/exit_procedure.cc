@@ -144,6 +144,10 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
       log.LogEntry(kMarkStatus, message);
       console.SetColours(kLightGrey, kBlack);
       WriteLevelLines(ctx, ending.level);
+      for (const std::string& line : ending.reason) {
+        log.LogLine("            " + line);
+        if (!ending.reasonShown) console.WriteLine(line);
+      }
       log.WriteStatistics();
       log.CloseLog();
     }

@@ -3,6 +3,9 @@
 // and the log how the run ended, writes the statistics and closes the log.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "control/run_context.h"
 
 namespace quorv {
@@ -10,6 +13,9 @@ namespace quorv {
 struct RunEnding {
   int level = 0;                // the error level, or the run-time failure's number
   bool runTimeFailure = false;  // the end came from a run-time failure
+  // What the stop said of its cause, written after the level's own lines (ErrorLevelStop).
+  std::vector<std::string> reason = {};
+  bool reasonShown = false;  // the console has shown the reason already
 };
 
 void ExitProcedure(RunContext& ctx, const RunEnding& ending);

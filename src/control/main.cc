@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "control/check_command.h"
 #include "control/program.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", std::string(quorv::kProductName).c_str());
     return 0;
   }
+  // The check, too, writes nothing but its report: no log, no lock, no WORK or TICS.
+  if (quorv::AsksForCheck(args)) return quorv::RunConfigurationCheck(args);
   quorv::InstallBreakHandlers();
   quorv::Console console;
   std::unique_ptr<quorv::ScreenRenderer> renderer = quorv::MakeStandardRenderer(console);

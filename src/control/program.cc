@@ -206,6 +206,8 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
     StartUp(ctx, config, args);
   } catch (const ErrorLevelStop& stop) {
     ending.level = stop.level();
+    ending.reason = stop.reason();
+    ending.reasonShown = stop.reasonShown();
   } catch (const RunTimeFailure& failure) {
     ending = {failure.code(), true};
   } catch (const std::bad_alloc&) {

@@ -185,16 +185,18 @@ ExtractResult ReadDescriptionFile(Console& console, std::string_view workDir,
 
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
                                  std::string_view archivePath, Description& description,
-                                 const ChildLimits& limits) {
+                                 const ChildLimits& limits, std::string_view ticName) {
   fs::File archive;
   // A file that cannot be opened is of unreadable kind: the closed file says so.
   (void)fs::File::Open(archivePath, fs::File::Mode::kRead, &archive);
-  return ExtractDescription(console, log, settings, archivePath, archive, description, limits);
+  return ExtractDescription(console, log, settings, archivePath, archive, description, limits,
+                            ticName);
 }
 
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
                                  std::string_view archivePath, fs::File& archiveFile,
-                                 Description& description, const ChildLimits& limits) {
+                                 Description& description, const ChildLimits& limits,
+                                 std::string_view ticName) {
   const ArchiveType type = DetectArchiveType(archiveFile);
   std::optional<ArchiverKeyword> keyword = KeywordOf(type);
   if (!keyword) return ExtractResult::kNothing;
@@ -205,6 +207,11 @@ ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings&
     log.LogEntry(kMarkFailure, "No " + std::string(KeywordName(*keyword)) +
                                    " line names an archiver for " + FileNamePart(archivePath) +
                                    ": its own description is not read");
+    if (!ticName.empty()) {
+      const std::string kind(KeywordName(*keyword));
+      log.LogLine("            Its TIC is " + std::string(ticName) + "; an archiver line " + kind +
+                  " with the archiver's full path would read " + kind + " files.");
+    }
     return ExtractResult::kNothing;
   }
   const std::string program = TakeWord(arguments);

@@ -47,17 +47,19 @@ enum class ExtractResult { kFileIdDiz, kDescSdi, kNothing };
 // settings.quorvDir + WORK, and the description file read into the lines of `description`.
 // A file of unreadable or unrecognised kind gives kNothing at once, with nothing run, removed or
 // written. So does a recognised kind without a configured command, logged with '!' naming the
-// file and the kind: the kind is a guess from five bytes, and the file keeps the description it
+// file and the kind, and on the line after it the kind and `ticName`, the TIC the file came with
+// (when one is given): the kind is a guess from five bytes, and the file keeps the description it
 // came with.
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
                                  std::string_view archivePath, Description& description,
-                                 const ChildLimits& limits = {});
+                                 const ChildLimits& limits = {}, std::string_view ticName = {});
 // The same for an archive that the caller holds open as `archiveFile` (closed when it could not
 // be opened), which tells the kind without an open of its own. `archiveFile` is closed before an
 // archiver runs, since the archiver may write the archive anew.
 ExtractResult ExtractDescription(Console& console, LogFile& log, const Settings& settings,
                                  std::string_view archivePath, fs::File& archiveFile,
-                                 Description& description, const ChildLimits& limits = {});
+                                 Description& description, const ChildLimits& limits = {},
+                                 std::string_view ticName = {});
 
 ArchiveType DetectArchiveType(std::string_view path);
 // The kind of the open file `file`, from its first five bytes, read without moving its position.

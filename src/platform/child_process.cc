@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "platform/breaks.h"
@@ -243,6 +245,41 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
   }
   if (result.end == ChildEnd::kInterrupted) CheckBreak();
   return result;
+}
+
+namespace {
+
+bool IsRunnableHostFile(const std::string& hostPath) {
+  struct stat st {};
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool IsRunnableProgram(std::string_view program) {
+  HostPath host = ToHostPath(program);
+  return host.error == 0 && IsRunnableHostFile(host.path);
+}
+
+std::string FindOnHostSearchPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr || name.empty() || name.find('/') != std::string_view::npos) return {};
+  const std::string_view dirs(path);
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    const std::string_view dir = dirs.substr(start, end - start);
+    // An empty entry means the current directory to a shell; it is no full path, so it is passed.
+    if (!dir.empty()) {
+      std::string candidate(dir);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      if (IsRunnableHostFile(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
 }
 
 }  // namespace quorv

@@ -44,4 +44,12 @@ using ChildOutput = std::function<void(std::string_view bytes)>;
 ChildResult RunChild(std::string_view program, const std::vector<std::string>& arguments,
                      const ChildOutput& output, const ChildLimits& limits = {});
 
+// True when `program` (a program path) is a plain file that this user may run.
+bool IsRunnableProgram(std::string_view program);
+
+// The host path of the first runnable `name` in the directories of the host's PATH, as a shell
+// would find it; empty when none holds one. The program itself never runs what it finds there:
+// this only says which one a sysop most likely meant.
+std::string FindOnHostSearchPath(std::string_view name);
+
 }  // namespace quorv

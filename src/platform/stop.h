@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace quorv {
 
@@ -13,14 +14,23 @@ namespace quorv {
 inline constexpr int kBreakLevel = 255;
 
 // A stop that the program chose: a configuration error, a missing sub-directory, a break.
+// Where the stop knows more than its level says (which keyword, which line, which path), it carries
+// the lines that say it; the exit procedure writes them after the level's own lines, in the log
+// and, unless the console has shown them already, on the console.
 class ErrorLevelStop : public std::exception {
  public:
-  explicit ErrorLevelStop(int level);
+  explicit ErrorLevelStop(int level, std::vector<std::string> reason = {},
+                          bool reasonShown = false);
   int level() const { return level_; }
+  const std::vector<std::string>& reason() const { return reason_; }
+  // The console has said it already: the reason goes to the log alone.
+  bool reasonShown() const { return reasonShown_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int level_;
+  std::vector<std::string> reason_;
+  bool reasonShown_ = false;
   std::string text_;
 };
 
@@ -42,6 +52,9 @@ inline constexpr int kUnexpectedFailure = 217;
 
 // Ends the run with an error level; the exit procedure writes that level's lines.
 [[noreturn]] void StopRun(int level);
+// The same with the lines that say why (see ErrorLevelStop); `reasonShown` when the console has
+// shown them already.
+[[noreturn]] void StopRun(int level, std::vector<std::string> reason, bool reasonShown = false);
 
 // Ends the run through the run-time failure path with the failure's number.
 [[noreturn]] void FailRun(int code);

@@ -50,11 +50,12 @@ struct Toss {
 // its area when an interrupted run had already placed it. `open` is that file held open (closed
 // when it could not be opened).
 ExtractResult ExtractArchiveDescription(Toss& toss, Description& description,
-                                        const std::string& archive, fs::File& open) {
+                                        const std::string& archive, fs::File& open,
+                                        const std::string& ticName) {
   OpenArchiverWindow(toss.archiverWindow, toss.console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
-  ExtractResult found =
-      ExtractDescription(toss.console, toss.log, toss.config.settings, archive, open, description);
+  ExtractResult found = ExtractDescription(toss.console, toss.log, toss.config.settings, archive,
+                                           open, description, {}, ticName);
   CloseArchiverWindow(toss.archiverWindow, toss.console);
   return found;
 }
@@ -264,7 +265,7 @@ void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaReco
   if (area.path != kPassThroughPath) {
     // A file that cannot be opened is of unreadable kind: the closed file says so.
     (void)fs::File::Open(directory + tic.file, fs::File::Mode::kRead, &placed);
-    ExtractArchiveDescription(toss, tic.description, directory + tic.file, placed);
+    ExtractArchiveDescription(toss, tic.description, directory + tic.file, placed, pending.ticName);
   }
   FinishPlacedFile(toss, tic, lines, area, true, pending, placed);
 }
@@ -317,7 +318,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   // Anything else is of unreadable kind: the closed file says so.
   if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
-  ExtractResult found = ExtractArchiveDescription(toss, tic.description, source, received);
+  ExtractResult found = ExtractArchiveDescription(toss, tic.description, source, received, ticName);
   console.SetTextColour(kWhite);
   console.WriteLine(found == ExtractResult::kFileIdDiz ? "FILE_ID.DIZ found."
                     : found == ExtractResult::kDescSdi ? "DESC.SDI found."

@@ -54,9 +54,27 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
        {"TICDIR %D/nothere", "QUORV %D/prog"},
        3,
        {kOpening, "", "Quorvex halted with an errorlevel of 3.",
-        "Invalid path in the configuration file!"},
+        "Invalid path in the configuration file!",
+        "TICDIR in line 1 names no existing directory: %D/nothere"},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
-        "* hh:mm:ss  Invalid path in the configuration file!"}},
+        "* hh:mm:ss  Invalid path in the configuration file!",
+        "            TICDIR in line 1 names no existing directory: %D/nothere"}},
+      {"QUORV, MAILDIR and OUTBOUND name missing directories: the first read is named",
+       {"TICDIR %D/in", "QUORV %D/prgo", "OUTBOUND %D/outbnd", "MAILDIR %D/mial"},
+       3,
+       {"Invalid path in the configuration file!",
+        "MAILDIR in line 4 names no existing directory: %D/mial"},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
+        "* hh:mm:ss  Invalid path in the configuration file!",
+        "            MAILDIR in line 4 names no existing directory: %D/mial"}},
+      {"QUORV names a missing directory",
+       {"TICDIR %D/in", "", "QUORV %D/prgo"},
+       3,
+       {"Invalid path in the configuration file!",
+        "QUORV in line 3 names no existing directory: %D/prgo"},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 3.",
+        "* hh:mm:ss  Invalid path in the configuration file!",
+        "            QUORV in line 3 names no existing directory: %D/prgo"}},
       {"an area directory is missing",
        with({"AREA UTIL", "PATH files/none", "PASSWORD x"}),
        3,
@@ -75,28 +93,46 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
         "Unable to find PATH or PASSTHRU keyword."},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 5.",
         "* hh:mm:ss  Problems with the areas in the configuration file!",
-        "            Unable to find PATH or PASSTHRU keyword."}},
+        "            Unable to find PATH or PASSTHRU keyword.",
+        "            Area UTIL: no PATH or PASSTHRU in line 4, where the block needs it"}},
       {"TICDIR missing",
        {"; only QUORV", "QUORV %D/prog"},
        6,
        {kOpening, "", "Keyword 'TICDIR ' not found in config file!!", "", "",
         "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
-        "* hh:mm:ss  Keyword not found in the configuration file!"}},
+        "* hh:mm:ss  Keyword not found in the configuration file!",
+        "            No line of the configuration starts with TICDIR."}},
+      {"QUORV without a value",
+       {"TICDIR %D/in", "QUORV  ; to be filled in"},
+       6,
+       {"Keyword 'QUORV ' not found in config file!!", "", "",
+        "Quorvex halted with an errorlevel of 6.", "Keyword not found in the configuration file!"},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 6.",
+        "* hh:mm:ss  Keyword not found in the configuration file!",
+        "            QUORV in line 2 has no value."}},
       {"ZIP without !2!",
        with({"ZIP %D/bin/unzip -o !1!"}),
        10,
        {kOpening, "", "Quorvex halted with an errorlevel of 10.", "",
-        "Error with compression commands in the configuration file."},
+        "Error with compression commands in the configuration file.",
+        "ZIP in line 3: !1! (the archive) and !2! (the description files) are needed.",
+        "For example: ZIP /usr/bin/unzip -o -j !1! !2!"},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
-        "* hh:mm:ss  Error with compression commands in the configuration file."}},
+        "* hh:mm:ss  Error with compression commands in the configuration file.",
+        "            ZIP in line 3: !1! (the archive) and !2! (the description files) are needed.",
+        "            For example: ZIP /usr/bin/unzip -o -j !1! !2!"}},
       {"ZIP program missing",
        with({"ZIP %D/bin/nothere -o !1! !2!"}),
        10,
        {kOpening, "", "Quorvex halted with an errorlevel of 10.", "",
-        "Error with compression commands in the configuration file."},
+        "Error with compression commands in the configuration file.",
+        "ZIP in line 3: the program %D/bin/nothere does not exist.",
+        "Install it, or correct the path."},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 10.",
-        "* hh:mm:ss  Error with compression commands in the configuration file."}},
+        "* hh:mm:ss  Error with compression commands in the configuration file.",
+        "            ZIP in line 3: the program %D/bin/nothere does not exist.",
+        "            Install it, or correct the path."}},
       {"an area with downlinks and no ADDRESS",
        with({"MAILDIR %D/mail", "AREA UTIL", "SENDTO 2:250/2", "PATH %D/files", "PASSWORD x"}),
        6,
@@ -137,7 +173,17 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
         "Problems with the areas in the configuration file!", "Unable to find PASSWORD keyword. "},
        {"* hh:mm:ss  Quorvex halted with an errorlevel of 11.",
         "* hh:mm:ss  Problems with the areas in the configuration file!",
-        "            Unable to find PASSWORD keyword."}},
+        "            Unable to find PASSWORD keyword.",
+        "            Area UTIL: no PASSWORD line before the end of the file"}},
+      {"an area whose PASSWORD line is not where the block needs it",
+       with({"AREA UTIL", "PATH %D/files", "SENDTO 2:250/2", "PASSWORD x"}),
+       11,
+       {"a PASSWORD keyword in the UTIL definition.", "", "",
+        "Quorvex halted with an errorlevel of 11."},
+       {"* hh:mm:ss  Quorvex halted with an errorlevel of 11.",
+        "* hh:mm:ss  Problems with the areas in the configuration file!",
+        "            Unable to find PASSWORD keyword.",
+        "            Area UTIL: no PASSWORD in line 5, where the block needs it"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -159,14 +205,66 @@ TEST(ConfigTest, EachConfigurationErrorEndsWithItsLevel) {
     EXPECT_TRUE(Exists(dir / "in" / "TOOL.TIC"));
     EXPECT_FALSE(Exists(dir / "files" / "TOOL.ZIP"));
 
-    EXPECT_TRUE(ContainsRun(run.console, c.console)) << ::testing::PrintToString(run.console);
+    EXPECT_TRUE(ContainsRun(run.console, InDir(c.console, dir.str())))
+        << ::testing::PrintToString(run.console);
 
     std::vector<std::string> log = WithoutTimes(LastRun(run.log));
     std::vector<std::string> wanted = {log.empty() ? "" : log[0]};
-    wanted.insert(wanted.end(), c.log.begin(), c.log.end());
+    const std::vector<std::string> entries = InDir(c.log, dir.str());
+    wanted.insert(wanted.end(), entries.begin(), entries.end());
     wanted.insert(wanted.end(), kStatistics.begin(), kStatistics.end());
     EXPECT_EQ(log, wanted);
     EXPECT_FALSE(Exists(dir / "prog" / "DOWNLINK.DAT"));
+  }
+}
+
+// An archiver line the run cannot use names its kind and its program after the level's line; a
+// program given without its path (as a shell would take it) is not looked for on PATH, but the
+// lines say which one PATH gives and how the line would then read.
+TEST(ConfigTest, AnUnusableArchiverLineNamesItsKindItsProgramAndWhatPathGives) {
+  struct Case {
+    const char* name;
+    std::string line;                 // the fourth line of the configuration
+    std::vector<std::string> reason;  // after "Error with compression commands ..."
+  };
+  const Case kCases[] = {
+      {"a bare name that PATH has",
+       "ZIP unzip -o !1! !2!",
+       {"ZIP in line 4: the program unzip is given without its path.",
+        "An archiver is run by its full path; PATH is not searched.",
+        "PATH gives %D/path/unzip, so the line would be:", "ZIP %D/path/unzip -o !1! !2!"}},
+      {"a bare name that PATH has not",
+       "ARJ unarj e !1! !2!",
+       {"ARJ in line 4: the program unarj is given without its path.",
+        "An archiver is run by its full path; PATH is not searched.",
+        "No directory of PATH holds unarj either: install it first."}},
+      {"a full path that does not exist, the name on PATH",
+       "LHA /usr/local/nothere/unzip x !1! !2!",
+       {"LHA in line 4: the program /usr/local/nothere/unzip does not exist.",
+        "PATH gives %D/path/unzip, so the line would be:", "LHA %D/path/unzip x !1! !2!"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir / "in");
+    std::filesystem::create_directories(dir / "prog");
+    WriteFile(dir / "path" / "unzip", "#!/bin/sh\n");
+    std::filesystem::permissions(dir / "path" / "unzip", std::filesystem::perms::owner_all);
+    WriteFile(dir / "QUORV.CFG",
+              CrLf(InDir({"TICDIR %D/in", "QUORV %D/prog", "; archivers", c.line}, dir.str())));
+    QuorvRun run = RunQuorv(dir.path(), {}, {}, {"PATH=" + dir.str() + "/path"});
+    EXPECT_EQ(run.status, 10);
+    std::vector<std::string> console = {
+        "Error with compression commands in the configuration file."};
+    std::vector<std::string> log = {
+        "* hh:mm:ss  Error with compression commands in the configuration file."};
+    for (const std::string& line : InDir(c.reason, dir.str())) {
+      console.push_back(line);
+      log.push_back("            " + line);
+    }
+    EXPECT_TRUE(ContainsRun(run.console, console)) << ::testing::PrintToString(run.console);
+    EXPECT_TRUE(ContainsRun(WithoutTimes(LastRun(run.log)), log))
+        << ::testing::PrintToString(run.log);
   }
 }
 

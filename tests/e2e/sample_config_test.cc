@@ -75,6 +75,11 @@ TEST(SampleConfigTest, LoadsOnceItsDirectoriesExist) {
   ASSERT_FALSE(areaDirs.empty());
   WriteFile(dir / "QUORV.CFG", text);
 
+  // The check finds nothing to mend, and makes nothing that the run then makes.
+  QuorvRun check = RunQuorv(dir.path(), {"--check"});
+  EXPECT_EQ(check.status, 0) << ::testing::PrintToString(check.console);
+  for (const auto& areaDir : areaDirs) EXPECT_FALSE(Exists(areaDir / "FILES.LST")) << areaDir;
+
   QuorvRun run = RunQuorv(dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Contains(run.console, "\xE2\x96\xA0 Opening the configuration file...Success!"));
@@ -138,9 +143,9 @@ std::vector<std::string> Unescaped(std::vector<std::string> lines) {
   return lines;
 }
 
-// Each configuration that the README and the manual page show loads with level 0 as it stands,
-// once the directories it names exist (under the test's folder). A part of one, such as the
-// archiver lines, is loaded with the two required keywords before it.
+// Each configuration that the README and the manual page show passes the check and loads with
+// level 0 as it stands, once the directories it names exist (under the test's folder). A part of
+// one, such as the archiver lines, is loaded with the two required keywords before it.
 TEST(SampleConfigTest, EveryConfigurationOfTheDocumentsLoads) {
   struct Document {
     std::filesystem::path file;
@@ -189,6 +194,8 @@ TEST(SampleConfigTest, EveryConfigurationOfTheDocumentsLoads) {
       for (const std::string& line : config) text += line + "\r\n";
       WriteFile(dir / "QUORV.CFG", text);
 
+      QuorvRun check = RunQuorv(dir.path(), {"--check"});
+      EXPECT_EQ(check.status, 0) << ::testing::PrintToString(check.console) << "\n" << text;
       QuorvRun run = RunQuorv(dir.path());
       EXPECT_EQ(run.status, 0) << ::testing::PrintToString(run.console) << "\n" << text;
       for (const auto& areaDir : areaDirs) {

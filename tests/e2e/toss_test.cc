@@ -755,11 +755,16 @@ TEST_F(TossTest, AFileOfAKindWithoutAnArchiverLineKeepsItsTicsDescription) {
   QuorvRun run = Toss();
 
   const std::string list = Read("util/FILES.LST");
+  ticName[0] = 'A';
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    EXPECT_TRUE(Logged(std::string("! hh:mm:ss  No ") + c.kind + " line names an archiver for " +
-                       c.file + ": its own description is not read"))
+    EXPECT_TRUE(ContainsRun(
+        log_, {std::string("! hh:mm:ss  No ") + c.kind + " line names an archiver for " + c.file +
+                   ": its own description is not read",
+               std::string("            Its TIC is ") + ticName + "; an archiver line " + c.kind +
+                   " with the archiver's full path would read " + c.kind + " files."}))
         << testing::PrintToString(log_);
+    ++ticName[0];
     EXPECT_EQ(c.bytes, Read(std::string("util/") + c.file));
     const size_t entry = list.find(c.file);
     ASSERT_NE(std::string::npos, entry);
