@@ -15,8 +15,10 @@ bool Accepts(int key, char ch, int lowestAccepted, bool acceptAsterisk) {
 }
 
 bool Fits(std::string_view text, size_t maxLength, int lowestAccepted, bool acceptAsterisk) {
+  constexpr char kDelete = '\x7F';  // no character: the keys take it for a backspace
   if (text.size() > maxLength) return false;
   for (char ch : text) {
+    if (ch == kDelete) return false;
     if (!Accepts(static_cast<unsigned char>(ch), ch, lowestAccepted, acceptAsterisk)) return false;
   }
   return true;
