@@ -49,9 +49,8 @@ HatchOptionsRead ReadScriptedHatch(RunContext& ctx, const std::vector<std::strin
   HatchOptionsRead read;
   // The hatch keyword stands first or second.
   const auto last = args.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(args.size(), 2));
-  const auto keyword = std::find_if(args.begin(), last, [](const std::string& arg) {
-    return IsHatchKeyword(UpperCase(arg));
-  });
+  const auto keyword = std::find_if(
+      args.begin(), last, [](const std::string& arg) { return IsHatchKeyword(UpperCase(arg)); });
   if (keyword != last) {
     read = ReadHatchOptions(std::vector<std::string>(keyword + 1, args.end()));
   } else {

@@ -60,15 +60,30 @@ std::string FromStartDirectory(const std::string& path, const std::string& start
   return IsRelativePath(path) && !startDirectory.empty() ? startDirectory + path : path;
 }
 
-// What is wrong with `path` as the file to hatch, as the dialogue says it; nullptr when nothing.
-const char* FileProblem(Hatch& hatch, const std::string& path) {
+enum class FileCheck { kFound, kNotFound, kUnreadable };
+
+// Whether `path` names a file to hatch.
+FileCheck CheckFile(Hatch& hatch, const std::string& path) {
   // A directory is no file to send: it is refused like a name that exists nowhere.
   bool isDirectory = false;
-  if (!fs::GetAttributes(path, &isDirectory) || isDirectory) return "File not found!!";
+  if (!fs::GetAttributes(path, &isDirectory) || isDirectory) return FileCheck::kNotFound;
   // Nor is a file that cannot be read (a pipe, a file of no access): its TICs would carry the CRC
   // of nothing.
   fs::File file;
-  if (OpenForCrc(path, hatch.clock, &file) != 0) return "File cannot be read!!";
+  if (OpenForCrc(path, hatch.clock, &file) != 0) return FileCheck::kUnreadable;
+  return FileCheck::kFound;
+}
+
+// What the dialogue says of a file that cannot be hatched; nullptr for one that can.
+const char* FileProblem(FileCheck check) {
+  switch (check) {
+    case FileCheck::kNotFound:
+      return "File not found!!";
+    case FileCheck::kUnreadable:
+      return "File cannot be read!!";
+    case FileCheck::kFound:
+      break;
+  }
   return nullptr;
 }
 
@@ -90,7 +105,7 @@ bool AskFile(Hatch& hatch, const std::string& startDirectory, HatchAnswers& answ
       return false;
     }
     path = FromStartDirectory(path, startDirectory);
-    problem = path.empty() ? nullptr : FileProblem(hatch, path);
+    problem = path.empty() ? nullptr : FileProblem(CheckFile(hatch, path));
     if (!path.empty() && problem == nullptr) break;
   }
   answers.path = path;
@@ -215,18 +230,18 @@ void AskAuthorAndComments(Hatch& hatch, HatchAnswers& answers) {
 void TakeScriptedAnswers(Hatch& hatch, const HatchOptions& options,
                          const std::string& startDirectory, HatchAnswers& answers) {
   answers.path = FromStartDirectory(options.file, startDirectory);
-  if (const char* problem = FileProblem(hatch, answers.path)) {
-    const bool missing = problem == std::string_view("File not found!!");
-    RefuseScripted(hatch, kLevelHatchFile, problem, "File: " + answers.path,
-                   (missing ? "File to hatch not found: " : "File to hatch cannot be read: ") +
+  if (const FileCheck check = CheckFile(hatch, answers.path); check != FileCheck::kFound) {
+    RefuseScripted(hatch, kLevelHatchFile, FileProblem(check), "File: " + answers.path,
+                   (check == FileCheck::kNotFound ? "File to hatch not found: "
+                                                  : "File to hatch cannot be read: ") +
                        answers.path);
   }
   answers.area = FindAreaByTag(hatch.config.areas, options.area);
   if (answers.area == nullptr) {
-    RefuseScripted(hatch, kLevelHatchArea, "Area not found in the configuration file!!",
-                   "Area: " + options.area,
-                   "Area to hatch " + answers.path + " into not found in the configuration: " +
-                       options.area);
+    RefuseScripted(
+        hatch, kLevelHatchArea, "Area not found in the configuration file!!",
+        "Area: " + options.area,
+        "Area to hatch " + answers.path + " into not found in the configuration: " + options.area);
   }
   answers.tag = options.area;
   answers.shown = ShownTag(*answers.area);

@@ -112,14 +112,14 @@ TEST_F(DistributeTest, ThreeDownlinksGetATicAndTwoAttachesEach) {
     SCOPED_TRACE(d.address);
     std::vector<std::string> lines = TicLines(d.tic);
     ASSERT_EQ(18u, lines.size()) << ::testing::PrintToString(lines);
-    EXPECT_EQ((std::vector<std::string>{
-                  "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet",
-                  std::string("To ") + d.address, "File foo.zip", "Size 23", d.pw,
-                  "Desc A useful tool",
-                  // The long description as the file list shapes it: filled to 42 columns.
-                  "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
-                  "Created by the hub", "Date 802009817", "Path 1:1/1 802000000 x"}),
-              std::vector<std::string>(lines.begin(), lines.begin() + 13));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet", std::string("To ") + d.address,
+            "File foo.zip", "Size 23", d.pw, "Desc A useful tool",
+            // The long description as the file list shapes it: filled to 42 columns.
+            "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B", "Created by the hub",
+            "Date 802009817", "Path 1:1/1 802000000 x"}),
+        std::vector<std::string>(lines.begin(), lines.begin() + 13));
     EXPECT_TRUE(std::regex_match(lines[13], ownPath)) << lines[13];
     EXPECT_EQ((std::vector<std::string>{"Seenby 1:1/1", "Seenby 1:234/57", "Seenby 1:234/58",
                                         "Seenby 2:250/101.7"}),
