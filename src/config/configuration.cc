@@ -350,6 +350,7 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
     }
   }
 
+  s.gmtGiven = FindConfigKeyword(lines, "GMT ") != 0;
   int64_t gmt = 0;
   if (ParseWholeNumber(ConfigKeyword(console, lines, "GMT ", false), &gmt) &&
       gmt >= -kMaxGmtOffset && gmt <= kMaxGmtOffset) {

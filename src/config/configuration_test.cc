@@ -271,20 +271,22 @@ TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
     const char* line;
     int32_t gmt;
     Flavour mailStatus;
+    bool gmtGiven;  // else the stamps are taken in UTC from the system's time zone
   };
   const Flavour kNormal = Flavour::kNormal;
   const Case kCases[] = {
-      {"GMT abc", 0, kNormal},
-      {"GMT 5", 5, kNormal},
-      {"GMT -5", -5, kNormal},
-      {"GMT 23", 23, kNormal},
-      {"GMT -23", -23, kNormal},
-      {"GMT 99", 0, kNormal},
-      {"GMT 70000", 0, kNormal},
-      {"GMT", 0, kNormal},
-      {"MAILSTATUS hold", 0, Flavour::kHold},
-      {"MAILSTATUS Crash", 0, Flavour::kCrash},
-      {"MAILSTATUS direct", 0, kNormal},
+      {"GMT abc", 0, kNormal, true},
+      {"GMT 5", 5, kNormal, true},
+      {"GMT -5", -5, kNormal, true},
+      {"GMT 23", 23, kNormal, true},
+      {"GMT -23", -23, kNormal, true},
+      {"GMT 99", 0, kNormal, true},
+      {"GMT 70000", 0, kNormal, true},
+      {"GMT 0", 0, kNormal, true},
+      {"GMT", 0, kNormal, false},
+      {"MAILSTATUS hold", 0, Flavour::kHold, false},
+      {"MAILSTATUS Crash", 0, Flavour::kCrash, false},
+      {"MAILSTATUS direct", 0, kNormal, false},
   };
   for (const Case& c : kCases) {
     TestBed bed;
@@ -293,6 +295,7 @@ TEST(ReadGlobalSettingsTest, GmtAndMailStatusValues) {
         ReadGlobalSettings(bed.console, bed.log, {"TICDIR in", "QUORV .", c.line});
     EXPECT_EQ(bed.config.settings.gmt, c.gmt) << c.line;
     EXPECT_EQ(bed.config.settings.mailStatus, c.mailStatus) << c.line;
+    EXPECT_EQ(bed.config.settings.gmtGiven, c.gmtGiven) << c.line;
   }
 }
 

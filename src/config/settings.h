@@ -36,6 +36,7 @@ struct Settings {
   bool overwrite = false;                 // OVERWRITE
   bool tribbs5 = false;                   // TRIBBS5
   int32_t gmt = 0;                        // GMT, hours to add to local time to get GMT
+  bool gmtGiven = false;                  // a GMT line: else the TICs' stamps are UTC by TZ
   Flavour mailStatus = Flavour::kNormal;  // MAILSTATUS: never direct
   // The checks of a careful hub. A received file must have the Size and CRC of a TIC that gives a
   // CRC unless NOCRC is set; CHECKCRC asks the same of every TIC, NOCRC or not.

@@ -68,6 +68,15 @@ void WriteLevelLines(RunContext& ctx, int level) {
     case kLevelAlreadyRunning:
       both("Another Quorvex run holds the program directory!");
       break;
+    case kLevelHatchArea:
+      both("Area to hatch into not found in the configuration file!");
+      break;
+    case kLevelHatchFile:
+      both("File to hatch not found or not readable!");
+      break;
+    case kLevelHatchOption:
+      both("Invalid hatch option on the command line!");
+      break;
     default:
       break;
   }

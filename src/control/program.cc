@@ -1,5 +1,7 @@
 #include "control/program.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -9,6 +11,8 @@
 #include "distribute/flow_file.h"
 #include "distribute/waiting_outbound.h"
 #include "hatch/hatch.h"
+#include "hatch/hatch_options.h"
+#include "log/log_file.h"
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
@@ -37,6 +41,31 @@ bool IsHatchKeyword(const std::string& upper) {
 
 bool AsksForHelp(const std::string& upper) {
   return upper == "?" || upper == "/?" || upper == "HELP" || upper == "--HELP";
+}
+
+// The options of a hatch without questions: the parameters after the hatch keyword. A hatch
+// option on a command line without the keyword would toss instead of hatching: it is refused.
+// What is wrong ends the run with its level, named on the console and in the log.
+HatchOptionsRead ReadScriptedHatch(RunContext& ctx, const std::vector<std::string>& args) {
+  HatchOptionsRead read;
+  // The hatch keyword stands first or second.
+  const auto last = args.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(args.size(), 2));
+  const auto keyword = std::find_if(
+      args.begin(), last, [](const std::string& arg) { return IsHatchKeyword(UpperCase(arg)); });
+  if (keyword != last) {
+    read = ReadHatchOptions(std::vector<std::string>(keyword + 1, args.end()));
+  } else {
+    for (size_t i = 1; i < args.size() && read.problem.empty(); ++i) {
+      if (IsHatchOption(args[i])) read.problem = "A hatch option needs HATCH before it: " + args[i];
+    }
+  }
+  if (!read.problem.empty()) {
+    ctx.console.SetTextColour(kRed);
+    ctx.console.WriteLine(read.problem);
+    ctx.log.LogEntry(kMarkFailure, read.problem);
+    StopRun(kLevelHatchOption);
+  }
+  return read;
 }
 
 }  // namespace
@@ -176,6 +205,7 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
 
   // Known before the configuration is read, which refuses a hatch that could not send.
   if (!ctx.flags.hatchMode) ctx.flags.hatchMode = SecondParameterAsksForHatch(args);
+  const HatchOptionsRead scripted = ReadScriptedHatch(ctx, args);
   console.SetColours(kRed, kBlack);
   config = LoadConfiguration(console, ctx.log, configFileName, ctx.flags.hatchMode);
   console.WriteLine("Success!");
@@ -187,7 +217,8 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
   ctx.outbound.DeliverPendingFlowLines(console);
 
   if (ctx.flags.hatchMode) {
-    RunHatch(console, ctx.keys, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
+    RunHatch(console, ctx.keys, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow,
+             scripted.given ? &scripted.options : nullptr);
     // Hatch mode works in the WORK sub-directory; the run ends in the program directory.
     // Where the run ends is a courtesy: what follows names its files by the configured paths.
     (void)fs::ChangeDirectory(ctx.config.settings.quorvDir);

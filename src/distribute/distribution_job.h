@@ -17,7 +17,7 @@ struct DistributionJob {
   std::string areaTag;        // for the Area line
   std::string fileName;       // forwarding: as the inbound TIC gives it; hatching: the typed path
   std::string fileDirectory;  // forwarding: where the file now lies, ending with its separator
-  std::string replaces;       // forwarding: the inbound TIC's checked Replaces value, or empty
+  std::string replaces;       // the checked Replaces value (inbound TIC or hatch), or empty
   std::string crcText;        // CRC-32 of the file, eight upper-case hexadecimal digits
   Description description;    // for the Desc line and one LDesc line per long line
   std::string originAddress;  // the own address without its domain
@@ -32,8 +32,9 @@ struct DistributionJob {
     std::string path;  // the program path asked about; empty for none
     std::string host;  // its host path
     uint32_t date = 0;
+    int64_t size = 0;
   };
-  Known fileDate;    // the distributed file's date
+  Known fileDate;    // the distributed file's date and size
   Known fileAttach;  // the host path of the distributed file's attach
   Known ticAttach;   // the host path of the outbound TIC, as it was named
 

@@ -12,6 +12,7 @@
 #include "fido/tic_search.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
+#include "platform/dos_error.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -111,13 +112,20 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
   }
 }
 
-// The DOS date and time of the distributed file, as UnixTime.
-uint32_t FileDate(DistributionJob& job, const std::string& path) {
-  if (!job.fileDate.path.empty() && job.fileDate.path == path) return job.fileDate.date;
+// The distributed file's Date value and its true size, read once for every downlink. The date is
+// the file's time in UTC by the system's time zone, or without it (a GMT line set an offset) the
+// DOS date and time as UnixTime.
+const DistributionJob::Known& FileFacts(DistributionJob& job, const std::string& path, bool inUtc) {
+  if (!job.fileDate.path.empty() && job.fileDate.path == path) return job.fileDate;
   LocalTime stamp;
   if (int error = fs::GetStamp(path, &stamp)) FailRun(error);
-  job.fileDate = {path, {}, UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute)};
-  return job.fileDate.date;
+  int64_t size = 0;
+  if (!fs::GetAttributes(path, nullptr, &size)) FailRun(kDosFileNotFound);
+  const uint32_t date =
+      inUtc ? static_cast<uint32_t>(SecondsSinceEpochOf(stamp))
+            : UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+  job.fileDate = {path, {}, date, size};
+  return job.fileDate;
 }
 
 // True when the outbound TIC at `ticPath` is the one of `job` to its destination: it stands,
@@ -311,6 +319,11 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
   lines.push_back("To " + job.destination);
   if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
   lines.push_back("File " + job.fileName);
+  const std::string filePath = job.fileDirectory + job.fileName;
+  const bool inUtc = !config_.settings.gmtGiven;
+  const DistributionJob::Known& facts = FileFacts(job, filePath, inUtc);
+  // The size of the file as it lies here, which a peer's check (and our own CHECKCRC) compares.
+  lines.push_back("Size " + std::to_string(facts.size));
   lines.push_back("Pw " + password);
   if (std::string author = first("Author "); !author.empty()) lines.push_back("Author " + author);
   for (std::string_view keyword : {"Encrypted ", "Garbled "}) {
@@ -331,10 +344,9 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
   std::string created = first("Created ");
   lines.push_back("Created " +
                   (created.empty() ? "by Quorvex" + std::string(kCreatorNotice) : created));
-  const std::string filePath = job.fileDirectory + job.fileName;
-  lines.push_back("Date " + std::to_string(FileDate(job, filePath)));
+  lines.push_back("Date " + std::to_string(facts.date));
   CopyInboundLines(tic, "Path ", "Path", lines);
-  lines.push_back("Path " + job.originAddress + " " + GmtStamp(clock_.Now(), config_.settings.gmt));
+  lines.push_back("Path " + job.originAddress + " " + OwnPathStamp());
   CopyInboundLines(tic, "Seenby ", "Seenby", lines);
   AddSendToSeenbys(job, lines);
   if (config_.settings.skipSeen) {
@@ -389,7 +401,6 @@ void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
 bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
                         const std::array<std::string, kHatchComments>& comments) {
   BreakDeferral together;
-  const LocalTime now = clock_.Now();
 
   // A node definition's password stands even when empty: a hatched file's downlink gets no
   // area password that its node definition did not give it.
@@ -403,10 +414,13 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
   lines.push_back("Origin " + job.originAddress);
   lines.push_back("From " + config_.settings.address);
   lines.push_back("To " + job.destination);
+  if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
   // The name as the file is spelled on disk, which is the name the mailer sends it under: a
   // downlink on a host that tells case apart must find the file its TIC names.
   const HostPath onDisk = ToHostPath(job.fileName);
   lines.push_back("File " + FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName));
+  const bool inUtc = !config_.settings.gmtGiven;
+  lines.push_back("Size " + std::to_string(FileFacts(job, job.fileName, inUtc).size));
   lines.push_back("Pw " + password);
   lines.push_back("Desc " + job.description.desc);
   AddLongDescription(job, lines);
@@ -418,13 +432,29 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
     lines.push_back("Log " + comment);
   }
   lines.push_back("Created by " + std::string(kProductName) + std::string(kCreatorNotice));
-  lines.push_back("Date " +
-                  std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
-  lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, config_.settings.gmt));
+  // One reading of the clock for the Date and the Path stamp.
+  if (inUtc) {
+    const int64_t now = clock_.SecondsSinceEpoch();
+    lines.push_back("Date " + std::to_string(now));
+    lines.push_back("Path " + job.originAddress + " " + UtcStamp(now));
+  } else {
+    const LocalTime now = clock_.Now();
+    lines.push_back("Date " +
+                    std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
+    lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, config_.settings.gmt));
+  }
   AddSendToSeenbys(job, lines);
+  // This system has seen the file it releases: a peer that skips the systems in the Seenby lines
+  // does not send it back here.
+  AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
 
   WriteOutboundTic(job, lines);
   return SendAttaches(job, job.fileName);
+}
+
+std::string Outbound::OwnPathStamp() {
+  if (config_.settings.gmtGiven) return GmtStamp(clock_.Now(), config_.settings.gmt);
+  return UtcStamp(clock_.SecondsSinceEpoch());
 }
 
 bool Outbound::LoadDownlinks() {

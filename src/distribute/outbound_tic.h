@@ -9,8 +9,9 @@
 // caller sets for each downlink in turn, and keep one destination's TIC, messages and counter
 // together: an operator break waits until all of it is written. A TIC is built without a name and
 // named only when whole, so no mailer or tosser ever meets half of one. Its keyword lines (Area,
-// Origin, From, To, Replaces, File, Pw) come before any text from elsewhere (Author, Log, the
-// descriptions), and no line holds a NUL, ^A or Ctrl-Z.
+// Origin, From, To, Replaces, File, Size, Pw) come before any text from elsewhere (Author, Log,
+// the descriptions), and no line holds a NUL, ^A or Ctrl-Z. Size is the file's true size; the
+// Date line and the own Path stamp are in UTC unless a GMT line gives the offset.
 #pragma once
 
 #include <array>
@@ -109,7 +110,8 @@ class Outbound {
                         const SendNotes& notes = {});
 
   // Sends the hatched file of `job` to job.destination, with its author (may be empty) and up
-  // to five comments (the first empty one ends them). False when a message file was not made.
+  // to five comments (the first empty one ends them), a Replaces line when job.replaces is set,
+  // and a Seenby line of this system. False when a message file was not made.
   bool HatchTic(DistributionJob& job, const std::string& author,
                 const std::array<std::string, kHatchComments>& comments);
 
@@ -138,6 +140,9 @@ class Outbound {
                   bool killFileSent);
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
+  // The time stamp of the own Path line: in UTC by the system's time zone, or with a GMT line the
+  // local time shifted by its hours.
+  std::string OwnPathStamp();
   void WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
                         const std::function<void(const std::string&, int32_t)>& chosen = nullptr);
   bool HasAttachMessage(const std::string& subject, const std::string& destination,

@@ -31,6 +31,7 @@ class OutboundTicTest : public testing::Test {
     s.mailDir = bed_.MakeDir("mail") + "/";
     s.address = "1:234/56@fidonet";
     s.gmt = 5;
+    s.gmtGiven = true;
     bed_.MakeDir("prog/WORK");
     bed_.MakeDir("files");
     test::WriteFile(bed_.dir / "files/Foo.Zip", "the file");
@@ -127,6 +128,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "To 2:250/101.7",
                 "Replaces OLD.ZIP",
                 "File FOO.ZIP",
+                "Size 8",
                 "Pw AREAPW",
                 "Author J. Random",
                 "Garbled no",
@@ -143,7 +145,7 @@ TEST_F(OutboundTicTest, ForwardedTicLineByLine) {
                 "Date 802009800",
                 "Path 1:1/9 813700000 Sat Oct 14 20:0:0 1995 GMT",
                 "Path 1:1/1 813710000 Sat Oct 14 22:0:0 1995 GMT",
-                "Path 1:234/56 813726240 Sun Oct 15 3:4:9 1995 GMT",
+                "Path 1:234/56 813726240 Sun Oct 15 03:04:09 1995 GMT",
                 "Seenby 1:1/9",
                 "Seenby 1:1/1",
                 "Seenby 1:234/57",
@@ -197,13 +199,13 @@ TEST_F(OutboundTicTest, ForwardedTicDefaultsAndPasswords) {
     job_.areaPassword = c.areaPassword;
     outbound_.ForwardTic(job_, inbound_);
     std::vector<std::string> lines = TicLinesOf(job_.ticPath);
-    ASSERT_GE(lines.size(), 14u) << c.destination;
+    ASSERT_GE(lines.size(), 15u) << c.destination;
     EXPECT_EQ("Origin 1:234/56", lines[1]) << c.destination;
     EXPECT_EQ("File FOO.ZIP", lines[4]) << c.destination;  // no Replaces line
-    EXPECT_EQ(c.pwLine, lines[5]) << c.destination;
-    EXPECT_EQ("Created by Quorvex, the file echo processor of the Quorvex developers", lines[10])
+    EXPECT_EQ(c.pwLine, lines[6]) << c.destination;
+    EXPECT_EQ("Created by Quorvex, the file echo processor of the Quorvex developers", lines[11])
         << c.destination;
-    EXPECT_EQ("Path 1:234/56 802361100 Mon Jun 5 14:5:3 1995 GMT", lines[12]) << c.destination;
+    EXPECT_EQ("Path 1:234/56 802361100 Mon Jun 5 14:05:03 1995 GMT", lines[13]) << c.destination;
   }
 }
 
@@ -302,6 +304,7 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "From 1:234/56@fidonet",
                 "To 1:234/57",
                 "File Foo.Zip",  // as it is spelled on disk, not as it was typed
+                "Size 8",
                 "Pw AREAPW",
                 "Desc A useful tool",
                 "LDesc A useful tool",
@@ -314,10 +317,11 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
                 "Created by Quorvex For TriBBS v1.11, the file echo processor of the Quorvex "
                 "developers",
                 "Date 802343100",
-                "Path 1:234/56 802343100 Mon Jun 5 9:5:3 1995 GMT",
+                "Path 1:234/56 802343100 Mon Jun 5 09:05:03 1995 GMT",
                 "Seenby 1:234/57",
                 "Seenby 2:250/101.7",
                 "Seenby 1:234/57",
+                "Seenby 1:234/56",  // this system, which has seen the file it releases
             }),
             TicLinesOf(job_.ticPath));
   EXPECT_EQ(bed_.dir.str() + "/files/Foo.Zip",
@@ -329,8 +333,78 @@ TEST_F(OutboundTicTest, HatchedTicLineByLine) {
   job_.description.desc = "A PW manager for DOS";
   EXPECT_TRUE(outbound_.HatchTic(job_, "", {}));
   std::vector<std::string> lines = TicLinesOf(job_.ticPath);
-  EXPECT_EQ("Pw ", lines[5]);
-  EXPECT_EQ("Source 1:234/56@fidonet", lines[10]);  // no Author line
+  EXPECT_EQ("Pw ", lines[6]);
+  EXPECT_EQ("Source 1:234/56@fidonet", lines[11]);  // no Author line
+}
+
+// The system's time zone for one test: TZ, read again by the C library, and put back after.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Without a GMT line the own Path stamp and the Date line are UTC by the system's time zone, its
+// daylight saving included: Central European time is one hour ahead in winter and two in summer.
+// Forwarded and hatched TICs both carry the file's true size and the size goes right after File.
+TEST_F(OutboundTicTest, WithoutAGmtLineStampsAreUtcByTheTimeZone) {
+  const int64_t fileTime =
+      std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::file_clock::to_sys(stdfs::last_write_time(bed_.dir / "files/Foo.Zip"))
+              .time_since_epoch())
+          .count();
+  ScopedTimeZone central("CET-1CEST,M3.5.0,M10.5.0/3");
+  config_.settings.gmtGiven = false;
+  config_.settings.gmt = 5;  // not in the configuration: not used
+  InboundTic({"Area UTILS", "File FOO.ZIP"});
+  auto line = [](const std::vector<std::string>& lines, const std::string& keyword) {
+    for (const std::string& l : lines) {
+      if (l.rfind(keyword, 0) == 0) return l;
+    }
+    return std::string();
+  };
+  struct Case {
+    LocalTime local;
+    const char* path;
+  };
+  const Case kCases[] = {
+      {{2026, 12, 26, 6, 6, 5, 21}, "Path 1:234/56 1798261521 Sat Dec 26 05:05:21 2026 GMT"},
+      {{2026, 7, 4, 6, 1, 2, 3}, "Path 1:234/56 1783119723 Fri Jul 3 23:02:03 2026 GMT"},
+  };
+  for (const Case& c : kCases) {
+    bed_.clock.Set(c.local);
+    job_.destination = "1:234/57";
+    outbound_.ForwardTic(job_, inbound_);
+    const std::vector<std::string> forwarded = TicLinesOf(job_.ticPath);
+    EXPECT_EQ(c.path, line(forwarded, "Path ")) << c.path;
+    EXPECT_EQ("Date " + std::to_string(fileTime), line(forwarded, "Date ")) << c.path;
+    EXPECT_EQ("Size 8", forwarded[5]) << c.path;
+
+    job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
+    ASSERT_TRUE(outbound_.HatchTic(job_, "", {}));
+    const std::vector<std::string> hatched = TicLinesOf(job_.ticPath);
+    EXPECT_EQ(c.path, line(hatched, "Path ")) << c.path;
+    const std::string seconds = std::string(c.path).substr(14, 10);
+    EXPECT_EQ("Date " + seconds, line(hatched, "Date ")) << c.path;
+    EXPECT_EQ("Size 8", hatched[5]) << c.path;
+    job_.fileName = "FOO.ZIP";
+  }
 }
 
 // A description may hold any byte; the TIC gets none that cuts a line short for a reader of C
@@ -408,6 +482,7 @@ TEST_F(OutboundTicTest, MessagesThatCannotBeMadeAreLoggedAndTheTicStays) {
   EXPECT_TRUE(Directory("mail").empty());
   const std::vector<std::string> entry(2, "! 09:05:03  Unable to create .MSG file for 1:234!!");
   EXPECT_EQ(entry, bed_.LogLines());
+  job_.fileName = job_.fileDirectory + job_.fileName;
   EXPECT_FALSE(outbound_.HatchTic(job_, "", {}));
 
   // A path cut short in the subject would attach a file that does not exist.

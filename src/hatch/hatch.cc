@@ -9,10 +9,13 @@
 #include "describe/extraction.h"
 #include "distribute/outbound_tic.h"
 #include "fido/address.h"
+#include "hatch/hatch_options.h"
 #include "hatch/line_editor.h"
 #include "log/log_file.h"
+#include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
+#include "platform/stop.h"
 #include "support/archiver_window.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
@@ -21,6 +24,8 @@
 
 namespace quorv {
 namespace {
+
+static_assert(kHatchCommentLines == kHatchComments, "the options give the TIC's comment lines");
 
 // What the hatch works with, each part owned by the caller.
 struct Hatch {
@@ -41,15 +46,47 @@ struct HatchAnswers {
   const AreaRecord* area = nullptr;
   std::string desc;
   std::string author;
-  std::array<std::string, 5> comments;
+  std::array<std::string, kHatchComments> comments;
+  std::string replaces;
 };
 
 std::string ShownTag(const AreaRecord& area) {
   return area.tagIsPrefix ? area.tag + "*" : area.tag;
 }
 
-// `startDirectory` is the directory the program was started in (a host path ending with "/"), from
-// which a relative answer is taken, as a shell would take it; empty when it could not be told.
+// A relative answer is taken from `startDirectory`, the directory the program was started in (a
+// host path ending with "/"), as a shell would take it; empty when it could not be told.
+std::string FromStartDirectory(const std::string& path, const std::string& startDirectory) {
+  return IsRelativePath(path) && !startDirectory.empty() ? startDirectory + path : path;
+}
+
+enum class FileCheck { kFound, kNotFound, kUnreadable };
+
+// Whether `path` names a file to hatch.
+FileCheck CheckFile(Hatch& hatch, const std::string& path) {
+  // A directory is no file to send: it is refused like a name that exists nowhere.
+  bool isDirectory = false;
+  if (!fs::GetAttributes(path, &isDirectory) || isDirectory) return FileCheck::kNotFound;
+  // Nor is a file that cannot be read (a pipe, a file of no access): its TICs would carry the CRC
+  // of nothing.
+  fs::File file;
+  if (OpenForCrc(path, hatch.clock, &file) != 0) return FileCheck::kUnreadable;
+  return FileCheck::kFound;
+}
+
+// What the dialogue says of a file that cannot be hatched; nullptr for one that can.
+const char* FileProblem(FileCheck check) {
+  switch (check) {
+    case FileCheck::kNotFound:
+      return "File not found!!";
+    case FileCheck::kUnreadable:
+      return "File cannot be read!!";
+    case FileCheck::kFound:
+      break;
+  }
+  return nullptr;
+}
+
 bool AskFile(Hatch& hatch, const std::string& startDirectory, HatchAnswers& answers) {
   Console& console = hatch.console;
   std::string path;
@@ -61,23 +98,15 @@ bool AskFile(Hatch& hatch, const std::string& startDirectory, HatchAnswers& answ
     console.WriteLine("Please specify the full path and extension of the file to be hatched.");
     console.WriteLine("Enter Q to quit: ");
     console.SetTextColour(kWhite);
-    path = ReadFileNameLine(hatch.console, hatch.keys, 79);
+    path = ReadFileNameLine(hatch.console, hatch.keys, kHatchPathLength);
     console.WriteLine();
     if (path == "Q") {
       console.WriteLine();
       return false;
     }
-    if (IsRelativePath(path) && !startDirectory.empty()) path = startDirectory + path;
-    // A directory is no file to send: it is asked for again like a name that exists nowhere.
-    bool isDirectory = false;
-    problem = path.empty() ? nullptr : "File not found!!";
-    if (fs::GetAttributes(path, &isDirectory) && !isDirectory) {
-      // Nor is a file that cannot be read (a pipe, a file of no access): its TICs would carry
-      // the CRC of nothing.
-      fs::File file;
-      if (OpenForCrc(path, hatch.clock, &file) == 0) break;
-      problem = "File cannot be read!!";
-    }
+    path = FromStartDirectory(path, startDirectory);
+    problem = path.empty() ? nullptr : FileProblem(CheckFile(hatch, path));
+    if (!path.empty() && problem == nullptr) break;
   }
   answers.path = path;
   return true;
@@ -99,7 +128,7 @@ bool AskArea(Hatch& hatch, HatchAnswers& answers) {
     console.SetTextColour(kRed);
     console.WriteLine("Enter the area to hatch it into (Q to quit): ");
     console.SetTextColour(kWhite);
-    std::string tag = ReadTextLine(hatch.console, hatch.keys, true, 79);
+    std::string tag = ReadTextLine(hatch.console, hatch.keys, true, kHatchTagLength);
     console.WriteLine();
     // Q quits even when an area is tagged Q.
     if (tag == "Q") {
@@ -145,7 +174,7 @@ bool AskDescription(Hatch& hatch, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Desc: ");
     console.SetTextColour(kWhite);
-    desc = ReadTextLine(hatch.console, hatch.keys, false, 72);
+    desc = ReadTextLine(hatch.console, hatch.keys, false, kHatchDescLength);
   } while (desc.empty());
   // Only a capital Q quits: a lower-case q is a description.
   if (desc == "Q") {
@@ -167,7 +196,7 @@ void AskAuthorAndComments(Hatch& hatch, HatchAnswers& answers) {
   console.SetTextColour(kLightGrey);
   console.Write("Author: ");
   console.SetTextColour(kWhite);
-  answers.author = ReadTextLine(hatch.console, hatch.keys, false, 70);
+  answers.author = ReadTextLine(hatch.console, hatch.keys, false, kHatchAuthorLength);
 
   console.SetTextColour(kRed);
   console.WriteLine();
@@ -180,9 +209,48 @@ void AskAuthorAndComments(Hatch& hatch, HatchAnswers& answers) {
     console.SetTextColour(kLightGrey);
     console.Write("Line #" + std::to_string(n + 1) + ": ");
     console.SetTextColour(kWhite);
-    answers.comments[n] = ReadTextLine(hatch.console, hatch.keys, false, 89);
+    answers.comments[n] = ReadTextLine(hatch.console, hatch.keys, false, kHatchCommentLength);
     if (answers.comments[n].empty()) break;
   }
+}
+
+// Ends a hatch without questions whose answer the dialogue would have refused: its text and a
+// line naming what was given on the console, one entry in the log, and the level.
+[[noreturn]] void RefuseScripted(Hatch& hatch, int level, const char* problem,
+                                 const std::string& what, const std::string& logText) {
+  Console& console = hatch.console;
+  console.SetTextColour(kRed);
+  console.WriteLine(problem);
+  console.WriteLine(what);
+  hatch.log.LogEntry(kMarkFailure, logText);
+  StopRun(level);
+}
+
+// The answers of a hatch without questions, checked as the dialogue checks typed ones.
+void TakeScriptedAnswers(Hatch& hatch, const HatchOptions& options,
+                         const std::string& startDirectory, HatchAnswers& answers) {
+  answers.path = FromStartDirectory(options.file, startDirectory);
+  if (const FileCheck check = CheckFile(hatch, answers.path); check != FileCheck::kFound) {
+    RefuseScripted(hatch, kLevelHatchFile, FileProblem(check), "File: " + answers.path,
+                   (check == FileCheck::kNotFound ? "File to hatch not found: "
+                                                  : "File to hatch cannot be read: ") +
+                       answers.path);
+  }
+  answers.area = FindAreaByTag(hatch.config.areas, options.area);
+  if (answers.area == nullptr) {
+    RefuseScripted(
+        hatch, kLevelHatchArea, "Area not found in the configuration file!!",
+        "Area: " + options.area,
+        "Area to hatch " + answers.path + " into not found in the configuration: " + options.area);
+  }
+  answers.tag = options.area;
+  answers.shown = ShownTag(*answers.area);
+  answers.desc = options.desc;
+  answers.author = options.author;
+  for (size_t n = 0; n < options.comments.size() && n < answers.comments.size(); ++n) {
+    answers.comments[n] = options.comments[n];
+  }
+  answers.replaces = options.replaces;
 }
 
 // The archive's own FILE_ID.DIZ or DESC.SDI, taken inside the archiver window. The lines are sent
@@ -223,6 +291,7 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
   job.crcText = HexLong(SentFileCrc32(answers.path, hatch.clock));
   job.fileName = answers.path;
   job.areaPassword = area.password;
+  job.replaces = answers.replaces;
   job.description = described;
   job.description.desc = answers.desc;
   job.sendTo = area.sendTo;
@@ -271,7 +340,8 @@ const AreaRecord* FindAreaByTag(const AreaList& areas, const std::string& tag) {
 }
 
 void RunHatch(Console& theConsole, KeySource& keys, LogFile& log, Clock& clock,
-              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow) {
+              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow,
+              const HatchOptions* scripted) {
   Hatch hatch{theConsole, keys, log, clock, config, outbound, archiverWindow};
   Console& console = hatch.console;
   console.WriteLine("\xFE Running in 'hatch' mode.");
@@ -282,10 +352,15 @@ void RunHatch(Console& theConsole, KeySource& keys, LogFile& log, Clock& clock,
   hatch.outbound.LoadDownlinks();
 
   HatchAnswers answers;
-  if (!AskFile(hatch, start.error == 0 ? start.path : std::string(), answers)) return;
-  if (!AskArea(hatch, answers)) return;
-  if (!AskDescription(hatch, answers)) return;
-  AskAuthorAndComments(hatch, answers);
+  const std::string startDirectory = start.error == 0 ? start.path : std::string();
+  if (scripted != nullptr) {
+    TakeScriptedAnswers(hatch, *scripted, startDirectory, answers);
+  } else {
+    if (!AskFile(hatch, startDirectory, answers)) return;
+    if (!AskArea(hatch, answers)) return;
+    if (!AskDescription(hatch, answers)) return;
+    AskAuthorAndComments(hatch, answers);
+  }
 
   const Description described = ExtractHatchedDescription(hatch, answers);
   SendHatchedFile(hatch, answers, described);

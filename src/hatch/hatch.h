@@ -6,6 +6,7 @@
 
 #include "config/configuration.h"
 #include "distribute/outbound_tic.h"
+#include "hatch/hatch_options.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -15,9 +16,12 @@
 namespace quorv {
 
 // The dialogue on `console` with the operator's `keys`, then the sends; archivers run inside
-// `archiverWindow`.
+// `archiverWindow`. With `scripted` the answers are those options and no question is asked: a file
+// that cannot be found or read stops the run with level 14, an area that is not in the
+// configuration with level 13, each named on the console and in the log.
 void RunHatch(Console& console, KeySource& keys, LogFile& log, Clock& clock,
-              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow);
+              const Configuration& config, Outbound& outbound, ArchiverWindow& archiverWindow,
+              const HatchOptions* scripted = nullptr);
 
 // The area whose tag equals `tag` exactly, else the toss loop's lookup (which lets a typed tag
 // match a prefix area); nullptr when nothing matches.

@@ -7,6 +7,22 @@ namespace {
 
 constexpr int kBackspace = 0x08;
 constexpr int kCarriageReturn = 0x0D;
+constexpr int kLowestFileNameKey = 0x21;
+constexpr int kLowestTextKey = 0x20;
+
+bool Accepts(int key, char ch, int lowestAccepted, bool acceptAsterisk) {
+  return key >= lowestAccepted && (acceptAsterisk || ch != '*');
+}
+
+bool Fits(std::string_view text, size_t maxLength, int lowestAccepted, bool acceptAsterisk) {
+  constexpr char kDelete = '\x7F';  // no character: the keys take it for a backspace
+  if (text.size() > maxLength) return false;
+  for (char ch : text) {
+    if (ch == kDelete) return false;
+    if (!Accepts(static_cast<unsigned char>(ch), ch, lowestAccepted, acceptAsterisk)) return false;
+  }
+  return true;
+}
 
 std::string ReadLine(Console& console, KeySource& keys, bool upperCase, size_t maxLength,
                      int lowestAccepted, bool acceptAsterisk) {
@@ -15,7 +31,7 @@ std::string ReadLine(Console& console, KeySource& keys, bool upperCase, size_t m
     int key = keys.ReadKey();
     if (key == kCarriageReturn) return text;
     char ch = upperCase ? UpperCaseChar(static_cast<char>(key)) : static_cast<char>(key);
-    if (text.size() < maxLength && key >= lowestAccepted && (acceptAsterisk || ch != '*')) {
+    if (text.size() < maxLength && Accepts(key, ch, lowestAccepted, acceptAsterisk)) {
       text += ch;
       console.Write(std::string(1, ch));
     }
@@ -29,11 +45,19 @@ std::string ReadLine(Console& console, KeySource& keys, bool upperCase, size_t m
 }  // namespace
 
 std::string ReadFileNameLine(Console& console, KeySource& keys, size_t maxLength) {
-  return ReadLine(console, keys, true, maxLength, 0x21, false);
+  return ReadLine(console, keys, true, maxLength, kLowestFileNameKey, false);
 }
 
 std::string ReadTextLine(Console& console, KeySource& keys, bool upperCase, size_t maxLength) {
-  return ReadLine(console, keys, upperCase, maxLength, 0x20, true);
+  return ReadLine(console, keys, upperCase, maxLength, kLowestTextKey, true);
+}
+
+bool FitsFileNameLine(std::string_view text, size_t maxLength) {
+  return Fits(text, maxLength, kLowestFileNameKey, false);
+}
+
+bool FitsTextLine(std::string_view text, size_t maxLength) {
+  return Fits(text, maxLength, kLowestTextKey, true);
 }
 
 }  // namespace quorv

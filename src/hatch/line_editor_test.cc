@@ -40,6 +40,23 @@ TEST(LineEditorTest, KeysAreFilteredEditedAndShown) {
   }
 }
 
+// An answer given another way (a hatch option) fits exactly when typing it gives it back whole:
+// the check refuses what the editor would have dropped or cut, and nothing more.
+TEST(LineEditorTest, AnAnswerFitsWhenTheEditorWouldTakeItWhole) {
+  const std::string texts[] = {"TOOL",   "A B",   "T*Z",    "T\tB", "\x7F",
+                               "M\x81L", "XXXXX", "XXXXXX", ""};
+  for (const std::string& text : texts) {
+    for (const bool fileName : {true, false}) {
+      test::TestBed bed;
+      ScriptedKeys keys(text + "\r");
+      const std::string typed = fileName ? ReadFileNameLine(bed.console, keys, 5)
+                                         : ReadTextLine(bed.console, keys, false, 5);
+      EXPECT_EQ(typed == text, fileName ? FitsFileNameLine(text, 5) : FitsTextLine(text, 5))
+          << text << (fileName ? " as a file name" : " as text");
+    }
+  }
+}
+
 TEST(LineEditorTest, TheEndOfTheKeysStopsTheRunLikeABreak) {
   test::TestBed bed;
   ScriptedKeys keys("abc");

@@ -21,6 +21,22 @@ LocalTime LocalTimeOf(int64_t secondsSinceEpoch) {
   return result;
 }
 
+int64_t SecondsSinceEpochOf(const LocalTime& local) {
+  struct tm parts = {};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_sec = local.second;
+  parts.tm_isdst = -1;  // the zone's own rules tell whether daylight saving is in force
+  return static_cast<int64_t>(mktime(&parts));
+}
+
+int64_t Clock::SecondsSinceEpoch() { return SecondsSinceEpochOf(Now()); }
+
+int64_t SystemClock::SecondsSinceEpoch() { return static_cast<int64_t>(time(nullptr)); }
+
 LocalTime SystemClock::Now() { return LocalTimeOf(static_cast<int64_t>(time(nullptr))); }
 
 void SystemClock::Delay(int milliseconds) {

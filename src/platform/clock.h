@@ -21,6 +21,10 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // The same moment as seconds since 1970 UTC, by the system's time zone with its daylight saving.
+  // A clock that knows only its local time converts it; the system clock reads the moment itself,
+  // which tells apart the repeated hour at the end of daylight saving.
+  virtual int64_t SecondsSinceEpoch();
   // The millisecond delay.
   virtual void Delay(int milliseconds) = 0;
 };
@@ -29,10 +33,15 @@ class Clock {
 class SystemClock : public Clock {
  public:
   LocalTime Now() override;
+  int64_t SecondsSinceEpoch() override;
   void Delay(int milliseconds) override;
 };
 
 // Converts a host time stamp (seconds since 1970) to local time.
 LocalTime LocalTimeOf(int64_t secondsSinceEpoch);
+
+// The seconds since 1970 UTC of a local date and time, by the system's time zone (TZ) with its
+// daylight saving (mktime). A time of the repeated hour is taken as the system's library takes it.
+int64_t SecondsSinceEpochOf(const LocalTime& local);
 
 }  // namespace quorv

@@ -16,5 +16,9 @@ inline constexpr int kLevelMakeTics = 9;         // TICS cannot be created
 inline constexpr int kLevelBadArchiver = 10;     // an archiver command is unusable
 inline constexpr int kLevelNoAreaPassword = 11;  // an area has no PASSWORD
 inline constexpr int kLevelAlreadyRunning = 12;  // another run holds the program directory
+// A hatch without questions (HATCH --file=... --area=... --desc=...) that cannot be made.
+inline constexpr int kLevelHatchArea = 13;    // the area to hatch into is not in the configuration
+inline constexpr int kLevelHatchFile = 14;    // the file to hatch cannot be found or read
+inline constexpr int kLevelHatchOption = 15;  // a hatch option is missing, unknown or unfit
 
 }  // namespace quorv

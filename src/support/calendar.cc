@@ -32,6 +32,14 @@ void CivilFromDays(int64_t days, int* year, int* month, int* day) {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// The text after a stamp's number: "Sun Oct 15 03:04:09 1995 GMT", the day as it is and the time
+// with two digits each, as readers of the common stamp format take it apart.
+std::string StampText(int weekday, int year, int month, int day, int hour, int minute, int second) {
+  return WeekdayAbbrev(weekday) + " " + MonthAbbrev(month) + " " + std::to_string(day) + " " +
+         TwoDigits(static_cast<uint16_t>(hour)) + ":" + TwoDigits(static_cast<uint16_t>(minute)) +
+         ":" + TwoDigits(static_cast<uint16_t>(second)) + " " + std::to_string(year) + " GMT";
+}
+
 }  // namespace
 
 std::string WeekdayName(int n) {
@@ -73,10 +81,22 @@ std::string GmtStamp(const LocalTime& now, int32_t gmtOffset) {
   const int weekday = static_cast<int>(((now.weekday + shift) % 7 + 7) % 7);
   const int hour = static_cast<int>(minuteOfDay / 60);
   const int minute = static_cast<int>(minuteOfDay % 60);
-  return std::to_string(UnixTime(year, month, day, hour, minute)) + " " + WeekdayAbbrev(weekday) +
-         " " + MonthAbbrev(month) + " " + std::to_string(day) + " " + std::to_string(hour) + ":" +
-         std::to_string(minute) + ":" + std::to_string(now.second) + " " + std::to_string(year) +
-         " GMT";
+  return std::to_string(UnixTime(year, month, day, hour, minute)) + " " +
+         StampText(weekday, year, month, day, hour, minute, now.second);
+}
+
+std::string UtcStamp(int64_t secondsSinceEpoch) {
+  const int64_t days = FloorDiv(secondsSinceEpoch, 86400);
+  const int64_t secondOfDay = secondsSinceEpoch - days * 86400;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  // 1 January 1970 was a Thursday.
+  const int weekday = static_cast<int>(((days + 4) % 7 + 7) % 7);
+  return std::to_string(secondsSinceEpoch) + " " +
+         StampText(weekday, year, month, day, static_cast<int>(secondOfDay / 3600),
+                   static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
 }
 
 }  // namespace quorv

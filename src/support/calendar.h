@@ -20,7 +20,11 @@ uint32_t UnixTime(int year, int month, int day, int hour, int minute);
 
 // The time stamp of the own Path line: the local time `now` shifted by `gmtOffset` hours (either
 // way, over true month lengths and leap years), as its UnixTime in decimal and then, for example,
-// "Sun Oct 15 3:4:9 1995 GMT".
+// "Sun Oct 15 03:04:09 1995 GMT".
 std::string GmtStamp(const LocalTime& now, int32_t gmtOffset);
+
+// The same stamp of a moment given in seconds since 1970 UTC: those seconds in decimal, then the
+// UTC date and time, for example "1798261521 Sat Dec 26 05:05:21 2026 GMT".
+std::string UtcStamp(int64_t secondsSinceEpoch);
 
 }  // namespace quorv

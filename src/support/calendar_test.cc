@@ -47,19 +47,35 @@ TEST(GmtStampTest, ShiftsOverTrueDatesBothWays) {
     const char* stamp;
   };
   const Case kCases[] = {
-      {{1995, 10, 14, 6, 22, 4, 9}, 5, "813726240 Sun Oct 15 3:4:9 1995 GMT"},
-      {{1995, 10, 31, 2, 22, 30, 41}, 5, "815196600 Wed Nov 1 3:30:41 1995 GMT"},
-      {{1995, 4, 30, 0, 20, 0, 0}, 5, "799290000 Mon May 1 1:0:0 1995 GMT"},
-      {{1995, 2, 28, 2, 23, 0, 0}, 1, "794016000 Wed Mar 1 0:0:0 1995 GMT"},
-      {{1996, 2, 28, 3, 23, 0, 0}, 1, "825552000 Thu Feb 29 0:0:0 1996 GMT"},
-      {{1995, 12, 31, 0, 23, 59, 1}, 1, "820457940 Mon Jan 1 0:59:1 1996 GMT"},
-      {{1996, 3, 1, 5, 1, 0, 0}, -2, "825634800 Thu Feb 29 23:0:0 1996 GMT"},
-      {{1996, 1, 1, 1, 0, 30, 0}, -1, "820452600 Sun Dec 31 23:30:0 1995 GMT"},
-      {{1995, 6, 5, 1, 9, 5, 3}, 0, "802343100 Mon Jun 5 9:5:3 1995 GMT"},
+      {{1995, 10, 14, 6, 22, 4, 9}, 5, "813726240 Sun Oct 15 03:04:09 1995 GMT"},
+      {{1995, 10, 31, 2, 22, 30, 41}, 5, "815196600 Wed Nov 1 03:30:41 1995 GMT"},
+      {{1995, 4, 30, 0, 20, 0, 0}, 5, "799290000 Mon May 1 01:00:00 1995 GMT"},
+      {{1995, 2, 28, 2, 23, 0, 0}, 1, "794016000 Wed Mar 1 00:00:00 1995 GMT"},
+      {{1996, 2, 28, 3, 23, 0, 0}, 1, "825552000 Thu Feb 29 00:00:00 1996 GMT"},
+      {{1995, 12, 31, 0, 23, 59, 1}, 1, "820457940 Mon Jan 1 00:59:01 1996 GMT"},
+      {{1996, 3, 1, 5, 1, 0, 0}, -2, "825634800 Thu Feb 29 23:00:00 1996 GMT"},
+      {{1996, 1, 1, 1, 0, 30, 0}, -1, "820452600 Sun Dec 31 23:30:00 1995 GMT"},
+      {{1995, 6, 5, 1, 9, 5, 3}, 0, "802343100 Mon Jun 5 09:05:03 1995 GMT"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.stamp, GmtStamp(c.local, c.offset)) << c.stamp;
   }
+}
+
+// A moment in seconds since 1970 UTC, over the turns of a day, a leap day and a year.
+TEST(UtcStampTest, SecondsAndTheirUtcDateWithTwoDigitTimes) {
+  struct Case {
+    int64_t seconds;
+    const char* stamp;
+  };
+  const Case kCases[] = {
+      {0, "0 Thu Jan 1 00:00:00 1970 GMT"},
+      {813726249, "813726249 Sun Oct 15 03:04:09 1995 GMT"},
+      {825638399, "825638399 Thu Feb 29 23:59:59 1996 GMT"},
+      {946684800, "946684800 Sat Jan 1 00:00:00 2000 GMT"},
+      {1798261521, "1798261521 Sat Dec 26 05:05:21 2026 GMT"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.stamp, UtcStamp(c.seconds)) << c.stamp;
 }
 
 }  // namespace

@@ -205,10 +205,12 @@ class CrashConsistencyTest : public ::testing::Test {
         if (!name.starts_with("QV")) continue;
         std::vector<std::string> lines = SplitCrLf(ReadFile(entry.path()));
         ASSERT_FALSE(lines.empty()) << name;
-        // A whole TIC ends with the Seenby line of its area's last downlink.
+        // A whole TIC ends with the Seenby line of its area's last downlink; a hatched one with
+        // that of this system after it.
         auto area = kAreas.find(lines[0].substr(std::string("Area ").size()));
         ASSERT_NE(kAreas.end(), area) << name;
         ASSERT_FALSE(area->second.downlinks.empty()) << name;
+        if (lines.back() == "Seenby 1:234/1" && lines.size() >= 2) lines.pop_back();
         EXPECT_EQ("Seenby " + area->second.downlinks.back(), lines.back()) << name;
       }
     }

@@ -106,23 +106,24 @@ TEST_F(DistributeTest, ThreeDownlinksGetATicAndTwoAttachesEach) {
       {"1:234/58", "QV058042.TIC", "Pw AREAPW", 0x0193, "0"},     // 41 then 42
       {"2:250/101.7", "QV101011.TIC", "Pw AREAPW", 0x0193, "7"},  // after QV101010.TIC
   };
-  const std::regex ownPath(R"(Path 1:234/1 \d+ \w{3} \w{3} \d+ \d+:\d+:\d+ \d{4} GMT)");
+  const std::regex ownPath(R"(Path 1:234/1 \d+ \w{3} \w{3} \d+ \d\d:\d\d:\d\d \d{4} GMT)");
   int message = 2;
   for (const Downlink& d : kDownlinks) {
     SCOPED_TRACE(d.address);
     std::vector<std::string> lines = TicLines(d.tic);
-    ASSERT_EQ(17u, lines.size()) << ::testing::PrintToString(lines);
-    EXPECT_EQ((std::vector<std::string>{
-                  "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet",
-                  std::string("To ") + d.address, "File foo.zip", d.pw, "Desc A useful tool",
-                  // The long description as the file list shapes it: filled to 42 columns.
-                  "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B",
-                  "Created by the hub", "Date 802009800", "Path 1:1/1 802000000 x"}),
-              std::vector<std::string>(lines.begin(), lines.begin() + 12));
-    EXPECT_TRUE(std::regex_match(lines[12], ownPath)) << lines[12];
+    ASSERT_EQ(18u, lines.size()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "Area UTILS", "Origin 1:1/1", "From 1:234/1@fidonet", std::string("To ") + d.address,
+            "File foo.zip", "Size 23", d.pw, "Desc A useful tool",
+            // The long description as the file list shapes it: filled to 42 columns.
+            "LDesc A useful tool" + std::string(42 - 13, ' '), "CRC 0333808B", "Created by the hub",
+            "Date 802009817", "Path 1:1/1 802000000 x"}),
+        std::vector<std::string>(lines.begin(), lines.begin() + 13));
+    EXPECT_TRUE(std::regex_match(lines[13], ownPath)) << lines[13];
     EXPECT_EQ((std::vector<std::string>{"Seenby 1:1/1", "Seenby 1:234/57", "Seenby 1:234/58",
                                         "Seenby 2:250/101.7"}),
-              std::vector<std::string>(lines.begin() + 13, lines.end()));
+              std::vector<std::string>(lines.begin() + 14, lines.end()));
 
     const std::vector<std::string> kludges = {std::string("\x01INTL ") + d.address + " 1:234/1",
                                               std::string("\x01TOPT ") + d.point,
@@ -295,7 +296,7 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
       ASSERT_TRUE(std::regex_match(name, std::regex(R"(QV05[789]\d{3}\.TIC)"))) << name;
       std::vector<std::string> lines = TicLines(name);
       ASSERT_FALSE(lines.empty()) << name;
-      EXPECT_EQ(name.starts_with("QV057") ? "Pw NODEPW" : "Pw AREAPW", lines[5]) << name;
+      EXPECT_EQ(name.starts_with("QV057") ? "Pw NODEPW" : "Pw AREAPW", lines[6]) << name;
       EXPECT_EQ("Seenby 1:234/59", lines.back()) << name;  // whole
       ++tics;
     }

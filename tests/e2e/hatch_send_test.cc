@@ -96,38 +96,45 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
 
   // The TIC of the node with a definition: its own password; every line in its order.
   std::vector<std::string> tic = Tic("QV057001.TIC");
-  ASSERT_EQ(20u, tic.size()) << ::testing::PrintToString(tic);
-  const std::vector<std::string> head = {"Area NEWUTILS",
-                                         "Origin 1:234/1",
-                                         "From 1:234/1@fidonet",
-                                         "To 1:234/57",
-                                         "File tool.zip",
-                                         "Pw NODEPW",
-                                         "Desc A useful tool",
-                                         "LDesc Tool 1.0 - a useful tool",
-                                         "LDesc for everyone",
-                                         "LDesc Freeware",
-                                         "CRC " + tic[10].substr(4),
-                                         "Author J. Doe, 1:2/3",
-                                         "Source 1:234/1@fidonet",
-                                         "Log First comment",
-                                         "Log Second comment"};
-  EXPECT_EQ(head, std::vector<std::string>(tic.begin(), tic.begin() + 15));
-  EXPECT_TRUE(std::regex_match(tic[10], std::regex("CRC [0-9A-F]{8}"))) << tic[10];
-  EXPECT_EQ(0u, tic[15].rfind("Created by Quorvex For TriBBS v1.11", 0)) << tic[15];
-  EXPECT_TRUE(std::regex_match(tic[16], std::regex(R"(Date \d+)"))) << tic[16];
-  EXPECT_EQ(0u, tic[17].rfind("Path 1:234/1 ", 0)) << tic[17];
-  EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/57", "Seenby 1:234/58"}),
-            std::vector<std::string>(tic.begin() + 18, tic.end()));
+  ASSERT_EQ(22u, tic.size()) << ::testing::PrintToString(tic);
+  const std::vector<std::string> head = {
+      "Area NEWUTILS",
+      "Origin 1:234/1",
+      "From 1:234/1@fidonet",
+      "To 1:234/57",
+      "File tool.zip",
+      "Size " + std::to_string(fsys::file_size(dir_ / "new/tool.zip")),
+      "Pw NODEPW",
+      "Desc A useful tool",
+      "LDesc Tool 1.0 - a useful tool",
+      "LDesc for everyone",
+      "LDesc Freeware",
+      "CRC " + tic[11].substr(4),
+      "Author J. Doe, 1:2/3",
+      "Source 1:234/1@fidonet",
+      "Log First comment",
+      "Log Second comment"};
+  EXPECT_EQ(head, std::vector<std::string>(tic.begin(), tic.begin() + 16));
+  EXPECT_TRUE(std::regex_match(tic[11], std::regex("CRC [0-9A-F]{8}"))) << tic[11];
+  EXPECT_EQ(0u, tic[16].rfind("Created by Quorvex For TriBBS v1.11", 0)) << tic[16];
+  // Without a GMT line: the moment in UTC, the Date and the Path stamp of one reading.
+  std::smatch date;
+  ASSERT_TRUE(std::regex_match(tic[17], date, std::regex(R"(Date (\d+))"))) << tic[17];
+  EXPECT_TRUE(std::regex_match(tic[18], std::regex("Path 1:234/1 " + date[1].str() +
+                                                   R"( \w{3} \w{3} \d+ \d\d:\d\d:\d\d \d{4} GMT)")))
+      << tic[18];
+  // The area's downlinks, then this system, which has seen what it releases.
+  EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/57", "Seenby 1:234/58", "Seenby 1:234/1"}),
+            std::vector<std::string>(tic.begin() + 19, tic.end()));
   // Without a node definition, the area's password.
-  EXPECT_EQ("Pw HATCHPW", Tic("QV058001.TIC")[5]);
+  EXPECT_EQ("Pw HATCHPW", Tic("QV058001.TIC")[6]);
   EXPECT_EQ("To 1:1/1", Tic("QV001001.TIC")[3]);
   // Every destination's TIC carries the archive's three lines.
   for (const char* name : {"QV058001.TIC", "QV001001.TIC"}) {
     std::vector<std::string> other = Tic(name);
-    ASSERT_GE(other.size(), 9u) << name;
-    EXPECT_EQ(std::vector<std::string>(head.begin() + 6, head.begin() + 9),
-              std::vector<std::string>(other.begin() + 6, other.begin() + 9))
+    ASSERT_GE(other.size(), 11u) << name;
+    EXPECT_EQ(std::vector<std::string>(head.begin() + 7, head.begin() + 11),
+              std::vector<std::string>(other.begin() + 7, other.begin() + 11))
         << name;
   }
 

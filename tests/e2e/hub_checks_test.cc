@@ -626,7 +626,9 @@ TEST(HubChecksTest, SkipSeenSendsNothingBackToTheSenderOrASeenbySystem) {
   }
 }
 
-TEST(HubChecksTest, SkipSeenLeavesHatchingAlone) {
+// A hatch is sent to every destination under SKIPSEEN too; its TICs carry this system's Seenby
+// line after the area's, as every hatched TIC does.
+TEST(HubChecksTest, SkipSeenSkipsNoHatchDestination) {
   Hub hub;
   hub.Configure({"SKIPSEEN"}, "1:234/6 1:234/7");
   WriteFile(hub / "new/TOOL.ZIP", "not an archive");
@@ -637,7 +639,7 @@ TEST(HubChecksTest, SkipSeenLeavesHatchingAlone) {
   EXPECT_EQ((std::vector<std::string>{"QV001001.TIC", "QV006001.TIC", "QV007001.TIC"}),
             hub.OutboundTics());
   for (const char* tic : {"QV001001.TIC", "QV006001.TIC", "QV007001.TIC"}) {
-    EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/6", "Seenby 1:234/7"}),
+    EXPECT_EQ((std::vector<std::string>{"Seenby 1:234/6", "Seenby 1:234/7", "Seenby 1:234/1"}),
               SeenbyLines(hub.OutboundTic(tic)))
         << tic;
   }

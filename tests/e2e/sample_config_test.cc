@@ -112,8 +112,8 @@ bool IsConfiguration(const std::vector<std::string>& block) {
 }
 
 // The blocks between lines that begin with `open` and the next line that begins with `close`.
-std::vector<std::vector<std::string>> Blocks(const std::filesystem::path& file,
-                                             const std::string& open, const std::string& close) {
+std::vector<std::vector<std::string>> AllBlocks(const std::filesystem::path& file,
+                                                const std::string& open, const std::string& close) {
   std::vector<std::vector<std::string>> blocks;
   bool inside = false;
   for (const std::string& line : Lines(ReadFile(file))) {
@@ -126,6 +126,13 @@ std::vector<std::vector<std::string>> Blocks(const std::filesystem::path& file,
       blocks.back().push_back(line);
     }
   }
+  return blocks;
+}
+
+// Those of them that are configurations.
+std::vector<std::vector<std::string>> Blocks(const std::filesystem::path& file,
+                                             const std::string& open, const std::string& close) {
+  std::vector<std::vector<std::string>> blocks = AllBlocks(file, open, close);
   std::erase_if(blocks, [](const auto& block) { return !IsConfiguration(block); });
   return blocks;
 }
@@ -203,6 +210,33 @@ TEST(SampleConfigTest, EveryConfigurationOfTheDocumentsLoads) {
       }
     }
   }
+}
+
+// The README and the manual page show one cron line and one systemd service with its timer, the
+// same in both: run as binkd's user, in the directory that holds the log, and with a run that found
+// the tree taken by another (level 12) counted as a success.
+TEST(SampleConfigTest, TheDocumentsShowTheSameCronLineAndSystemdUnits) {
+  auto blockWith = [](std::vector<std::vector<std::string>> blocks, const std::string& first) {
+    for (std::vector<std::string>& block : blocks) {
+      if (!block.empty() && block.front().starts_with(first)) return Unescaped(block);
+    }
+    return std::vector<std::string>{};
+  };
+  const auto readme = AllBlocks(kDocs / "README.md", "```", "```");
+  const auto manual = AllBlocks(kDocs / "doc" / "quorv.1", ".nf", ".fi");
+  for (const char* first : {"*/10 * * * * ", "# /etc/systemd/system/quorv.service"}) {
+    SCOPED_TRACE(first);
+    const std::vector<std::string> inReadme = blockWith(readme, first);
+    ASSERT_FALSE(inReadme.empty());
+    EXPECT_EQ(inReadme, blockWith(manual, first));
+  }
+  const std::vector<std::string> units = blockWith(readme, "# /etc/systemd/system/quorv.service");
+  for (const char* line : {"SuccessExitStatus=12", "WorkingDirectory=/srv/fido/quorv", "User=ftn",
+                           "# /etc/systemd/system/quorv.timer"}) {
+    EXPECT_TRUE(Contains(units, line)) << line;
+  }
+  EXPECT_NE(ReadFile(kDocs / "README.md").find("Run `quorv` as binkd's user (`ftn` on Debian)"),
+            std::string::npos);
 }
 
 }  // namespace

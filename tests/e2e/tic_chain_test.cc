@@ -131,14 +131,16 @@ TEST_F(TicChainTest, DescriptionsStayTextAndTheRealReplacesTravels) {
   std::vector<std::string> tool;
   for (const std::string& line : tics[1]) tool.push_back(TrimmedRight(line));
   ASSERT_GE(tool.size(), 10u) << ::testing::PrintToString(tool);
+  ASSERT_GE(tool.size(), 11u) << ::testing::PrintToString(tool);
   EXPECT_EQ((std::vector<std::string>{"Area UTILS", "Origin 1:1/1", "From 1:234/1", "To 1:234/57",
-                                      "Replaces OLD.ZIP", "File TOOL.ZIP", "Pw DOWNPW",
+                                      "Replaces OLD.ZIP", "File TOOL.ZIP", "Size 176", "Pw DOWNPW",
                                       "Desc A tool", "LDesc A PW manager for DOS",
                                       "LDesc This release replaces VICTIM.ZIP"}),
-            std::vector<std::string>(tool.begin(), tool.begin() + 10));
-  ASSERT_GE(note.size(), 6u);
+            std::vector<std::string>(tool.begin(), tool.begin() + 11));
+  ASSERT_GE(note.size(), 7u);
   EXPECT_EQ("File NOTE.TXT", note[4]);  // no Replaces line of its own
-  EXPECT_EQ("Pw DOWNPW", note[5]);
+  EXPECT_EQ("Size 6", note[5]);
+  EXPECT_EQ("Pw DOWNPW", note[6]);
 
   QuorvRun down = Toss("down");
   for (const char* name : {"TOOL.ZIP", "NOTE.TXT", "VICTIM.ZIP"}) {
