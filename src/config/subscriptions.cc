@@ -104,7 +104,7 @@ Subscriptions ParseSubscriptions(std::string_view bytes) {
     std::vector<std::string> words = Words(line);
     if (words.empty() || words[0][0] == ';') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
-    if (words[0] == kRequestWord) {
+    if (UpperCase(words[0]) == kRequestWord) {
       if (words.size() == 2) {
         subscriptions.appliedRequest = words[1];
       } else {

@@ -84,7 +84,8 @@ std::optional<StoredNetmail> ParseStoredNetmail(std::string_view bytes, uint16_t
     std::string words = *intl;
     const std::optional<FidoAddress> to = SystemOf(TakeWord(words), ownZone);
     const std::optional<FidoAddress> from = SystemOf(TakeWord(words), ownZone);
-    if (to && from) {
+    // Zone 0 is no zone: such an INTL says nothing the header does not.
+    if (to && from && to->zone != 0 && from->zone != 0) {
       m.destination = {to->zone, to->net, to->node, m.destination.point};
       m.origin = {from->zone, from->net, from->node, m.origin.point};
     }

@@ -77,6 +77,13 @@ TEST(StoredNetmailTest, HeaderBodyAndTheEndsTheKludgesGive) {
        {},
        {"INTL nonsense", "FMPT x"},
        false},
+      {"an INTL naming zone 0 is passed over",
+       Message("\x01INTL 1:234/1 0:33/3\r"),
+       "2:250/12.0",
+       "1:234/1.0",
+       {},
+       {"INTL 1:234/1 0:33/3"},
+       false},
   };
   for (const Case& c : kCases) {
     std::optional<StoredNetmail> m = ParseStoredNetmail(c.bytes, 1);
