@@ -52,11 +52,27 @@ bool ToRobot(const StoredNetmail& m, const FidoAddress& own) {
          m.destination == own && (m.attributes & (kStoredAttrLocal | kStoredAttrReceived)) == 0;
 }
 
-// The whole file up to kMaxRequestBytes + 1 bytes; nothing when it cannot be read.
+// True when the header alone shows a message that is no request: one to another name, one this
+// system wrote (every attach the program sends is local), one received already.
+bool NoRequestByHeader(std::string_view header) {
+  if (header.size() < kStoredHeaderSize) return false;
+  const std::optional<StoredNetmail> m = ParseStoredNetmail(header, 0);
+  return !m || (m->attributes & (kStoredAttrLocal | kStoredAttrReceived)) != 0 ||
+         std::find(std::begin(kRobotNames), std::end(kRobotNames),
+                   UpperCase(TrimTrailingBlanks(TrimLeadingBlanks(m->toName)))) ==
+             std::end(kRobotNames);
+}
+
+// The whole file up to kMaxRequestBytes + 1 bytes; nothing when it cannot be read, or when its
+// header shows it is no request (its body is not read then).
 std::optional<std::string> ReadMessageFile(const std::string& path) {
   fs::File file;
   if (fs::File::Open(path, fs::File::Mode::kReadIfPlainFile, &file) != 0) return std::nullopt;
-  std::string bytes;
+  std::string bytes(kStoredHeaderSize, '\0');
+  size_t headerGot = 0;
+  if (file.Read(bytes.data(), bytes.size(), &headerGot) != 0) return std::nullopt;
+  bytes.resize(headerGot);
+  if (NoRequestByHeader(bytes)) return std::nullopt;
   std::string buffer(64 * 1024, '\0');
   while (bytes.size() <= kMaxRequestBytes) {
     size_t got = 0;

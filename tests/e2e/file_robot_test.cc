@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -367,6 +368,26 @@ TEST_F(FileRobotTest, ARequestOfTooManyLinesChangesNothing) {
   EXPECT_TRUE(Contains(WithoutTimes(LastRun(run.log)),
                        "! hh:mm:ss  FileFix request 2.MSG of 1:234/58 has more than 1000 lines: "
                        "nothing was done"));
+}
+
+// Every reader of an area's downlinks sees the subscribers: SECURE takes a TIC from one, SKIPSEEN
+// sends it back to no one it came from, and a hatch sends to them all.
+TEST_F(FileRobotTest, SubscribersAreLinksForSecureSkipSeenAndHatch) {
+  Configure({"SECURE", "SKIPSEEN"});
+  WriteFile(dir_ / "prog/SUBSCRIB.TXT", CrLf({"NEWS 1:234/58 2:250/101.7", "UTILS 1:234/58"}));
+  WriteFile(dir_ / "in/FROM58.ZIP", "from a subscriber");
+  WriteFile(dir_ / "in/FROM58.TIC", CrLf({"Area NEWS", "Origin 1:234/58", "From 1:234/58",
+                                          "File FROM58.ZIP", "Desc A file", "Pw AREAPW"}));
+  Toss();
+  EXPECT_TRUE(Exists(dir_ / "news/FROM58.ZIP"));
+  EXPECT_EQ(std::vector<std::string>{"2:250/101.7"}, SentTo("FROM58.ZIP"));
+
+  WriteFile(dir_ / "new/hatched.txt", "a hatched file");
+  QuorvRun run = RunQuorv(dir_.path(), {"HATCH"},
+                          root_ + "/new/hatched.txt\nUTILS\ny" + "A file\n" + "Me\n" + "\n");
+  ASSERT_EQ(0, run.status) << ::testing::PrintToString(run.console);
+  EXPECT_EQ((std::vector<std::string>{"1:234/57", "1:234/58", "1:234/60"}),
+            SentTo("hatched.txt"));
 }
 
 // A subscription file that names an area the configuration no longer has is said in the log of
