@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   areas[2].uplink = "1:234/99";
   Subscriptions subscriptions;
   subscriptions.Add("NEWS", {1, 234, 58, 0});
-  const CommandOutcome outcome =
-      CarryOutCommands(areas, m->origin, 1, m->lines, subscriptions);
+  const CommandOutcome outcome = CarryOutCommands(areas, m->origin, 1, m->lines, subscriptions);
   Check(!outcome.answer.empty(), "a request without an answer");
   for (const std::string& line : outcome.answer) {
     for (char c : line) Check(static_cast<unsigned char>(c) >= 32, "an answer with a control byte");

@@ -56,7 +56,8 @@ const std::vector<FidoAddress>* Subscriptions::SubscribersOf(std::string_view ta
 
 bool Subscriptions::Has(std::string_view tag, const FidoAddress& system) const {
   const std::vector<FidoAddress>* systems = SubscribersOf(tag);
-  return systems != nullptr && std::find(systems->begin(), systems->end(), system) != systems->end();
+  return systems != nullptr &&
+         std::find(systems->begin(), systems->end(), system) != systems->end();
 }
 
 bool Subscriptions::Add(std::string_view tag, const FidoAddress& system) {

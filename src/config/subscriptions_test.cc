@@ -30,7 +30,9 @@ TEST(SubscriptionsTest, ReadAndWrittenAgain) {
        {"line 1: 234/58 of area UTILS is no address", "line 1: 0:1/2 of area UTILS is no address",
         "line 1: 1:2/99999 of area UTILS is no address", "line 1: x of area UTILS is no address",
         "line 2: an @REQUEST line names one request"}},
-      {"the text ends at a Ctrl-Z", "UTILS 1:234/57\r\n\x1ANEWS 1:234/58\r\n", "UTILS 1:234/57\r\n",
+      {"the text ends at a Ctrl-Z",
+       "UTILS 1:234/57\r\n\x1ANEWS 1:234/58\r\n",
+       "UTILS 1:234/57\r\n",
        {}},
   };
   for (const Case& c : kCases) {

@@ -222,10 +222,9 @@ class FileRobot {
     header.date = clock_.Now();
     header.to = to;
     header.from = own_;
-    header.attributes =
-        static_cast<uint16_t>(kAttrPrivate | kAttrKillSent | kAttrLocal |
-                              NetmailFlavourBits(NetmailFlavourFor(
-                                  node.flavour, config_.settings.mailStatus)));
+    header.attributes = static_cast<uint16_t>(
+        kAttrPrivate | kAttrKillSent | kAttrLocal |
+        NetmailFlavourBits(NetmailFlavourFor(node.flavour, config_.settings.mailStatus)));
     std::string bytes = EncodeMessageHeader(header);
     auto line = [&](const std::string& l) { bytes += l + "\r"; };
     auto system = [](const FidoAddress& a) {
@@ -233,7 +232,11 @@ class FileRobot {
     };
     line("\x01INTL " + system(to) + " " + system(own_));
     if (to.point != 0) line("\x01TOPT " + std::to_string(to.point));
-    if (own_.point != 0) line("\x01" "FMPT " + std::to_string(own_.point));
+    if (own_.point != 0)
+      line(
+          "\x01"
+          "FMPT " +
+          std::to_string(own_.point));
     line("\x01MSGID: " + AddressText(own_) + " " + r.key);
     if (std::optional<std::string> msgid = KludgeValue(r.message, "MSGID:")) {
       line("\x01REPLY: " + ShownText(*msgid, 72));
@@ -305,8 +308,10 @@ void RunFileRobot(Console& console, LogFile& log, Clock& clock, const Configurat
   FileRobot(console, log, clock, config, subscriptions, *own).Run();
 }
 
-std::vector<std::string> SubscriptionFileProblems(const Configuration& config) {
-  const Subscriptions subscriptions = LoadSubscriptions(config.settings);
+namespace {
+
+std::vector<std::string> ProblemsOf(const Configuration& config,
+                                    const Subscriptions& subscriptions) {
   std::vector<std::string> problems;
   for (const std::string& tag : UnknownSubscribedAreas(config.areas, subscriptions)) {
     const std::vector<FidoAddress>* systems = subscriptions.SubscribersOf(tag);
@@ -321,12 +326,18 @@ std::vector<std::string> SubscriptionFileProblems(const Configuration& config) {
   return problems;
 }
 
+}  // namespace
+
+std::vector<std::string> SubscriptionFileProblems(const Configuration& config) {
+  return ProblemsOf(config, LoadSubscriptions(config.settings));
+}
+
 void PrepareDownlinks(Console& console, LogFile& log, Clock& clock, Configuration& config,
                       bool robotRuns) {
-  for (const std::string& problem : SubscriptionFileProblems(config)) {
+  Subscriptions subscriptions = LoadSubscriptions(config.settings);
+  for (const std::string& problem : ProblemsOf(config, subscriptions)) {
     log.LogEntry(kMarkFailure, problem);
   }
-  Subscriptions subscriptions = LoadSubscriptions(config.settings);
   if (robotRuns && config.settings.fileFix) {
     RunFileRobot(console, log, clock, config, subscriptions);
   }

@@ -75,13 +75,14 @@ int RunToss(const fsys::path& dir, const std::vector<std::string>& wrapper = {})
 
 void MakeTree(const fsys::path& root) {
   const std::string r = root.string();
-  for (const char* sub : {"in", "prog", "mail", "news", "utils"}) fsys::create_directories(root / sub);
-  WriteFile(root / "QUORV.CFG",
-            CrLf({"ADDRESS 1:234/1", "TICDIR " + r + "/in", "QUORV " + r + "/prog",
-                  "MAILDIR " + r + "/mail", "FILEFIX", "AREA NEWS", "PATH " + r + "/news",
-                  "PASSWORD pw", "AREA UTILS", "SENDTO 1:234/57", "PATH " + r + "/utils",
-                  "PASSWORD pw", "NODE 1:234/57 HOLD pw57", "NODE 1:234/58 CRASH pw58",
-                  "NODE 1:234/59 NORMAL pw59"}));
+  for (const char* sub : {"in", "prog", "mail", "news", "utils"})
+    fsys::create_directories(root / sub);
+  WriteFile(
+      root / "QUORV.CFG",
+      CrLf({"ADDRESS 1:234/1", "TICDIR " + r + "/in", "QUORV " + r + "/prog",
+            "MAILDIR " + r + "/mail", "FILEFIX", "AREA NEWS", "PATH " + r + "/news", "PASSWORD pw",
+            "AREA UTILS", "SENDTO 1:234/57", "PATH " + r + "/utils", "PASSWORD pw",
+            "NODE 1:234/57 HOLD pw57", "NODE 1:234/58 CRASH pw58", "NODE 1:234/59 NORMAL pw59"}));
   WriteFile(root / "prog/SUBSCRIB.TXT", CrLf({"UTILS 1:234/59"}));
   WriteFile(root / "mail/2.msg", Request(58, "pw58", {"+NEWS", "+UTILS"}));
   WriteFile(root / "mail/3.msg", Request(59, "pw59", {"+*", "-UTILS", "%QUERY"}));
@@ -165,8 +166,7 @@ TEST(FileRobotCrashTest, KilledAtEveryWriteEachRequestIsCarriedOutOnce) {
   ASSERT_EQ(4u, expected.answers.size());  // the stranger gets none
   ASSERT_EQ(5u, expected.requests.size());
   for (const auto& [name, attributes] : expected.requests) EXPECT_EQ(0x0005, attributes) << name;
-  EXPECT_EQ((std::vector<std::string>{"NEWS 1:234/58 1:234/59"}),
-            expected.subscriptions);
+  EXPECT_EQ((std::vector<std::string>{"NEWS 1:234/58 1:234/59"}), expected.subscriptions);
   EXPECT_EQ((std::multiset<std::string>{"1:234/58", "1:234/59"}), expected.sentTo);
   int writes = 0;
   const std::string traced = ReadFile(trace);

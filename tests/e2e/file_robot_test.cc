@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,9 @@ void PutWord(std::string& bytes, size_t offset, uint16_t value) {
 // A request from `from` to 1:234/1 as a tosser stores it: the header's words, INTL and (for a
 // point) FMPT, a MSGID, then `lines`, each ended by CR, and the NUL.
 std::string RequestBytes(const Address& from, const std::string& subject,
-                         const std::vector<std::string>& lines, const std::string& toName = "FileFix",
-                         uint16_t attributes = 0x0001, const Address& to = {1, 234, 1, 0}) {
+                         const std::vector<std::string>& lines,
+                         const std::string& toName = "FileFix", uint16_t attributes = 0x0001,
+                         const Address& to = {1, 234, 1, 0}) {
   std::string bytes(190, '\0');
   bytes.replace(0, 8, "Joe Link");
   bytes.replace(36, toName.size(), toName);
@@ -49,7 +50,11 @@ std::string RequestBytes(const Address& from, const std::string& subject,
     return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
   };
   bytes += "\x01INTL " + system(to) + " " + system(from) + "\r";
-  if (from.point != 0) bytes += "\x01" "FMPT " + std::to_string(from.point) + "\r";
+  if (from.point != 0)
+    bytes +=
+        "\x01"
+        "FMPT " +
+        std::to_string(from.point) + "\r";
   bytes += "\x01MSGID: " + system(from) + " 0badcafe\r";
   for (const std::string& line : lines) bytes += line + "\r";
   bytes += "--- GoldED\r";
@@ -179,8 +184,7 @@ TEST_F(FileRobotTest, AJoinAndALeaveAreSeenByTheTossThatFollows) {
   EXPECT_TRUE(answer.ended);
   EXPECT_TRUE(Contains(answer.lines, "\x01INTL 1:234/58 1:234/1"));
   EXPECT_TRUE(Contains(answer.lines, "\x01REPLY: 1:234/58 0badcafe"));
-  EXPECT_EQ((std::vector<std::string>{"> +NEWS", "  NEWS: joined.", "> utils",
-                                      "  UTILS: joined."}),
+  EXPECT_EQ((std::vector<std::string>{"> +NEWS", "  NEWS: joined.", "> utils", "  UTILS: joined."}),
             Text(answer));
   EXPECT_EQ(0x0005, Attributes(5));  // marked received
   EXPECT_NE(std::string::npos, Subscriptions().find("\r\nNEWS 1:234/58\r\nUTILS 1:234/58\r\n"));
@@ -216,11 +220,11 @@ TEST_F(FileRobotTest, AJoinAndALeaveAreSeenByTheTossThatFollows) {
 }
 
 TEST_F(FileRobotTest, ListingsWildcardsAndEveryLineAnswered) {
-  Request(2, RequestBytes({2, 250, 101, 7}, "Pw7",
-                          {"%QUERY", "+n*", "-UTILS", "%LINKED", "%LIST", "%UNLINKED", "+NEWS",
-                           "-?TILS", "+NOPE", "+X*", "", "%BOGUS", "+NEWS UTILS", "-",
-                           std::string(81, 'A'), " * Origin: somewhere (2:250/101.7)",
-                           "SEEN-BY: 250/1"}));
+  Request(2, RequestBytes(
+                 {2, 250, 101, 7}, "Pw7",
+                 {"%QUERY", "+n*", "-UTILS", "%LINKED", "%LIST", "%UNLINKED", "+NEWS", "-?TILS",
+                  "+NOPE", "+X*", "", "%BOGUS", "+NEWS UTILS", "-", std::string(81, 'A'),
+                  " * Origin: somewhere (2:250/101.7)", "SEEN-BY: 250/1"}));
   Toss();
   std::vector<StoredMessage> answers = Answers();
   ASSERT_EQ(1u, answers.size());
@@ -295,7 +299,8 @@ TEST_F(FileRobotTest, AWrongPasswordAndAStrangerChangeNothing) {
   Request(8, RequestBytes({1, 234, 58, 0}, "pw58", {"+NEWS"}, "FileFix", 1, {1, 234, 1, 3}));
   WriteFile(dir_ / "mail/12.msg", "short");
   std::map<int, std::string> untouched;
-  for (int n : {5, 6, 7, 8, 12}) untouched[n] = ReadFile(dir_ / "mail" / (std::to_string(n) + ".msg"));
+  for (int n : {5, 6, 7, 8, 12})
+    untouched[n] = ReadFile(dir_ / "mail" / (std::to_string(n) + ".msg"));
   Received("NEWS", "FIRST.ZIP");
   QuorvRun run = Toss();
 
@@ -386,8 +391,7 @@ TEST_F(FileRobotTest, SubscribersAreLinksForSecureSkipSeenAndHatch) {
   QuorvRun run = RunQuorv(dir_.path(), {"HATCH"},
                           root_ + "/new/hatched.txt\nUTILS\ny" + "A file\n" + "Me\n" + "\n");
   ASSERT_EQ(0, run.status) << ::testing::PrintToString(run.console);
-  EXPECT_EQ((std::vector<std::string>{"1:234/57", "1:234/58", "1:234/60"}),
-            SentTo("hatched.txt"));
+  EXPECT_EQ((std::vector<std::string>{"1:234/57", "1:234/58", "1:234/60"}), SentTo("hatched.txt"));
 }
 
 // A subscription file that names an area the configuration no longer has is said in the log of
@@ -397,8 +401,9 @@ TEST_F(FileRobotTest, ASubscribedAreaTheConfigurationLostIsLogged) {
   Received("NEWS", "FIRST.ZIP");
   QuorvRun run = Toss();
   const std::vector<std::string> log = WithoutTimes(LastRun(run.log));
-  EXPECT_TRUE(Contains(log, "! hh:mm:ss  SUBSCRIB.TXT names area GONE, which QUORV.CFG does not "
-                            "define (2 subscribers get no files of it)"));
+  EXPECT_TRUE(Contains(log,
+                       "! hh:mm:ss  SUBSCRIB.TXT names area GONE, which QUORV.CFG does not "
+                       "define (2 subscribers get no files of it)"));
   EXPECT_TRUE(Contains(log, "! hh:mm:ss  SUBSCRIB.TXT line 2: junk of area NEWS is no address"));
   EXPECT_EQ(std::vector<std::string>{"1:234/58"}, SentTo("FIRST.ZIP"));
   Request(2, RequestBytes({1, 234, 58, 0}, "pw58", {"-NEWS"}));
