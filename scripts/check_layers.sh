@@ -10,7 +10,7 @@ cd "$root"
 
 # The floors, bottom up: the one place that orders them. A header of a folder on a floor may be
 # included from its own floor and every floor above.
-floors="platform support fido log config distribute describe toss hatch control"
+floors="platform support fido log config distribute describe robot toss hatch control"
 
 folders="$(find src -mindepth 1 -maxdepth 1 -type d | sed 's|^src/||' | LC_ALL=C sort |
   tr '\n' ' ')"

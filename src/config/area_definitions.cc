@@ -98,10 +98,15 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
 
     if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
 
-    if (Contains(*line, "SENDTO")) {
-      area.sendTo = UpperValue("SENDTO", *line);
+    // As many SENDTO lines as the area's downlinks need, one after the other, read in order.
+    while (Contains(*line, "SENDTO")) {
+      const std::string words = UpperValue("SENDTO", *line);
+      if (!words.empty()) {
+        area.configuredSendTo += (area.configuredSendTo.empty() ? "" : " ") + words;
+      }
       line = &ConfigLineAt(lines, ++i);
     }
+    area.sendTo = area.configuredSendTo;
 
     if (Contains(*line, "PATH")) {
       area.path = WithSeparator(UpperValue("PATH", *line));

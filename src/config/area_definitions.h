@@ -1,6 +1,6 @@
 // The area blocks of the configuration. A block is a run of stored lines: AREA tag[*], optionally
-// UPLINK, ANNOUNCE (accepted, no effect) and SENDTO, then PATH or PASSTHRU, then PASSWORD, each
-// line directly after the one before (comment lines are not stored, so they may stand between).
+// UPLINK, ANNOUNCE (accepted, no effect) and one or more SENDTO lines, then PATH or PASSTHRU, then
+// PASSWORD, each line directly after the one before (comment lines are not stored, so they may stand between).
 // Keywords are recognised anywhere in their line without regard to case. An area directory gets
 // an empty FILES.LST when it has none.
 #pragma once

@@ -52,6 +52,13 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
        {{"ONE", "PASSTHRU", "A", "", false}, {"TWO", "FILES/NODEDIFF/", "B", "", false}},
        {"", "2:250/0"},
        {}},
+      {"several SENDTO lines, read in order, an empty one adding nothing",
+       {"AREA FIDO", "UPLINK 2:250/0", "SENDTO 2:250/1 2:250/2", "  sendto 2:250/3 ; hub",
+        "SENDTO", "SENDTO 2:250/4", "PASSTHRU", "PASSWORD x"},
+       0,
+       {{"FIDO", "PASSTHRU", "X", "2:250/1 2:250/2 2:250/3 2:250/4", false}},
+       {"2:250/0"},
+       {}},
       {"an asterisk alone is a plain tag",
        {"AREA *", "PASSTHRU", "PASSWORD x"},
        0,
@@ -116,6 +123,7 @@ TEST(ReadAreaDefinitionsTest, BlocksAndTheirErrors) {
       EXPECT_EQ(got.path, c.areas[i].path) << c.name;
       EXPECT_EQ(got.password, c.areas[i].password) << c.name;
       EXPECT_EQ(got.sendTo, c.areas[i].sendTo) << c.name;
+      EXPECT_EQ(got.configuredSendTo, c.areas[i].sendTo) << c.name;
       EXPECT_EQ(got.tagIsPrefix, c.areas[i].prefix) << c.name;
       EXPECT_EQ(got.uplink, c.uplinks[i]) << c.name;
     }

@@ -14,9 +14,14 @@ struct AreaRecord {
   std::string tag;       // upper-cased, without the trailing asterisk
   std::string path;      // upper-cased directory ending with its separator, or "PASSTHRU"
   std::string password;  // upper-cased, at most 8 characters
-  std::string sendTo;    // upper-cased downlink addresses separated by blanks
+  // The downlinks, upper-cased addresses separated by blanks: the words of the block's SENDTO
+  // lines in order, then the systems the file robot's subscriptions add, each system once. Every
+  // reader of an area's downlinks (forwarding, hatch, the hub's checks) reads this one list.
+  std::string sendTo;
   bool tagIsPrefix = false;
   std::string uplink;  // upper-cased UPLINK address; empty for a block without one
+  // The words of the SENDTO lines alone, as the configuration gives them.
+  std::string configuredSendTo;
 };
 
 using AreaList = std::vector<AreaRecord>;

@@ -1,10 +1,12 @@
 #include "config/config_check.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "config/area_definitions.h"
 #include "config/settings.h"
+#include "config/subscriptions.h"
 #include "fido/address.h"
 #include "platform/child_process.h"
 #include "platform/error_levels.h"
@@ -46,8 +48,11 @@ struct AreaBlock {
   size_t tagLine = 0;
   std::string uplink;
   size_t uplinkLine = 0;
-  std::string sendTo;
-  size_t sendToLine = 0;
+  struct SendToLine {
+    std::string value;
+    size_t line = 0;
+  };
+  std::vector<SendToLine> sendTo;  // every SENDTO line of the block, in order
   bool hasPath = false;  // a PATH line
   bool passThru = false;
   std::string path;     // as written
@@ -79,9 +84,8 @@ std::vector<AreaBlock> ReadAreaBlocks(const ConfigLines& lines) {
       line = &ConfigLineAt(lines, ++i);
     }
     if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
-    if (Contains(*line, "SENDTO")) {
-      area.sendTo = KeywordValue("SENDTO", *line);
-      area.sendToLine = lines.FileLineNumber(i);
+    while (Contains(*line, "SENDTO")) {
+      area.sendTo.push_back({KeywordValue("SENDTO", *line), lines.FileLineNumber(i)});
       line = &ConfigLineAt(lines, ++i);
     }
     area.pathLine = lines.FileLineNumber(i);
@@ -135,7 +139,7 @@ void CheckLineLengths(const CheckContext& c, Findings& out) {
     Stop(out, kLevelKeywordMissing, line,
          {"Line " + std::to_string(line) + " is longer than " + std::to_string(kMaxConfigLine) +
               " characters: a run refuses it, since nothing is cut.",
-          "Shorten the line (a SENDTO list can go on in a second area block)."});
+          "Shorten the line (a SENDTO list can go on in a second SENDTO line)."});
   }
 }
 
@@ -309,12 +313,14 @@ void CheckAddresses(const CheckContext& c, Findings& out) {
                 " is no zone:net/node[.point] address.",
             "Write the uplink as zone:net/node, e.g. UPLINK 2:250/1."});
     }
-    for (const std::string& word : Words(area.sendTo)) {
-      if (IsAddress(word)) continue;
-      Warn(out, area.sendToLine,
-           {"Area " + area.tag + ": SENDTO " + InLine(area.sendToLine) + ": " + word +
-                " is no zone:net/node[.point] address, and no downlink gets it right.",
-            "Write each downlink as zone:net/node (1:234/6), separated by blanks."});
+    for (const AreaBlock::SendToLine& sendTo : area.sendTo) {
+      for (const std::string& word : Words(sendTo.value)) {
+        if (IsAddress(word)) continue;
+        Warn(out, sendTo.line,
+             {"Area " + area.tag + ": SENDTO " + InLine(sendTo.line) + ": " + word +
+                  " is no zone:net/node[.point] address, and no downlink gets it right.",
+              "Write each downlink as zone:net/node (1:234/6), separated by blanks."});
+      }
     }
   }
   // NODE lines, found as a run finds them: anywhere in a line.
@@ -347,10 +353,13 @@ void CheckAddresses(const CheckContext& c, Findings& out) {
 void CheckSending(const CheckContext& c, Findings& out) {
   const AreaBlock* sender = nullptr;
   for (const AreaBlock& area : c.areas) {
-    if (!area.sendTo.empty()) {
-      sender = &area;
-      break;
+    for (const AreaBlock::SendToLine& sendTo : area.sendTo) {
+      if (!Words(sendTo.value).empty()) {
+        sender = &area;
+        break;
+      }
     }
+    if (sender != nullptr) break;
   }
   const KeywordLine address = ReadKeyword(c.lines, "ADDRESS ");
   const KeywordLine mailDir = ReadKeyword(c.lines, "MAILDIR ");
@@ -365,7 +374,7 @@ void CheckSending(const CheckContext& c, Findings& out) {
     return;
   }
   const std::string why =
-      "area " + sender->tag + " has downlinks (SENDTO " + InLine(sender->sendToLine) + ")";
+      "area " + sender->tag + " has downlinks (SENDTO " + InLine(sender->sendTo.front().line) + ")";
   if (address.value.empty()) {
     Stop(out, kLevelKeywordMissing, address.line,
          {"No ADDRESS, and " + why + ": files go out from this system's ADDRESS.",
@@ -382,13 +391,37 @@ void CheckSending(const CheckContext& c, Findings& out) {
   }
 }
 
+// SUBSCRIB.TXT, which the file robot keeps: an area it names that no block defines has subscribers
+// who get nothing of it, and a line it cannot read is left out by every run.
+void CheckSubscriptions(const CheckContext& c, Findings& out) {
+  if (c.settings.quorvDir.empty()) return;
+  const Subscriptions subscriptions = LoadSubscriptions(c.settings);
+  for (const AreaSubscribers& subscribed : subscriptions.areas) {
+    const bool known = std::any_of(c.areas.begin(), c.areas.end(), [&](const AreaBlock& area) {
+      return area.tag == UpperCase(subscribed.tag);
+    });
+    if (known) continue;
+    Warn(out, 0,
+         {std::string(kSubscriptionFile) + " names area " + subscribed.tag +
+              ", which no AREA block defines: its " + std::to_string(subscribed.systems.size()) +
+              " subscribers get no files of it.",
+          "Add the area again, or remove its line from " + c.settings.quorvDir +
+              std::string(kSubscriptionFile) + " (while no run is under way)."});
+  }
+  for (const std::string& problem : subscriptions.problems) {
+    Warn(out, 0,
+         {std::string(kSubscriptionFile) + " " + problem + ": every run leaves it out.",
+          "Correct or remove the line (while no run is under way)."});
+  }
+}
+
 // The checks in the order a run meets what they look at, so that the first problem that stops a
 // run is the one a run would stop with. A further file that the configuration names and a run
 // reads (a subscription file, say) gets its check function here, in its place in that order.
 using ConfigCheck = void (*)(const CheckContext&, Findings&);
 constexpr ConfigCheck kConfigChecks[] = {
     CheckLineLengths, CheckDirectories, CheckArchivers, CheckBadDir,
-    CheckAreas,       CheckSharedPaths, CheckAddresses, CheckSending,
+    CheckAreas,       CheckSharedPaths, CheckAddresses, CheckSending, CheckSubscriptions,
 };
 
 }  // namespace

@@ -49,6 +49,9 @@ struct Settings {
   int32_t staleDays = kDefaultStaleDays;  // STALEDAYS: outbound TICs older are reported per run
   int32_t ticWaitHours = 0;               // TICWAIT: an orphan younger waits for its file
 
+  // FILEFIX: the file robot answers the netmail of downlinks that join and leave areas.
+  bool fileFix = false;
+
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }
 };

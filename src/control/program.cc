@@ -17,6 +17,7 @@
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
+#include "robot/file_robot.h"
 #include "support/file_utils.h"
 #include "support/text.h"
 #include "toss/toss_loop.h"
@@ -215,6 +216,8 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
   TakeRunLock(ctx);
   ctx.outbound.flow().SetBusyWait(WaitSecondsFrom("QUORV_BUSY_WAIT", kDefaultBusyWaitSeconds));
   ctx.outbound.DeliverPendingFlowLines(console);
+  // The file robot answers its netmail before the toss, whose files go to the downlinks it leaves.
+  PrepareDownlinks(console, ctx.log, ctx.clock, config, !ctx.flags.hatchMode);
 
   if (ctx.flags.hatchMode) {
     RunHatch(console, ctx.keys, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow,

@@ -139,6 +139,27 @@ TEST_F(CheckTest, ProblemsARunGoesOnWithEndWithOne) {
       << ::testing::PrintToString(run.console);
 }
 
+// Several SENDTO lines are one list; SUBSCRIB.TXT's area that no block defines is a problem a run
+// goes on with (its subscribers get nothing of it).
+TEST_F(CheckTest, SeveralSendToLinesAreReadAndASubscribedAreaThatIsGoneIsTold) {
+  std::vector<std::string> lines = kGood;
+  lines.insert(lines.begin() + 8, "SENDTO 1:234/7 1:234/x");
+  Configure("QUORV.CFG", lines);
+  WriteFile(dir_ / "prog" / "SUBSCRIB.TXT", CrLf({"UTIL 1:234/8", "GONE 1:234/8 1:234/9"}));
+  QuorvRun run = RunQuorv(dir_.path(), {"--check"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string>& text = run.console;
+  EXPECT_TRUE(Contains(text, "Area UTIL: SENDTO in line 9: 1:234/x is no zone:net/node[.point] "
+                             "address, and no downlink gets it right."))
+      << ::testing::PrintToString(text);
+  EXPECT_TRUE(Contains(text, "SUBSCRIB.TXT names area GONE, which no AREA block defines: its 2 "
+                             "subscribers get no files of it."))
+      << ::testing::PrintToString(text);
+  EXPECT_TRUE(Contains(text, "2 problems found: a run goes on, but not as the configuration says "
+                             "(level 1)."))
+      << ::testing::PrintToString(text);
+}
+
 TEST_F(CheckTest, AConfigurationThatCannotBeOpenedEndsWithTwo) {
   const auto before = Tree(dir_.path());
   QuorvRun run = RunQuorv(dir_.path(), {"QUORV.CGF", "--check"});
