@@ -200,6 +200,12 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
   try {
     ctx.log.OpenLog();
     ctx.log.WriteRunHeader();
+    // Said once, when the run first gives an entry away, so that the sysop knows whose run it was
+    // and why what it made is not root's.
+    fs::SetHandOverNotice([&log = ctx.log] {
+      log.LogEntry(kMarkStatus,
+                   "Running as root: new files and directories take their directory's owner");
+    });
     StartUp(ctx, config, args);
   } catch (const ErrorLevelStop& stop) {
     ending.level = stop.level();
@@ -227,6 +233,7 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
                           std::to_string(kUnexpectedFailure) + ".");
     ending = {kUnexpectedFailure, true};
   }
+  fs::SetHandOverNotice({});  // the log it writes to ends with the run
   ctx.console.Flush();
   return ending.level & 0xFF;
 }
