@@ -3,6 +3,8 @@
 // and the log how the run ended, writes the statistics and closes the log.
 #pragma once
 
+#include <string>
+
 #include "control/run_context.h"
 
 namespace quorv {
@@ -10,6 +12,7 @@ namespace quorv {
 struct RunEnding {
   int level = 0;                // the error level, or the run-time failure's number
   bool runTimeFailure = false;  // the end came from a run-time failure
+  std::string detail;           // what failed with that number, when it is known
 };
 
 void ExitProcedure(RunContext& ctx, const RunEnding& ending);

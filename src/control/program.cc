@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
+#include "platform/renderer.h"
 #include "platform/stop.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -210,7 +211,7 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
   } catch (const ErrorLevelStop& stop) {
     ending.level = stop.level();
   } catch (const RunTimeFailure& failure) {
-    ending = {failure.code(), true};
+    ending = {failure.code(), true, failure.detail()};
   } catch (const std::bad_alloc&) {
     ending = {kOutOfMemoryFailure, true};
   } catch (...) {
@@ -223,6 +224,7 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
     // The exit procedure does not run twice: a failure inside it is only reported.
     ctx.console.WriteLine("Quorvex encountered run-time error " + std::to_string(failure.code()) +
                           ".");
+    if (!failure.detail().empty()) TellOperator(ctx.console, failure.detail());
     ending = {failure.code(), true};
   } catch (const std::bad_alloc&) {
     ctx.console.WriteLine("Quorvex encountered run-time error " +

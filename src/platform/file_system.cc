@@ -34,7 +34,9 @@ FaultHook& Hook() {
 
 int Fault(IoOp op, const std::string& hostPath) {
   const FaultHook& hook = Hook();
-  return hook ? hook(op, hostPath) : 0;
+  const int code = hook ? hook(op, hostPath) : 0;
+  if (code != 0) NoteFailedCall(op, hostPath, 0, code);
+  return code;
 }
 
 // What every service does before it touches the host: notice a break, map the path, and give an
