@@ -55,7 +55,7 @@ TEST(DosErrorTest, TheLastFailedCallNamesItsFileAndDirectory) {
     IoOp op;
     std::string path;
     int err;
-    int code;    // what the failure that asks for the words carries
+    int code;  // what the failure that asks for the words carries
     std::string text;
   };
   const Case kCases[] = {

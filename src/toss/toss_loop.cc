@@ -229,12 +229,10 @@ bool ResumesWork(Toss& toss, const TicRecord& tic, const AreaRecord& area,
   if (pending.duplicate && !pending.placed) return false;
   const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
   if (!FileExists(target)) {
-    toss.log.LogEntry(
-        kMarkFailure,
-        "Unfinished: " + tic.file + " of " + pending.ticName +
-            " is neither in the inbound directory nor in " +
-            std::string(
-                WithoutSeparator(ShownPath(PlacementDirectory(toss.config.settings, area)))));
+    toss.log.LogEntry(kMarkFailure, "Unfinished: " + tic.file + " of " + pending.ticName +
+                                        " is neither in the inbound directory nor in " +
+                                        std::string(WithoutSeparator(ShownPath(
+                                            PlacementDirectory(toss.config.settings, area)))));
     return false;
   }
   return true;

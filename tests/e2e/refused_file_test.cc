@@ -53,9 +53,9 @@ TEST(RefusedFileTest, TheFileAndItsDirectoryAreNamed) {
 
   struct Case {
     const char* name;
-    fsys::path start;       // where the run is started
-    std::string refused;    // the line that names what was refused
-    bool logged;            // the log in `start` holds the line too
+    fsys::path start;     // where the run is started
+    std::string refused;  // the line that names what was refused
+    bool logged;          // the log in `start` holds the line too
   };
   const Case kCases[] = {
       {"started from /", "/", "Unable to open QUORV.LOG in the directory /: Permission denied",
@@ -72,9 +72,10 @@ TEST(RefusedFileTest, TheFileAndItsDirectoryAreNamed) {
     EXPECT_EQ(5, run.status);
     EXPECT_EQ(c.refused + "\n", run.output);
     if (c.logged) {
-      const std::vector<std::string> log = WithoutTimes(LastRun(SplitCrLf(ReadFile(c.start / "QUORV.LOG"))));
-      EXPECT_TRUE(ContainsRun(log, {"* hh:mm:ss  Quorvex encountered run-time error 5.",
-                                    "            " + c.refused}))
+      const std::vector<std::string> log =
+          WithoutTimes(LastRun(SplitCrLf(ReadFile(c.start / "QUORV.LOG"))));
+      EXPECT_TRUE(ContainsRun(
+          log, {"* hh:mm:ss  Quorvex encountered run-time error 5.", "            " + c.refused}))
           << ::testing::PrintToString(log);
     } else {
       EXPECT_EQ(logBefore, Exists(c.start / "QUORV.LOG"));

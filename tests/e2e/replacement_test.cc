@@ -230,8 +230,7 @@ TEST_F(ReplacementTest, AnOverwriteThatDoesNotFitKeepsTheOldFile) {
   }
   std::sort(area.begin(), area.end());
   EXPECT_EQ((std::vector<std::string>{"FILES.LST", "FILLER", "FOO.ZIP"}), area);
-  EXPECT_TRUE(Contains(
-      log, "! hh:mm:ss  Unable to move FOO.ZIP to " + root_ + "/util (Error 101)"))
+  EXPECT_TRUE(Contains(log, "! hh:mm:ss  Unable to move FOO.ZIP to " + root_ + "/util (Error 101)"))
       << ::testing::PrintToString(log);
   EXPECT_TRUE(Exists(base_ / "in/FOO.TIC"));
   EXPECT_TRUE(Exists(base_ / "in/FOO.ZIP"));
@@ -240,8 +239,7 @@ TEST_F(ReplacementTest, AnOverwriteThatDoesNotFitKeepsTheOldFile) {
   fsys::remove(base_ / "util/FILLER");
   log = Toss();
   EXPECT_EQ(std::string(32 * 1024, 'n'), ReadFile(base_ / "util/FOO.ZIP"));
-  EXPECT_TRUE(
-      Contains(log, "+ hh:mm:ss  Replaced " + root_ + "/util/FOO.ZIP with FOO.ZIP"));
+  EXPECT_TRUE(Contains(log, "+ hh:mm:ss  Replaced " + root_ + "/util/FOO.ZIP with FOO.ZIP"));
   EXPECT_FALSE(Exists(base_ / "in/FOO.TIC"));
 }
 

@@ -68,9 +68,8 @@ TEST(RootRunTest, EverythingTheRunMakesOrPlacesTakesItsDirectorysOwner) {
   // The received files are root's, as a copy by hand would leave them.
   auto receive = [&](const std::string& name) {
     WriteFile(dir / "in" / (name + ".ZIP"), "archive " + name);
-    WriteFile(dir / "in" / (name + ".TIC"),
-              CrLf({"Area UTILS", "File " + name + ".ZIP", "Desc A file", "From 1:234/5",
-                    "Pw utilpw"}));
+    WriteFile(dir / "in" / (name + ".TIC"), CrLf({"Area UTILS", "File " + name + ".ZIP",
+                                                  "Desc A file", "From 1:234/5", "Pw utilpw"}));
   };
 
   configure("OUTBOUND " + root + "/outb");

@@ -22,7 +22,8 @@ std::string Lower(std::string text) {
 TEST(ShownPathsTest, APosixConfigurationShowsTheDiskSpellingAndADosOneItsOwn) {
   ScopedTempDir dir;
   const std::string root = dir.str();
-  for (const char* sub : {"In", "Prog", "Files/Util"}) std::filesystem::create_directories(dir / sub);
+  for (const char* sub : {"In", "Prog", "Files/Util"})
+    std::filesystem::create_directories(dir / sub);
   struct Case {
     const char* name;
     std::vector<std::string> directories;  // TICDIR, QUORV, the area's PATH
@@ -46,8 +47,8 @@ TEST(ShownPathsTest, APosixConfigurationShowsTheDiskSpellingAndADosOneItsOwn) {
     ASSERT_EQ(0, run.status) << ::testing::PrintToString(run.console);
     EXPECT_TRUE(Contains(run.console, "File moved to " + c.shown + " successfully!"))
         << ::testing::PrintToString(run.console);
-    EXPECT_TRUE(Contains(WithoutTimes(LastRun(run.log)),
-                         "+ hh:mm:ss  Moved file FOO.ZIP to " + c.shown));
+    EXPECT_TRUE(
+        Contains(WithoutTimes(LastRun(run.log)), "+ hh:mm:ss  Moved file FOO.ZIP to " + c.shown));
     std::filesystem::remove(dir / "Files/Util/FOO.ZIP");
   }
 }
