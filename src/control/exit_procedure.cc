@@ -4,6 +4,7 @@
 
 #include "platform/breaks.h"
 #include "platform/error_levels.h"
+#include "platform/renderer.h"
 #include "platform/stop.h"
 
 namespace quorv {
@@ -143,6 +144,12 @@ void ExitProcedure(RunContext& ctx, const RunEnding& ending) {
       std::string message = std::string(kProgram) + " encountered run-time error " + number + ".";
       console.WriteLine(message);
       log.LogEntry(kMarkStatus, message);
+      // The number alone does not tell the sysop which file or directory to look at, and the
+      // failure may be the log's own.
+      if (!ending.detail.empty()) {
+        TellOperator(console, ending.detail);
+        log.LogLine("            " + ending.detail);
+      }
       log.WriteStatistics();
       log.CloseLog();
       console.SetColours(kLightGrey, kBlack);

@@ -16,6 +16,7 @@ struct RunEnding {
   // What the stop said of its cause, written after the level's own lines (ErrorLevelStop).
   std::vector<std::string> reason = {};
   bool reasonShown = false;  // the console has shown the reason already
+  std::string detail = {};   // what failed with a run-time failure's number, when it is known
 };
 
 void ExitProcedure(RunContext& ctx, const RunEnding& ending);

@@ -16,6 +16,7 @@
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
+#include "platform/renderer.h"
 #include "platform/stop.h"
 #include "robot/file_robot.h"
 #include "support/file_utils.h"
@@ -237,13 +238,21 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
   try {
     ctx.log.OpenLog();
     ctx.log.WriteRunHeader();
+    // Said once, when the run first gives an entry away, so that the sysop knows whose run it was
+    // and why what it made is not root's.
+    fs::SetHandOverNotice([&log = ctx.log] {
+      log.LogEntry(kMarkStatus,
+                   "Running as root: new files and directories take their directory's owner");
+    });
     StartUp(ctx, config, args);
   } catch (const ErrorLevelStop& stop) {
     ending.level = stop.level();
     ending.reason = stop.reason();
     ending.reasonShown = stop.reasonShown();
   } catch (const RunTimeFailure& failure) {
-    ending = {failure.code(), true};
+    ending.level = failure.code();
+    ending.runTimeFailure = true;
+    ending.detail = failure.detail();
   } catch (const std::bad_alloc&) {
     ending = {kOutOfMemoryFailure, true};
   } catch (...) {
@@ -256,6 +265,7 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
     // The exit procedure does not run twice: a failure inside it is only reported.
     ctx.console.WriteLine("Quorvex encountered run-time error " + std::to_string(failure.code()) +
                           ".");
+    if (!failure.detail().empty()) TellOperator(ctx.console, failure.detail());
     ending = {failure.code(), true};
   } catch (const std::bad_alloc&) {
     ctx.console.WriteLine("Quorvex encountered run-time error " +
@@ -266,6 +276,7 @@ int RunProgram(RunContext& ctx, Configuration& config, const std::vector<std::st
                           std::to_string(kUnexpectedFailure) + ".");
     ending = {kUnexpectedFailure, true};
   }
+  fs::SetHandOverNotice({});  // the log it writes to ends with the run
   ctx.console.Flush();
   return ending.level & 0xFF;
 }

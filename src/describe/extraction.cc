@@ -141,7 +141,7 @@ ChildEnd RunArchiver(Console& console, std::string_view workDir, const std::stri
   switch (result.end) {
     case ChildEnd::kNotStarted:
       console.WriteLine("Dos Error " + std::to_string(result.startError) + " with " +
-                        std::string(archivePath) + " using " + program);
+                        ShownPath(archivePath) + " using " + ShownPath(program));
       break;
     case ChildEnd::kTimedOut:
     case ChildEnd::kInterrupted:

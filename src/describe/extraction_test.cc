@@ -470,19 +470,24 @@ TEST_F(ExtractionTest, AKindWithoutACommandIsNothingFoundWithNothingRun) {
 TEST_F(ExtractionTest, AnArchiverThatCannotStartIsADosError) {
   test::WriteFile(In("TOOL.ZIP"), "PK\x03\x04\x14");
   stdfs::create_directories(bed_.dir / "prog" / "ADIR");
+  // The program word is upper-cased when the configuration is read; the line shows it, like the
+  // archive, as it is spelled on disk.
   struct Case {
     std::string program;
     int code;
+    std::string shown;
   };
   const Case kCases[] = {
-      {bed_.dir.str() + "/PROG/GONE.EXE", 2},  // removed after the configuration was read
-      {bed_.dir.str() + "/PROG/ADIR", 5},      // a directory passes the existence test
+      // removed after the configuration was read
+      {bed_.dir.str() + "/PROG/GONE.EXE", 2, bed_.dir.str() + "/prog/GONE.EXE"},
+      // a directory passes the existence test
+      {bed_.dir.str() + "/PROG/ADIR", 5, bed_.dir.str() + "/prog/ADIR"},
   };
   for (const Case& c : kCases) {
     settings_.Archiver(ArchiverKeyword::kZip) = c.program + " x !1! FILE_ID.DIZ DESC.SDI";
     EXPECT_EQ(ExtractResult::kNothing, Extract(In("TOOL.ZIP")));
     EXPECT_EQ((std::vector<std::string>{"Dos Error " + std::to_string(c.code) + " with " +
-                                            In("TOOL.ZIP") + " using " + UpperCase(c.program),
+                                            In("TOOL.ZIP") + " using " + c.shown,
                                         "Nothing found."}),
               window_);
   }

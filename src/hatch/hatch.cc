@@ -261,7 +261,7 @@ Description ExtractHatchedDescription(Hatch& hatch, const HatchAnswers& answers)
   console.SetTextColour(kRed);
   console.WriteLine();
   console.WriteLine();
-  console.Write("\xFE Extracting DIZ/SDI from " + answers.path + "...");
+  console.Write("\xFE Extracting DIZ/SDI from " + ShownPath(answers.path) + "...");
   OpenArchiverWindow(hatch.archiverWindow, console, kArchiverFrameLeft, kArchiverFrameTop,
                      kArchiverFrameRight, kArchiverFrameBottom);
   ExtractResult found =
@@ -280,7 +280,7 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
   Console& console = hatch.console;
   console.SetTextColour(kRed);
   console.WriteLine();
-  console.WriteLine("\xFE Hatching " + answers.path + " into " + answers.shown + "...");
+  console.WriteLine("\xFE Hatching " + ShownPath(answers.path) + " into " + answers.shown + "...");
   console.Write("Sending to:");
 
   const AreaRecord& area = *answers.area;
@@ -297,7 +297,7 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
   job.sendTo = area.sendTo;
 
   std::string list = job.sendTo + " " + area.uplink;
-  const std::string logText = "Hatched " + answers.path + " (A=" + answers.tag + ")";
+  const std::string logText = "Hatched " + ShownPath(answers.path) + " (A=" + answers.tag + ")";
   // Each system is sent the file once, however often and however spelt it stands in the list (an
   // uplink that also stands in SENDTO).
   const uint16_t ownZone = ZoneOf(hatch.config.settings.address);
@@ -324,7 +324,8 @@ void SendHatchedFile(Hatch& hatch, const HatchAnswers& answers, const Descriptio
     if (hatch.outbound.HatchTic(job, answers.author, answers.comments)) {
       hatch.log.LogEntry(kMarkHatched, logText + " to " + address);
     } else {
-      hatch.log.LogEntry(kMarkStatus, "Unable to hatch " + answers.path + " to " + address + "!!");
+      hatch.log.LogEntry(kMarkStatus,
+                         "Unable to hatch " + ShownPath(answers.path) + " to " + address + "!!");
     }
   }
   console.WriteLine();

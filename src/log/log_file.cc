@@ -2,6 +2,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "platform/stop.h"
 #include "support/calendar.h"
 #include "support/file_utils.h"
@@ -62,7 +63,7 @@ void LogFile::LogMovedFile(std::string_view area, std::string_view file,
   std::string line = "+ " + Stamp() + "  Moved file ";
   line += file;
   line += " to ";
-  line += WithoutSeparator(destination);
+  line += WithoutSeparator(ShownPath(destination));
   Put(line);
   Put(AreaSizeLine(area, size));
 }
@@ -71,8 +72,7 @@ void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
                               std::string_view destination, std::string_view replaced,
                               int64_t size) {
   std::string line = "+ " + Stamp() + "  Replaced ";
-  line += destination;
-  line += replaced;
+  line += ShownPath(std::string(destination) + std::string(replaced));
   line += " with ";
   line += file;
   Put(line);

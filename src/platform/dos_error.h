@@ -34,7 +34,20 @@ enum class IoOp {
 };
 
 // The DOS code for errno `err`. For ENOENT the answer depends on whether the parent directory of
-// `hostPath` exists (2 file not found, else 3 path not found).
+// `hostPath` exists (2 file not found, else 3 path not found). The call is noted as the last
+// failed one (NoteFailedCall).
 int DosErrorFromErrno(int err, IoOp op, const std::string& hostPath);
+
+// A DOS code alone does not say which file was refused, and a run that stops on one must say it
+// to the sysop, who may find no log at all (a run started in a directory it cannot write). So the
+// last failed call of a file service is noted: what it did, to which entry (made absolute against
+// the current directory of that moment), and why (`err`, the errno; 0 for a failure that had
+// none, such as one injected by a test).
+void NoteFailedCall(IoOp op, const std::string& hostPath, int err, int code);
+
+// The words for a run-time failure with DOS code `code`, from the last failed call when it failed
+// with that code ("Unable to open QUORV.LOG in the directory /: Permission denied"); empty when
+// it did not.
+std::string FailedCallText(int code);
 
 }  // namespace quorv

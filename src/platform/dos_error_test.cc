@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "test_util.h"
 
 namespace quorv {
@@ -42,6 +44,38 @@ TEST(DosErrorTest, MapsErrnoForEachKindOfCall) {
   for (const Case& c : kCases) {
     EXPECT_EQ(c.code, DosErrorFromErrno(c.err, c.op, c.path))
         << "errno " << c.err << " op " << static_cast<int>(c.op) << " " << c.path;
+  }
+}
+
+TEST(DosErrorTest, TheLastFailedCallNamesItsFileAndDirectory) {
+  test::ScopedTempDir dir;
+  test::ScopedCurrentDir current(dir.path());
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    IoOp op;
+    std::string path;
+    int err;
+    int code;  // what the failure that asks for the words carries
+    std::string text;
+  };
+  const Case kCases[] = {
+      {IoOp::kOpen, "/srv/bbs/QUORV.LOG", EACCES, kDosAccessDenied,
+       "Unable to open QUORV.LOG in the directory /srv/bbs: Permission denied"},
+      // A relative path is told against the current directory of the failure.
+      {IoOp::kMakeDirectory, "WORK", EROFS, kDosAccessDenied,
+       "Unable to make WORK in the directory " + here + ": Read-only file system"},
+      {IoOp::kWrite, "/srv/bbs/FILES.LST", 0, kDosWriteError,
+       "Unable to write FILES.LST in the directory /srv/bbs: disk write error"},
+      // Another code than the last failed call's: that call is not what failed.
+      {IoOp::kOpen, "/srv/bbs/QUORV.LOG", EACCES, kDosWriteError, ""},
+  };
+  for (const Case& c : kCases) {
+    if (c.err != 0) {
+      (void)DosErrorFromErrno(c.err, c.op, c.path);  // noted, as every mapped failure is
+    } else {
+      NoteFailedCall(c.op, c.path, 0, c.code);
+    }
+    EXPECT_EQ(c.text, FailedCallText(c.code)) << c.path;
   }
 }
 

@@ -34,7 +34,9 @@ FaultHook& Hook() {
 
 int Fault(IoOp op, const std::string& hostPath) {
   const FaultHook& hook = Hook();
-  return hook ? hook(op, hostPath) : 0;
+  const int code = hook ? hook(op, hostPath) : 0;
+  if (code != 0) NoteFailedCall(op, hostPath, 0, code);
+  return code;
 }
 
 // What every service does before it touches the host: notice a break, map the path, and give an
@@ -135,7 +137,90 @@ int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, b
   return 0;
 }
 
+// A run as root (by hand, or from a cron table of root's) must not leave the mailer, the BBS or
+// the next run of their own user an entry that they cannot open: what the program makes or moves
+// into a directory and finds to be root's takes the owner and group of that directory, as it
+// would have had if the directory's owner had made it. An entry of any other owner is left as it
+// is. A failure to hand it over is no failure of the service: the entry is there, as root's.
+bool RunningAsRoot() {
+  static const bool root = geteuid() == 0;
+  return root;
+}
+
+// The owner and group of the directory that holds `hostPath`; false when it cannot be read.
+bool DirectoryOwner(const std::string& hostPath, uid_t* owner, gid_t* group) {
+  std::string dir;
+  std::string name;
+  SplitHostPath(hostPath, &dir, &name);
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0) return false;
+  *owner = info.st_uid;
+  *group = info.st_gid;
+  return true;
+}
+
+// `info` is what the entry is now; true when it should be handed to the directory's owner.
+bool TakesDirectoryOwner(const std::string& hostPath, const struct stat& info, uid_t* owner,
+                         gid_t* group) {
+  if (info.st_uid != 0 || !DirectoryOwner(hostPath, owner, group)) return false;
+  return *owner != info.st_uid || *group != info.st_gid;
+}
+
+struct HandOverState {
+  bool handedOver = false;
+  bool told = false;
+  std::function<void()> notice;
+};
+
+HandOverState& HandOvers() {
+  static HandOverState state;
+  return state;
+}
+
+void TellHandOver() {
+  HandOverState& state = HandOvers();
+  if (state.told || !state.handedOver || !state.notice) return;
+  state.told = true;
+  state.notice();
+}
+
+void HandedOver() {
+  HandOvers().handedOver = true;
+  TellHandOver();
+}
+
+// The open file `fd`, made at `hostPath`.
+void GiveToDirectoryOwner(int fd, const std::string& hostPath) {
+  if (!RunningAsRoot()) return;
+  struct stat info;
+  uid_t owner = 0;
+  gid_t group = 0;
+  if (fstat(fd, &info) == 0 && TakesDirectoryOwner(hostPath, info, &owner, &group)) {
+    if (fchown(fd, owner, group) != 0) return;  // left root's, as told above
+    HandedOver();
+  }
+}
+
+// The entry at `hostPath`, a symbolic link itself and not what it points to.
+void GiveToDirectoryOwner(const std::string& hostPath) {
+  if (!RunningAsRoot()) return;
+  struct stat info;
+  uid_t owner = 0;
+  gid_t group = 0;
+  if (lstat(hostPath.c_str(), &info) == 0 && TakesDirectoryOwner(hostPath, info, &owner, &group)) {
+    if (lchown(hostPath.c_str(), owner, group) != 0) return;  // left root's, as told above
+    HandedOver();
+  }
+}
+
 }  // namespace
+
+bool RunsAsRoot() { return RunningAsRoot(); }
+
+void SetHandOverNotice(std::function<void()> notice) {
+  HandOvers().notice = std::move(notice);
+  TellHandOver();
+}
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   auto [patternName, patternExtension] = SplitExtension(pattern);
@@ -307,6 +392,7 @@ int RenamePath(std::string_view from, std::string_view to) {
   }
   leaving.Removed();
   arriving.Added();
+  GiveToDirectoryOwner(hostTo.path);
   return 0;
 }
 
@@ -324,6 +410,7 @@ int ReplacePath(std::string_view from, std::string_view to) {
   }
   leaving.Removed();
   arriving.Added();
+  GiveToDirectoryOwner(hostTo.path);
   return 0;
 }
 
@@ -385,6 +472,7 @@ int MakeDirectory(std::string_view path) {
     return DosErrorFromErrno(err, IoOp::kMakeDirectory, host);
   }
   change.Added();
+  GiveToDirectoryOwner(host);
   return 0;
 }
 
@@ -501,7 +589,10 @@ int File::Open(std::string_view path, Mode mode, File* file) {
     file->readSize_ = file->openedSize_;
     if (mode == Mode::kReadPlainFile) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  if (change) change->Added();
+  if (change) {
+    change->Added();
+    GiveToDirectoryOwner(fd, host);
+  }
   file->fd_ = fd;
   file->hostPath_ = std::move(host);
   return 0;
@@ -546,6 +637,7 @@ int File::CreateUnnamed(std::string_view directory, File* file) {
       }
     }
   }
+  GiveToDirectoryOwner(fd, inside);
   file->fd_ = fd;
   file->hostPath_ = std::move(host);
   file->unnamed_ = true;
@@ -744,6 +836,7 @@ int LockForRun(std::string_view path, int waitSeconds, const std::function<void(
     int err = errno;
     return DosErrorFromErrno(err, IoOp::kOpen, host);
   }
+  GiveToDirectoryOwner(fd, host);
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   bool told = false;

@@ -28,6 +28,16 @@ struct DirEntry {
   int64_t age = 0;
 };
 
+// True when the program runs as root. Then every file and directory that a service makes, and
+// every entry it renames into a directory, takes the owner and group of the directory that holds
+// it when it would be root's: a flow file, a message or a log that root kept would shut the
+// mailer, the BBS and the next run of their own user out of it. An entry of another owner is
+// left as it is.
+bool RunsAsRoot();
+// `notice` is called once, the first time an entry is handed to its directory's owner; at once
+// when that has happened already (the log itself, made before there is a log to tell it).
+void SetHandOverNotice(std::function<void()> notice);
+
 // Find first / find next: the entries of the directory named by `pattern` whose names match its
 // last component, a DOS pattern ("*", "?", name and extension matched separately, without regard
 // to case). Normal files are the regular files whose names do not begin with "."; directories are

@@ -24,6 +24,14 @@ HostPath ToHostPath(std::string_view programPath) {
   return ProgramResolver().Resolve(programPath);
 }
 
+std::string ShownPath(std::string_view programPath) {
+  if (!IsPosixStyle(programPath)) return std::string(programPath);
+  HostPath host = ToHostPath(programPath);
+  if (host.error != 0 || host.path.empty()) return std::string(programPath);
+  if (EndsWithSeparator(programPath) && host.path.back() != '/') host.path += '/';
+  return std::move(host.path);
+}
+
 DirectoryChange::DirectoryChange(const std::string& hostPath) {
   SplitHostPath(hostPath, &directory_, &name_);
   tracked_ = ProgramPathCache().BeginChange(directory_);

@@ -21,6 +21,14 @@ HostPath ToHostPath(std::string_view programPath);
 // another program, working in its own directory, is to open (a mailer's flow file lists such).
 HostPath ToAbsoluteHostPath(std::string_view programPath);
 
+// A program path as the console and the log show it to the sysop. A POSIX-style path is shown as
+// its entries are spelled on disk (found without regard to case, as every service finds them; a
+// component that names nothing is shown as written), so that it can be pasted into a shell: the
+// configuration reader upper-cases area paths, which name nothing on this host as they stand. A
+// DOS-style path is shown as the program built it, as a DOS program would be given it. A
+// separator at its end stays.
+std::string ShownPath(std::string_view programPath);
+
 // The current directory in DOS style, as the first mapped drive (A to Z) that holds it names it,
 // ending with a backslash ("C:\FD\WORK\" for C:\FD\WORK); empty when no drive holds it. A
 // relative DOS-style path joined to it names its file for a DOS program that works in a directory

@@ -104,6 +104,28 @@ TEST_F(HostPathTest, DriveLettersMapToTheirVariables) {
   }
 }
 
+TEST_F(HostPathTest, PosixPathsAreShownAsSpelledOnDiskAndDosPathsAsBuilt) {
+  test::ScopedCurrentDir current(dir_.path());
+  test::ScopedEnv drive("QUORV_DRIVE_C", dir_.str() + "/");
+  const std::string root = dir_.str();
+  struct Case {
+    std::string path;
+    std::string shown;
+  };
+  const Case kCases[] = {
+      {root + "/MAIL/A.MSG", root + "/Mail/a.msg"},
+      {root + "/FILES/", root + "/Files/"},  // the separator at the end stays
+      {root + "/FILES", root + "/Files"},
+      {root + "/MAIL/NEW.MSG", root + "/Mail/NEW.MSG"},  // a new name as the program gave it
+      {root + "/NOPE/MAIL", root + "/NOPE/MAIL"},
+      {"MAIL/A.MSG", "Mail/a.msg"},  // relative, with a "/" and no "\": POSIX style
+      {"MAIL\\A.MSG", "MAIL\\A.MSG"},
+      {"C:\\MAIL\\A.MSG", "C:\\MAIL\\A.MSG"},
+      {"A.MSG", "A.MSG"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.shown, ShownPath(c.path)) << c.path;
+}
+
 // The remembered listing of a directory must never hide a name that has appeared since, nor
 // keep one that has gone.
 TEST_F(HostPathTest, ListingsFollowChangesOfTheDirectory) {

@@ -383,4 +383,19 @@ std::unique_ptr<ScreenRenderer> MakeStandardRenderer(Console& console) {
   return std::make_unique<TeletypeRenderer>(FileDescriptorOutput(STDOUT_FILENO), true);
 }
 
+void TellOperator(Console& console, std::string_view line) {
+  if (isatty(STDOUT_FILENO)) {
+    console.WriteLine(line);
+    return;
+  }
+  console.Flush();
+  FlushStandardOutput();
+  std::string text(line);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  text += '\n';
+  FileDescriptorOutput(STDERR_FILENO)(text);
+}
+
 }  // namespace quorv

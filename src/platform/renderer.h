@@ -35,6 +35,12 @@ RendererOutput HeldStandardOutput();
 // else shows: before a child program runs, before a wait for a key, at the end of the run.
 void FlushStandardOutput();
 
+// A line that the operator must see even when no one watches the console: on a terminal it is
+// written on the console; anywhere else (cron, a mailer's exec, a service manager) on standard
+// error, after all that the console has written, where the scheduler keeps what went wrong. A
+// control byte is written as "?".
+void TellOperator(Console& console, std::string_view line);
+
 // What the console tells its renderer. Positions are screen coordinates of the cursor before the
 // event. Every event has a default that ignores it; Finish must be implemented.
 class ScreenRenderer {

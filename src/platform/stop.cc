@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/dos_error.h"
+
 namespace quorv {
 
 ErrorLevelStop::ErrorLevelStop(int level, std::vector<std::string> reason, bool reasonShown)
@@ -11,7 +13,7 @@ ErrorLevelStop::ErrorLevelStop(int level, std::vector<std::string> reason, bool 
       text_("stopped with error level " + std::to_string(level)) {}
 
 RunTimeFailure::RunTimeFailure(int code)
-    : code_(code), text_("run-time error " + std::to_string(code)) {}
+    : code_(code), text_("run-time error " + std::to_string(code)), detail_(FailedCallText(code)) {}
 
 void StopRun(int level) { throw ErrorLevelStop(level); }
 

@@ -35,16 +35,19 @@ class ErrorLevelStop : public std::exception {
 };
 
 // A failure at run time that no caller tests itself: an I/O error (the DOS error code), exhausted
-// memory (203), or any other unexpected condition (217).
+// memory (203), or any other unexpected condition (217). An I/O error carries the words of the
+// file service call that failed with its code, when the last one did (see FailedCallText).
 class RunTimeFailure : public std::exception {
  public:
   explicit RunTimeFailure(int code);
   int code() const { return code_; }
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int code_;
   std::string text_;
+  std::string detail_;
 };
 
 inline constexpr int kOutOfMemoryFailure = 203;

@@ -4,6 +4,7 @@
 
 #include "fido/tic_search.h"
 #include "log/log_file.h"
+#include "platform/host_path.h"
 #include "support/crc32.h"
 #include "support/text.h"
 #include "toss/placement.h"
@@ -313,7 +314,7 @@ bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& ti
   }
   log.LogEntry(kMarkPassword, "Sender " + (from.empty() ? std::string("(none)") : from) + " of " +
                                   std::string(ticName) + " (A=" + tic.area + ")");
-  log.LogLine("            is neither uplink nor downlink in " + config.fileName +
+  log.LogLine("            is neither uplink nor downlink in " + ShownPath(config.fileName) +
               " (A=" + area.tag + ")!");
   return false;
 }

@@ -5,6 +5,7 @@
 #include "log/log_file.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -96,19 +97,20 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
   const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);
   std::string target = directory + tic.file;
+  // The area's directory as the console and the log show it.
+  auto shownDirectory = [&] { return std::string(WithoutSeparator(ShownPath(directory))); };
 
   auto moveFailed = [&](int r) {
-    console.WriteLine("Error " + std::to_string(r) + " moving " + source + " to " +
-                      std::string(WithoutSeparator(directory)));
+    console.WriteLine("Error " + std::to_string(r) + " moving " + ShownPath(source) + " to " +
+                      shownDirectory());
     // The TIC and its file wait in the inbound for the next run, and the sysop is told why.
-    log.LogEntry(kMarkFailure, "Unable to move " + tic.file + " to " +
-                                   std::string(WithoutSeparator(directory)) + ErrorText(r));
+    log.LogEntry(kMarkFailure,
+                 "Unable to move " + tic.file + " to " + shownDirectory() + ErrorText(r));
     return PlaceResult{Placement::kMoveFailed, r};
   };
   // `overwrote`: the file took the place of one of its name.
   auto placed = [&](bool overwrote) {
-    console.WriteLine("File moved to " + std::string(WithoutSeparator(directory)) +
-                      " successfully!");
+    console.WriteLine("File moved to " + shownDirectory() + " successfully!");
     if (overwrote || DeleteReplacedFile(log, config, outbound, tic, area)) {
       log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
@@ -189,8 +191,8 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
   if (!SameContent(source, target)) {
     console.WriteLine("Kept in the inbound: the area holds a different file of this name");
     log.LogEntry(kMarkFailure, "Kept " + tic.file + " and " + std::string(ticName) +
-                                   " in the inbound: " + std::string(WithoutSeparator(directory)) +
-                                   " holds a different " + tic.file + " (A=" + tic.area + ")");
+                                   " in the inbound: " + shownDirectory() + " holds a different " +
+                                   tic.file + " (A=" + tic.area + ")");
     return {Placement::kDuplicateKept};
   }
   log.LogEntry(kMarkDeleted, "OverWrite ability disabled - deleting replacement file");

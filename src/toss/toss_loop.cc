@@ -231,11 +231,10 @@ bool ResumesWork(Toss& toss, const TicRecord& tic, const AreaRecord& area,
   if (pending.duplicate && !pending.placed) return false;
   const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
   if (!FileExists(target)) {
-    toss.log.LogEntry(
-        kMarkFailure,
-        "Unfinished: " + tic.file + " of " + pending.ticName +
-            " is neither in the inbound directory nor in " +
-            std::string(WithoutSeparator(PlacementDirectory(toss.config.settings, area))));
+    toss.log.LogEntry(kMarkFailure, "Unfinished: " + tic.file + " of " + pending.ticName +
+                                        " is neither in the inbound directory nor in " +
+                                        std::string(WithoutSeparator(ShownPath(
+                                            PlacementDirectory(toss.config.settings, area)))));
     return false;
   }
   return true;
@@ -286,7 +285,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   if (tic.password != area.password) {
     // Neither password is written: a log is no place for secrets.
     toss.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
-    toss.log.LogLine("            & " + toss.config.fileName + " (A=" + area.tag +
+    toss.log.LogLine("            & " + ShownPath(toss.config.fileName) + " (A=" + area.tag +
                      ") don't match!");
     return false;
   }

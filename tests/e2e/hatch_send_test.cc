@@ -71,12 +71,8 @@ TEST_F(HatchSendTest, SendsToEveryDownlinkAndTheUplinkWithTheArchivesDescription
   QuorvRun run = Hatch("NEWUTILS", {"First comment", "Second comment", ""});
   ASSERT_EQ(0, run.status) << ::testing::PrintToString(run.console);
 
-  const std::string shownPath = [&] {
-    std::string path = root_ + "/new/tool.zip";
-    std::transform(path.begin(), path.end(), path.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return path;
-  }();
+  // The file as it is spelled on disk, though the hatch takes the typed path upper-cased.
+  const std::string shownPath = root_ + "/new/tool.zip";
   // The answer follows the archiver's own lines (and wraps at the screen's edge): the LDesc lines
   // below show what was found.
   EXPECT_TRUE(Contains(run.console, "■ Extracting DIZ/SDI from " + shownPath + "..."))

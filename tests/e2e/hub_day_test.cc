@@ -170,13 +170,8 @@ TEST_F(HubDayTest, ThreeSessionsAReplacementAndAHatch) {
     EXPECT_EQ("", log[headers[i] - 2]);
     EXPECT_NE("", log[headers[i] - 3]);
   }
-  EXPECT_TRUE(Contains(
-      WithoutTimes(log), "\xF0 hh:mm:ss  Hatched " + [&] {
-        std::string path = root_ + "/NEW/MINE.ZIP";
-        std::transform(path.begin(), path.end(), path.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return path;
-      }() + " (A=UTILS) to 1:234/58"));
+  EXPECT_TRUE(Contains(WithoutTimes(log),
+                       "\xF0 hh:mm:ss  Hatched " + root_ + "/new/MINE.ZIP (A=UTILS) to 1:234/58"));
 }
 
 }  // namespace

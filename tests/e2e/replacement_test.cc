@@ -17,13 +17,6 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // A BBS with the area UTIL (files in util/) and the pass-through area PASS, both sent to two
 // downlinks, by netmail attaches in mail/ or, with `flow`, by binkd's flow files in out/.
 class ReplacementTest : public ::testing::Test {
@@ -237,8 +230,7 @@ TEST_F(ReplacementTest, AnOverwriteThatDoesNotFitKeepsTheOldFile) {
   }
   std::sort(area.begin(), area.end());
   EXPECT_EQ((std::vector<std::string>{"FILES.LST", "FILLER", "FOO.ZIP"}), area);
-  EXPECT_TRUE(Contains(
-      log, "! hh:mm:ss  Unable to move FOO.ZIP to " + Upper(root_ + "/util") + " (Error 101)"))
+  EXPECT_TRUE(Contains(log, "! hh:mm:ss  Unable to move FOO.ZIP to " + root_ + "/util (Error 101)"))
       << ::testing::PrintToString(log);
   EXPECT_TRUE(Exists(base_ / "in/FOO.TIC"));
   EXPECT_TRUE(Exists(base_ / "in/FOO.ZIP"));
@@ -247,8 +239,7 @@ TEST_F(ReplacementTest, AnOverwriteThatDoesNotFitKeepsTheOldFile) {
   fsys::remove(base_ / "util/FILLER");
   log = Toss();
   EXPECT_EQ(std::string(32 * 1024, 'n'), ReadFile(base_ / "util/FOO.ZIP"));
-  EXPECT_TRUE(
-      Contains(log, "+ hh:mm:ss  Replaced " + Upper(root_ + "/util") + "/FOO.ZIP with FOO.ZIP"));
+  EXPECT_TRUE(Contains(log, "+ hh:mm:ss  Replaced " + root_ + "/util/FOO.ZIP with FOO.ZIP"));
   EXPECT_FALSE(Exists(base_ / "in/FOO.TIC"));
 }
 

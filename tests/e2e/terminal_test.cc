@@ -3,6 +3,7 @@
 // tests see the teletype, and check that the terminal is left as the shell needs it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -180,6 +181,28 @@ class TerminalScreenTest : public ::testing::Test {
 
   ScopedTempDir dir_;
 };
+
+// On a terminal the file that a run-time error refused is named on the console, below the error's
+// number; standard error, thrown away here, is not needed for it. Started from "/" by an ordinary
+// user (nobody, when the tests run as root), the run cannot make its log there.
+TEST_F(TerminalScreenTest, ARefusedFileIsNamedOnTheConsole) {
+  const std::string asUser =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  if (geteuid() == 0 &&
+      std::system((asUser + QUORV_BINARY + " --version >/dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "cannot run the program as nobody";
+  }
+  if (geteuid() != 0 && access("/", W_OK) == 0) GTEST_SKIP() << "/ is writable";
+  TmuxPane pane("/");
+  pane.Type(asUser + QUORV_BINARY + " 2>/dev/null; echo END$((40+2))");
+  std::vector<std::string> screen = pane.WaitForRow("END42");
+  ASSERT_FALSE(screen.empty());
+  const int number = RowOf(screen, "Quorvex encountered run-time error 5.");
+  ASSERT_GE(number, 0) << TmuxPane::Joined(screen);
+  EXPECT_EQ(RowOf(screen, "Unable to open QUORV.LOG in the directory /: Permission denied"),
+            number + 1)
+      << TmuxPane::Joined(screen);
+}
 
 TEST_F(TerminalScreenTest, UsageScreenAndAUsableTerminalAfterwards) {
   TmuxPane pane(dir_.path());

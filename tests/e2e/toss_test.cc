@@ -130,7 +130,9 @@ class TossTest : public ::testing::Test {
     return std::vector<std::string>(log_.end() - 2, log_.end());
   }
 
-  std::string Area(const std::string& sub) { return Upper(root_ + "/" + sub); }
+  // An area's directory as the console and the log show it: as spelled on disk, though the
+  // configuration's area paths are upper-cased when read.
+  std::string Area(const std::string& sub) { return root_ + "/" + sub; }
 
   ScopedTempDir dir_;
   std::string root_;

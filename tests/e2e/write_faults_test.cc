@@ -187,8 +187,8 @@ TEST_F(WriteFaultsTest, AReadOnlyAreaKeepsEveryFileInTheInbound) {
     GTEST_SKIP() << "cannot make the area read-only: " << strerror(errno);
   QuorvRun run = RunQuorv(root_);
   EXPECT_EQ(0, run.status);
-  std::string area = root_.string() + "/UTIL";  // area paths are upper-cased when read
-  for (char& c : area) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  // Area paths are upper-cased when read, and shown as they are spelled on disk.
+  const std::string area = root_.string() + "/util";
   EXPECT_TRUE(Contains(run.console,
                        "Error 5 moving " + root_.string() + "/in/" + FileName(0) + " to " + area));
   for (int i = 0; i < kFiles; ++i) EXPECT_TRUE(Exists(root_ / "in" / FileName(i))) << i;
