@@ -38,6 +38,7 @@ constexpr FlagKeyword kFlagKeywords[] = {
     {"OVERWRITE", &Settings::overwrite}, {"TRIBBS5", &Settings::tribbs5},
     {"CHECKCRC", &Settings::checkCrc},   {"SKIPSEEN", &Settings::skipSeen},
     {"SECURE", &Settings::secure},       {"NOCRC", &Settings::noCrc},
+    {"LINKPW", &Settings::linkPw},
 };
 
 constexpr std::string_view kFlagOff[] = {"NO", "OFF", "FALSE", "0"};

@@ -39,6 +39,8 @@ struct Settings {
   // The other two are off unless their keyword is given.
   bool skipSeen = false;  // SKIPSEEN: no file goes back to its sender or a system that has seen it
   bool secure = false;    // SECURE: a TIC must come from the area's uplink or one of its downlinks
+  // LINKPW: a TIC may also sign with the password of the NODE line of the system it comes from.
+  bool linkPw = false;
 
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }

@@ -281,7 +281,8 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
                 const std::vector<fs::DirEntry>& inbound) {
   const std::string& ticName = ticEntry.name;
   Console& console = toss.console;
-  if (tic.password != area.password) {
+  if (tic.password != area.password &&
+      !(toss.config.settings.linkPw && SignedByLink(toss.config, tic, lines))) {
     // Neither password is written: a log is no place for secrets.
     toss.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
     toss.log.LogLine("            & " + toss.config.fileName + " (A=" + area.tag +
