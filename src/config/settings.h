@@ -41,6 +41,9 @@ struct Settings {
   bool secure = false;    // SECURE: a TIC must come from the area's uplink or one of its downlinks
   // LINKPW: a TIC may also sign with the password of the NODE line of the system it comes from.
   bool linkPw = false;
+  // DUPEDAYS: the days a tossed file is remembered in QUORV.DUP, so that it is not tossed again;
+  // 0 (the default) keeps no store.
+  int32_t dupeDays = 0;
 
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }

@@ -21,6 +21,8 @@
 #include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
+#include "toss/dupe_check.h"
+#include "toss/dupe_store.h"
 #include "toss/hub_checks.h"
 #include "toss/passthru_cleanup.h"
 #include "toss/placement.h"
@@ -39,6 +41,7 @@ struct Toss {
   const Configuration& config;
   Outbound& outbound;
   ArchiverWindow& archiverWindow;
+  DupeStore* dupes = nullptr;  // the files tossed before, with DUPEDAYS
 };
 
 // The steps below that belong to describing, listing and distributing are each reached through
@@ -259,6 +262,14 @@ void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaReco
     }
     NotePlaced(toss.config.settings.quorvDir);
   }
+  if (toss.dupes != nullptr) {
+    // Remembered again when the stopped run had got so far: the store keeps a file once.
+    fs::File file;
+    if (OpenForCrc(directory + tic.file, toss.clock, &file) == 0) {
+      tic.crc = FileCrc32(file);
+      toss.dupes->Remember(tic.area, tic.file, tic.size, *tic.crc, toss.clock.Now());
+    }
+  }
   fs::File placed;
   if (area.path != kPassThroughPath) {
     // A file that cannot be opened is of unreadable kind: the closed file says so.
@@ -311,6 +322,19 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
     return false;
   }
 
+  // DUPEDAYS: a file tossed before goes no further. The stopped run's own TIC is none: its file
+  // may have been remembered just before the kill.
+  std::optional<uint32_t> crc;
+  if (toss.dupes != nullptr) {
+    crc = ReceivedCrc(toss.config.settings, tic, received);
+    if (const DupeEntry* seen = crc && pending == nullptr
+                                    ? toss.dupes->Find(tic.area, tic.file, tic.size, *crc)
+                                    : nullptr) {
+      ticWork.emplace();
+      return SetAsideDupe(console, toss.log, toss.config, tic, ticEntry, inbound, *seen, ticGone);
+    }
+  }
+
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
   const std::string source = toss.config.settings.ticDir + tic.ReceivedName();
@@ -344,6 +368,9 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   if (!placement.Handled()) return false;
   *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
   if (placement.Placed()) NotePlaced(toss.config.settings.quorvDir);
+  if (placement.Placed() && crc) {
+    toss.dupes->Remember(tic.area, tic.file, tic.size, *crc, toss.clock.Now());
+  }
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
@@ -535,6 +562,12 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   }
   // Archivers extract into the current directory.
   EnterWorkDirectory(toss.console, toss.log, settings);
+
+  std::optional<DupeStore> dupes;
+  if (settings.dupeDays > 0) {
+    dupes.emplace(DupeStore::Load(settings.quorvDir, toss.clock.Now(), settings.dupeDays));
+    toss.dupes = &*dupes;
+  }
 
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
   std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");

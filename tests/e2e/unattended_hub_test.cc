@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,6 +142,162 @@ TEST(UnattendedHubTest, LinkPasswordSignsTicsOfItsOwnSystemOnly) {
     EXPECT_EQ(!c.accepted, LogHas(run, "\xAF hh:mm:ss  Passwords in 0001.TIC (A=UTILS)"))
         << ::testing::PrintToString(run.log);
   }
+}
+
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+// The lines of FILES.LST that list `file`.
+int ListedTimes(const Tree& tree, const std::string& file) {
+  int count = 0;
+  for (const std::string& line : SplitCrLf(ReadFile(tree / "files/FILES.LST"))) {
+    count += line.rfind(file + " ", 0) == 0;
+  }
+  return count;
+}
+
+// With DUPEDAYS a file that comes back to its area is a dupe: set aside (or deleted) with its
+// TIC, neither placed, listed nor sent on again, while a file of the name with another CRC, the
+// same file in another area and any file once its entry has expired are tossed as ever.
+TEST(UnattendedHubTest, AFileThatComesBackIsADupeAndGoesNoFurther) {
+  for (bool badDir : {true, false}) {
+    SCOPED_TRACE(badDir ? "BADDIR" : "no BADDIR");
+    Tree tree;
+    tree.AddAreaLines({"AREA GAMES", "SENDTO 1:234/6", "PASSTHRU", "PASSWORD areapw"});
+    std::vector<std::string> global = {"DUPEDAYS 30", "OVERWRITE"};
+    if (badDir) global.push_back(tree.BadDirLine());
+    tree.Configure(global);
+    const std::string crc = CrcText("version one");
+    tree.Receive("0001.TIC", "FOO.ZIP", "version one");
+    tree.Toss();
+    ASSERT_TRUE(Exists(tree / "files/FOO.ZIP"));
+    EXPECT_EQ(Today() + " " + crc + " 11 FOO.ZIP UTILS\r\n", ReadFile(tree / "prog/QUORV.DUP"));
+    EXPECT_EQ(1, tree.OutboundTicsOf("FOO.ZIP"));
+
+    // The same file by a second way, and again in the same run by a third, under another case.
+    tree.Receive("0002.TIC", "FOO.ZIP", "version one", {"Origin 1:234/99", "CRC " + crc});
+    QuorvRun run = tree.Toss();
+    tree.Receive("0003.TIC", "foo.zip", "version one");
+    QuorvRun again = tree.Toss();
+    EXPECT_EQ(1, tree.OutboundTicsOf("FOO.ZIP"));
+    EXPECT_EQ(1, ListedTimes(tree, "FOO.ZIP"));
+    EXPECT_EQ((std::vector<std::string>{"FILES.LST", "FOO.ZIP"}), tree.Names("files"));
+    EXPECT_FALSE(Contains(run.console, "Sending to: 1:234/6"));
+    EXPECT_FALSE(Contains(again.console, "Sending to: 1:234/6"));
+    EXPECT_FALSE(Exists(tree / "in/0002.TIC"));
+    EXPECT_FALSE(Exists(tree / "in/FOO.ZIP"));
+    EXPECT_TRUE(Contains(run.log, "- hh:mm:ss  Dupe FOO.ZIP of 0002.TIC (A=UTILS): tossed " +
+                                      Today() + " with the same size and CRC"))
+        << ::testing::PrintToString(run.log);
+    EXPECT_TRUE(Contains(run.console, "Dupe of a file tossed " + Today() + "!"));
+    if (badDir) {
+      EXPECT_TRUE(Contains(run.log, "            Moved dupe FOO.ZIP and 0002.TIC to " +
+                                        tree.root() + "/bad/"));
+      EXPECT_EQ(4u, tree.Names("bad").size());
+      EXPECT_EQ("version one", ReadFile(tree / "bad/FOO.ZIP"));
+    } else {
+      EXPECT_TRUE(Contains(run.log, "            Deleted dupe FOO.ZIP and 0002.TIC"));
+      EXPECT_TRUE(tree.Names("bad").empty());
+    }
+    EXPECT_TRUE(Contains(again.log, "- hh:mm:ss  Dupe foo.zip of 0003.TIC (A=UTILS): tossed " +
+                                        Today() + " with the same size and CRC"));
+    EXPECT_EQ(1u, SplitCrLf(ReadFile(tree / "prog/QUORV.DUP")).size());
+
+    // A new version of the name, and the old one in another area: tossed and sent on.
+    tree.Receive("0004.TIC", "FOO.ZIP", "version two");
+    EXPECT_TRUE(Contains(tree.Toss().console, "Sending to: 1:234/6"));
+    EXPECT_EQ("version two", ReadFile(tree / "files/FOO.ZIP"));
+    tree.Receive("0005.TIC", "FOO.ZIP", "version one", {}, "GAMES");
+    EXPECT_TRUE(Contains(tree.Toss().console, "Sending to: 1:234/6"));
+    EXPECT_EQ("version one", ReadFile(tree / "prog/TICS/FOO.ZIP"));
+    EXPECT_EQ(3u, SplitCrLf(ReadFile(tree / "prog/QUORV.DUP")).size());
+  }
+}
+
+// An entry older than the days kept is dropped when the run begins: the file it named is tossed
+// again. Without DUPEDAYS nothing is remembered and a file that comes back is tossed as ever.
+TEST(UnattendedHubTest, AnExpiredEntryOrNoDupeDaysTossesTheFileAgain) {
+  for (bool dupeDays : {true, false}) {
+    SCOPED_TRACE(dupeDays ? "expired" : "no DUPEDAYS");
+    Tree tree;
+    tree.Configure(dupeDays ? std::vector<std::string>{"DUPEDAYS 30", "OVERWRITE"}
+                            : std::vector<std::string>{"OVERWRITE"});
+    const std::string old = "2001-01-01 " + CrcText("version one") + " 11 FOO.ZIP UTILS\r\n";
+    WriteFile(tree / "prog/QUORV.DUP", old);
+    WriteFile(tree / "files/FOO.ZIP", "version one");
+    tree.Receive("0001.TIC", "FOO.ZIP", "version one");
+    tree.Toss();
+    EXPECT_FALSE(Exists(tree / "in/0001.TIC"));
+    EXPECT_EQ(1, tree.OutboundTicsOf("FOO.ZIP"));
+    EXPECT_EQ(dupeDays ? Today() + " " + CrcText("version one") + " 11 FOO.ZIP UTILS\r\n" : old,
+              ReadFile(tree / "prog/QUORV.DUP"));
+  }
+}
+
+// The toss of a file with DUPEDAYS killed at every write in turn (strace stops it with SIGKILL
+// as its Nth write begins), then run to its end: the file is placed, listed and sent on once,
+// never taken for a dupe of itself, however far the store had got, and remembered once; received
+// once more afterwards, it is a dupe.
+TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
+  const std::string strace = "/usr/bin/strace";
+  if (!Exists(strace) || std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace here";
+  }
+  // The leak check at the end of a sanitizer build's run cannot trace a process under strace.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ScopedEnv noLeakCheck("ASAN_OPTIONS",
+                        std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
+  auto prepare = [](Tree& tree) {
+    tree.Configure({"DUPEDAYS 30", tree.BadDirLine()});
+    tree.Receive("0001.TIC", "FOO.ZIP", "the tool");
+  };
+  int writes = 0;
+  {
+    Tree tree;
+    prepare(tree);
+    const std::string trace = (tree / "writes.txt").string();
+    ASSERT_EQ(0, test::Run(strace, {"-f", "-qq", "-o", trace, "-e", "trace=write", QUORV_BINARY},
+                     tree / "", {}, {"TZ=UTC"})
+                     .status);
+    const std::string traced = ReadFile(trace);
+    for (size_t at = traced.find("write("); at != std::string::npos;
+         at = traced.find("write(", at + 1)) {
+      ++writes;
+    }
+    ASSERT_GT(writes, 5);
+  }
+  int resumed = 0;
+  for (int n = 1; n <= writes && !HasFailure(); ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    Tree tree;
+    prepare(tree);
+    ASSERT_EQ(128 + 9, test::Run(strace,
+                           {"-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                            "inject=write:signal=SIGKILL:when=" + std::to_string(n), QUORV_BINARY},
+                           tree / "", {}, {"TZ=UTC"})
+                           .status);
+    QuorvRun run = tree.Toss();
+    resumed += LogHas(run, "+ hh:mm:ss  Resuming FOO.ZIP");
+    EXPECT_EQ("the tool", ReadFile(tree / "files/FOO.ZIP"));
+    EXPECT_TRUE(tree.Names("bad").empty());
+    EXPECT_TRUE(tree.Names("in").empty());
+    EXPECT_EQ(1, ListedTimes(tree, "FOO.ZIP"));
+    EXPECT_EQ(1, tree.OutboundTicsOf("FOO.ZIP"));
+    EXPECT_EQ(Today() + " " + CrcText("the tool") + " 8 FOO.ZIP UTILS\r\n",
+              ReadFile(tree / "prog/QUORV.DUP"));
+    tree.Receive("0002.TIC", "FOO.ZIP", "the tool");
+    tree.Toss();
+    EXPECT_EQ((std::vector<std::string>{"0002.TIC", "FOO.ZIP"}), tree.Names("bad"));
+  }
+  EXPECT_GT(resumed, 0) << "no kill fell inside the file's work";
+  std::printf("%d kill points, %d runs resumed the file\n", writes, resumed);
 }
 
 }  // namespace
