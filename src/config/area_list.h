@@ -17,6 +17,9 @@ struct AreaRecord {
   std::string sendTo;    // upper-cased downlink addresses separated by blanks
   bool tagIsPrefix = false;
   std::string uplink;  // upper-cased UPLINK address; empty for a block without one
+  // ANNOUNCE: the text file that reports the area's new files after a run, as written; empty for
+  // none.
+  std::string announce;
 };
 
 using AreaList = std::vector<AreaRecord>;

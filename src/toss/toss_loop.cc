@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/area_list.h"
+#include "describe/announcement.h"
 #include "describe/description_text.h"
 #include "describe/extraction.h"
 #include "describe/file_list.h"
@@ -42,6 +43,7 @@ struct Toss {
   Outbound& outbound;
   ArchiverWindow& archiverWindow;
   DupeStore* dupes = nullptr;  // the files tossed before, with DUPEDAYS
+  Announcements* announcements = nullptr;  // the new files of areas with ANNOUNCE
 };
 
 // The steps below that belong to describing, listing and distributing are each reached through
@@ -211,6 +213,12 @@ void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const A
       UpdateFileList(toss, tic, area, !journal.ticName.empty());
       NoteListed(quorvDir);
     }
+  }
+  if (filePlaced && !area.announce.empty()) {
+    // Shaped as the file list holds it; a pass-through area has no list that shaped it.
+    Description shown = tic.description;
+    if (area.path == kPassThroughPath) ShapeDescriptionLines(shown);
+    toss.announcements->Add(area.announce, tic.area, {tic.file, tic.size, shown.Lines()});
   }
   if (filePlaced) {
     ForwardPlacedFile(toss, tic, lines, area, journal, placed);
@@ -563,6 +571,8 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   // Archivers extract into the current directory.
   EnterWorkDirectory(toss.console, toss.log, settings);
 
+  Announcements announcements;
+  toss.announcements = &announcements;
   std::optional<DupeStore> dupes;
   if (settings.dupeDays > 0) {
     dupes.emplace(DupeStore::Load(settings.quorvDir, toss.clock.Now(), settings.dupeDays));
@@ -592,6 +602,7 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   }
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
+  announcements.WriteAll(toss.log, toss.clock.Now(), settings.quorvDir);
 
   // Where the run ends is a courtesy: what follows names its files by the configured paths.
   (void)fs::ChangeDirectory(settings.quorvDir);

@@ -300,5 +300,70 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
   std::printf("%d kill points, %d runs resumed the file\n", writes, resumed);
 }
 
+// The heading's date of a report written today (the runs' time zone is UTC).
+std::string ReportDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%A, ", &utc);
+  std::string date = text;
+  std::strftime(text, sizeof text, " %b %Y", &utc);
+  return date + std::to_string(utc.tm_mday) + text;
+}
+
+// ANNOUNCE: after a run that placed files, each area's report is appended to the text file its
+// line names, in code page 437 with CR LF as a BBS shows a bulletin, before the Ctrl-Z that ends
+// the old text; two areas may share a file. An area with no new file writes nothing, and a run
+// that placed nothing leaves every file as it was.
+TEST(UnattendedHubTest, AnnounceReportsTheNewFilesOfEachArea) {
+  Tree tree;
+  // The path holds the letters UPLINK: GAMES's line is an ANNOUNCE line all the same.
+  const std::string bulletin = tree.root() + "/bbs/uplinks/NEWFILES.TXT";
+  tree.AddAreaLines({"AREA GAMES", "ANNOUNCE " + bulletin, "SENDTO 1:234/6", "PASSTHRU",
+                     "PASSWORD areapw", "AREA DOCS", "ANNOUNCE " + tree.root() + "/bbs/docs.txt",
+                     "PATH " + tree.root() + "/bbs", "PASSWORD areapw"});
+  tree.Configure({}, {"UPLINK 2:250/1", "ANNOUNCE " + bulletin, "SENDTO 1:234/6",
+                      "PATH " + tree.root() + "/files", "PASSWORD areapw"});
+  WriteFile(tree / "bbs/uplinks/NEWFILES.TXT", "Yesterday's news\r\n\x1A");
+  // A description longer than a line of the file list, with letters of code page 437.
+  WriteFile(tree / "in/0001.TIC",
+            CrLf({"Area UTILS", "File FOO.ZIP",
+                  "Desc A tool for sysops that tosses files into their areas, Gr\x81\xE1" "e",
+                  "From 2:250/1", "Pw AREAPW"}));
+  WriteFile(tree / "in/FOO.ZIP", "the tool");
+  tree.Receive("0002.TIC", "GAME.ZIP", "a game", {}, "GAMES");
+  tree.Receive("0003.TIC", "LONGNAME_2026.ZIP", "twelve bytes");
+  QuorvRun run = tree.Toss();
+  const std::string heading = "New files in UTILS - " + ReportDate();
+  const std::string games = "New files in GAMES - " + ReportDate();
+  const std::string expected =
+      "Yesterday's news\r\n"
+      "\r\n" + heading + "\r\n" + std::string(heading.size(), '\xC4') + "\r\n"
+      "FOO.ZIP               8  A tool for sysops that tosses files\r\n"
+      "                         into their areas, Gr\x81\xE1" "e\r\n"
+      "LONGNAME_2026.ZIP         12  About LONGNAME_2026.ZIP\r\n"
+      "\r\n"
+      "\r\n" + games + "\r\n" + std::string(games.size(), '\xC4') + "\r\n"
+      "GAME.ZIP              6  About GAME.ZIP\r\n"
+      "\r\n"
+      "\x1A";
+  EXPECT_EQ(expected, ReadFile(tree / "bbs/uplinks/NEWFILES.TXT"));
+  EXPECT_FALSE(Exists(tree / "bbs/docs.txt"));
+  EXPECT_TRUE(LogHas(run, "+ hh:mm:ss  Announced 2 new files of UTILS in " + bulletin));
+  EXPECT_TRUE(LogHas(run, "+ hh:mm:ss  Announced 1 new file of GAMES in " + bulletin));
+  // No hidden file of the rewrite is left beside it.
+  EXPECT_EQ(std::vector<std::string>{"NEWFILES.TXT"}, tree.Names("bbs/uplinks"));
+
+  // A run that places nothing (a TIC refused, none at all) writes nothing.
+  WriteFile(tree / "in/0004.TIC",
+            CrLf({"Area UTILS", "File BAR.ZIP", "Desc Refused", "From 2:250/1", "Pw WRONG"}));
+  WriteFile(tree / "in/BAR.ZIP", "refused");
+  tree.Toss();
+  tree.Toss();
+  EXPECT_EQ(expected, ReadFile(tree / "bbs/uplinks/NEWFILES.TXT"));
+  EXPECT_FALSE(Exists(tree / "bbs/docs.txt"));
+}
+
 }  // namespace
 }  // namespace quorv::test
