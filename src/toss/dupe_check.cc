@@ -28,9 +28,9 @@ bool SetAsideDupe(Console& console, LogFile& log, const Configuration& config,
   const std::string& ticName = ticEntry.name;
   *ticGone = false;
   console.SetTextColour(kWhite);
-  console.WriteLine("Dupe of a file tossed " + seen.date + "!");
+  console.WriteLine("Dupe of a file tossed " + DayText(seen.day) + "!");
   log.LogEntry(kMarkDeleted, "Dupe " + file + " of " + ticName + " (A=" + tic.area +
-                                 "): tossed " + seen.date + " with the same size and CRC");
+                                 "): tossed " + DayText(seen.day) + " with the same size and CRC");
   const std::string owner = ClaimingTic(config, tic, waiting, ticEntry);
   if (settings.badDir.empty()) {
     // The area has the file: the copy received again is not kept.

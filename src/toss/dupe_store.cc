@@ -1,8 +1,11 @@
 #include "toss/dupe_store.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "platform/stop.h"
 #include "support/calendar.h"
@@ -15,8 +18,16 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-std::string Key(std::string_view area, std::string_view file) {
-  return UpperCase(area) + '\t' + UpperCase(file);
+size_t KeyHash(std::string_view area, std::string_view file) {
+  return std::hash<std::string>()(UpperCase(area) + '\t' + UpperCase(file));
+}
+
+bool SameUpperCased(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
+  }
+  return true;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -42,7 +53,8 @@ bool ParseDate(std::string_view text, int32_t* day) {
     return false;
   }
   *day = DayNumber(date);
-  return true;
+  // A day past its month's end ("2026-02-30") is no date.
+  return DayText(*day) == text;
 }
 
 bool ParseCrc(std::string_view text, uint32_t* crc) {
@@ -91,7 +103,6 @@ bool ParseEntry(std::string_view line, DupeEntry* entry) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   }
   if (area.front() == ' ' || area.back() == ' ') return false;
-  entry->date = std::string(date);
   entry->size = bytes;
   entry->file = std::string(file);
   entry->area = UpperCase(area);
@@ -102,12 +113,6 @@ bool Kept(int32_t day, int32_t today, int32_t days) {
   return day >= today - days && day <= today + days;
 }
 
-std::string DateText(const LocalTime& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100,
-                date.day % 100);
-  return text;
-}
 
 }  // namespace
 
@@ -115,14 +120,33 @@ int32_t DayNumber(const LocalTime& date) {
   return static_cast<int32_t>(UnixTime(date.year, date.month, date.day, 0, 0) / kSecondsPerDay);
 }
 
+std::string DayText(int32_t day) {
+  // The civil date of a count of days since 1970, over eras of 400 Gregorian years.
+  const int64_t z = static_cast<int64_t>(day) + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t dayOfEra = z - era * 146097;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t shifted = (5 * dayOfYear + 2) / 153;  // months from March
+  const int64_t dayOfMonth = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(dayOfMonth));
+  return text;
+}
+
 std::string DupeLine(const DupeEntry& entry) {
-  return entry.date + ' ' + HexLong(entry.crc) + ' ' + std::to_string(entry.size) + ' ' +
+  return DayText(entry.day) + ' ' + HexLong(entry.crc) + ' ' + std::to_string(entry.size) + ' ' +
          entry.file + ' ' + entry.area + "\r\n";
 }
 
 std::vector<DupeEntry> ParseDupeStore(std::string_view bytes, int32_t today, int32_t days,
                                       size_t* dropped) {
   std::vector<DupeEntry> entries;
+  entries.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
   *dropped = 0;
   size_t start = 0;
   while (start < bytes.size()) {
@@ -156,6 +180,7 @@ DupeStore DupeStore::Load(const std::string& quorvDir, const LocalTime& today, i
   (void)file.Close();  // read only: a failed close loses nothing
   size_t dropped = 0;
   store.entries_ = ParseDupeStore(bytes, DayNumber(today), days, &dropped);
+  store.byName_.reserve(store.entries_.size());
   for (size_t i = 0; i < store.entries_.size(); ++i) store.Index(i);
   if (dropped > 0) {
     std::string kept;
@@ -167,10 +192,13 @@ DupeStore DupeStore::Load(const std::string& quorvDir, const LocalTime& today, i
 
 const DupeEntry* DupeStore::Find(std::string_view area, std::string_view file, int64_t size,
                                  uint32_t crc) const {
-  const auto [first, last] = byName_.equal_range(Key(area, file));
+  const auto [first, last] = byName_.equal_range(KeyHash(area, file));
   for (auto at = first; at != last; ++at) {
     const DupeEntry& entry = entries_[at->second];
-    if (entry.size == size && entry.crc == crc) return &entry;
+    if (entry.size == size && entry.crc == crc && SameUpperCased(entry.area, area) &&
+        SameUpperCased(entry.file, file)) {
+      return &entry;
+    }
   }
   return nullptr;
 }
@@ -179,7 +207,6 @@ void DupeStore::Remember(std::string_view area, std::string_view file, int64_t s
                          const LocalTime& now) {
   if (Find(area, file, size, crc) != nullptr) return;
   DupeEntry entry;
-  entry.date = DateText(now);
   entry.day = DayNumber(now);
   entry.crc = crc;
   entry.size = size;
@@ -198,7 +225,8 @@ void DupeStore::Remember(std::string_view area, std::string_view file, int64_t s
 }
 
 void DupeStore::Index(size_t position) {
-  byName_.emplace(Key(entries_[position].area, entries_[position].file), position);
+  byName_.emplace(KeyHash(entries_[position].area, entries_[position].file),
+                  static_cast<uint32_t>(position));
 }
 
 }  // namespace quorv

@@ -32,8 +32,7 @@ inline constexpr std::string_view kDupeStoreName = "QUORV.DUP";
 inline constexpr std::string_view kNewDupeStoreName = "QUORV~.DUP";
 
 struct DupeEntry {
-  std::string date;  // YYYY-MM-DD
-  int32_t day = 0;   // DayNumber of the date
+  int32_t day = 0;  // DayNumber of the date
   uint32_t crc = 0;
   int64_t size = 0;
   std::string file;  // as the TIC named it
@@ -44,6 +43,8 @@ struct DupeEntry {
 
 // Days since 1970 of a local date.
 int32_t DayNumber(const LocalTime& date);
+// The date of a DayNumber as the store writes it, YYYY-MM-DD.
+std::string DayText(int32_t day);
 
 // The entry as the store writes it, with its CR LF.
 std::string DupeLine(const DupeEntry& entry);
@@ -76,8 +77,9 @@ class DupeStore {
 
   std::string path_;
   std::vector<DupeEntry> entries_;
-  // The positions of the entries of each area and name ("AREA" + TAB + upper-cased name).
-  std::unordered_multimap<std::string, size_t> byName_;
+  // The positions of the entries by a hash of their area and upper-cased name: a month of a hub's
+  // files is held without a second copy of each name.
+  std::unordered_multimap<size_t, uint32_t> byName_;
   fs::File appending_;  // the store held open for appending, from the first file remembered
 };
 

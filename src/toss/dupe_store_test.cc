@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ TEST(DupeStoreTest, FindsWhatAnEarlierRunRemembered) {
   ASSERT_EQ(2u, store.entries().size());
   const DupeEntry* foo = store.Find("utils", "Foo.Zip", 1234, 0x1A2B3C4Du);
   ASSERT_NE(nullptr, foo);
-  EXPECT_EQ("2026-12-26", foo->date);
+  EXPECT_EQ("2026-12-26", DayText(foo->day));
   EXPECT_NE(nullptr, store.Find("NODELIST", "NODELIST.Z26", 99, 0xDEADBEEFu));
   EXPECT_EQ(nullptr, store.Find("UTILS", "FOO.ZIP", 1234, 0x1A2B3C4Eu)) << "another CRC";
   EXPECT_EQ(nullptr, store.Find("UTILS", "FOO.ZIP", 1235, 0x1A2B3C4Du)) << "another size";
@@ -82,6 +83,11 @@ TEST(DupeStoreTest, DropsEntriesOlderThanTheDaysKept) {
                                2, &dropped)
                     .size());
   EXPECT_EQ(1u, dropped);
+  for (const char* date : {"1980-01-01", "2000-02-29", "2024-12-31", "2099-12-31"}) {
+    LocalTime local;
+    ASSERT_EQ(3, std::sscanf(date, "%d-%d-%d", &local.year, &local.month, &local.day));
+    EXPECT_EQ(date, DayText(DayNumber(local)));
+  }
 }
 
 // A store that a kill cut short, or that holds lines that are no entry, is read for what it holds
@@ -94,6 +100,7 @@ TEST(DupeStoreTest, ALineCutShortOrNoEntryIsDropped) {
       "2026-12-26 1A2B3C4D 1234\r\n",                 // no name
       "2026-13-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // no month 13
       "2026-12-00 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // no day 0
+      "2026-02-29 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // no leap year
       "1979-12-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // before the day count
       "26-12-2026 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // another date order
       "2026-12-26 1A2B3C4 1234 FOO.ZIP UTILS\r\n",    // seven digits
