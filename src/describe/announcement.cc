@@ -60,13 +60,25 @@ int AppendAnnouncement(const std::string& path, const std::string& report) {
   } else {
     text += report;
   }
+  // Written without a name, so that a kill while it is written leaves nothing beside the file,
+  // then named under a hidden name and renamed over the file.
   const std::string temporary = CopyTemporaryName(path);
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string directory = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
   fs::File file;
-  error = fs::File::Open(temporary, fs::File::Mode::kCreate, &file);
+  error = fs::File::CreateUnnamed(directory, &file);
   if (error != 0) return error;
   error = file.Write(text.data(), text.size());
   // On the disk before the rename, or a crash could leave the name on an empty file.
   if (error == 0) error = file.Sync();
+  if (error == 0) {
+    error = file.Publish(temporary);
+    if (error == kDosFileExists) {
+      // One that a run killed between naming and renaming left behind.
+      (void)fs::RemoveFile(temporary);
+      error = file.Publish(temporary);
+    }
+  }
   const int closeError = file.Close();
   if (error == 0) error = closeError;
   if (error == 0) error = fs::ReplacePath(temporary, path);

@@ -25,9 +25,10 @@ std::string AnnouncementText(const std::string& area, const LocalTime& date,
                              const std::vector<AnnouncedFile>& files);
 
 // Appends `report` to the text file `path` (made when missing), before a Ctrl-Z that ends the
-// old text: the old text and the report are written beside it under a hidden name and renamed
-// over it, so that a kill leaves the file as it was or with the whole report. 0 or the DOS code
-// of the step that failed, which leaves the file as it was.
+// old text: the old text and the report are written beside it in a file without a name, which
+// is then named under a hidden name and renamed over it, so that a kill leaves the file as it was
+// or with the whole report. 0 or the DOS code of the step that failed, which leaves the file as
+// it was.
 [[nodiscard]] int AppendAnnouncement(const std::string& path, const std::string& report);
 
 // The files placed in a run for the areas that announce them, in the order they were placed.

@@ -154,6 +154,18 @@ std::string Today() {
   return text;
 }
 
+// The heading's date of a report written today (the runs' time zone is UTC).
+std::string ReportDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%A, ", &utc);
+  std::string date = text;
+  std::strftime(text, sizeof text, " %b %Y", &utc);
+  return date + std::to_string(utc.tm_mday) + text;
+}
+
 // The lines of FILES.LST that list `file`.
 int ListedTimes(const Tree& tree, const std::string& file) {
   int count = 0;
@@ -241,10 +253,11 @@ TEST(UnattendedHubTest, AnExpiredEntryOrNoDupeDaysTossesTheFileAgain) {
   }
 }
 
-// The toss of a file with DUPEDAYS killed at every write in turn (strace stops it with SIGKILL
-// as its Nth write begins), then run to its end: the file is placed, listed and sent on once,
-// never taken for a dupe of itself, however far the store had got, and remembered once; received
-// once more afterwards, it is a dupe.
+// The toss of a file with DUPEDAYS and ANNOUNCE killed at every write in turn (strace stops it
+// with SIGKILL as its Nth write begins), then run to its end: the file is placed, listed and sent
+// on once, never taken for a dupe of itself, however far the store had got, and remembered once;
+// received once more afterwards, it is a dupe. The bulletin is, after the kill and after the run
+// that follows, the old text or the old text with the one whole report.
 TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
   const std::string strace = "/usr/bin/strace";
   if (!Exists(strace) || std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") != 0) {
@@ -255,8 +268,11 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
   ScopedEnv noLeakCheck("ASAN_OPTIONS",
                         std::string(asan != nullptr ? asan : "") + ":detect_leaks=0");
   auto prepare = [](Tree& tree) {
-    tree.Configure({"DUPEDAYS 30", tree.BadDirLine()});
+    tree.Configure({"DUPEDAYS 30", tree.BadDirLine()},
+                   {"ANNOUNCE " + tree.root() + "/bbs/NEW.TXT", "SENDTO 1:234/6",
+                    "PATH " + tree.root() + "/files", "PASSWORD areapw"});
     tree.Receive("0001.TIC", "FOO.ZIP", "the tool");
+    WriteFile(tree / "bbs/NEW.TXT", "Old news\r\n");
   };
   int writes = 0;
   {
@@ -273,7 +289,17 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
     }
     ASSERT_GT(writes, 5);
   }
+  const std::string heading = "New files in UTILS - " + ReportDate();
+  const std::string announced = "Old news\r\n\r\n" + heading + "\r\n" +
+                                std::string(heading.size(), '\xC4') +
+                                "\r\nFOO.ZIP               8  About FOO.ZIP\r\n\r\n";
+  auto expectWholeBulletin = [&](const Tree& tree) {
+    const std::string now = ReadFile(tree / "bbs/NEW.TXT");
+    EXPECT_TRUE(now == "Old news\r\n" || now == announced) << now;
+    EXPECT_EQ(std::vector<std::string>{"NEW.TXT"}, tree.Names("bbs"));
+  };
   int resumed = 0;
+  int reported = 0;
   for (int n = 1; n <= writes && !HasFailure(); ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     Tree tree;
@@ -283,8 +309,11 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
                             "inject=write:signal=SIGKILL:when=" + std::to_string(n), QUORV_BINARY},
                            tree / "", {}, {"TZ=UTC"})
                            .status);
+    expectWholeBulletin(tree);
     QuorvRun run = tree.Toss();
     resumed += LogHas(run, "+ hh:mm:ss  Resuming FOO.ZIP");
+    expectWholeBulletin(tree);
+    reported += ReadFile(tree / "bbs/NEW.TXT") == announced;
     EXPECT_EQ("the tool", ReadFile(tree / "files/FOO.ZIP"));
     EXPECT_TRUE(tree.Names("bad").empty());
     EXPECT_TRUE(tree.Names("in").empty());
@@ -295,21 +324,11 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
     tree.Receive("0002.TIC", "FOO.ZIP", "the tool");
     tree.Toss();
     EXPECT_EQ((std::vector<std::string>{"0002.TIC", "FOO.ZIP"}), tree.Names("bad"));
+    expectWholeBulletin(tree);
   }
   EXPECT_GT(resumed, 0) << "no kill fell inside the file's work";
-  std::printf("%d kill points, %d runs resumed the file\n", writes, resumed);
-}
-
-// The heading's date of a report written today (the runs' time zone is UTC).
-std::string ReportDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%A, ", &utc);
-  std::string date = text;
-  std::strftime(text, sizeof text, " %b %Y", &utc);
-  return date + std::to_string(utc.tm_mday) + text;
+  std::printf("%d kill points, %d runs resumed the file, %d bulletins with the report\n", writes,
+              resumed, reported);
 }
 
 // ANNOUNCE: after a run that placed files, each area's report is appended to the text file its
