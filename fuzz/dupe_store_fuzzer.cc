@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr int32_t kDays = 400;
   IgnoringStops([&] {
     size_t dropped = 0;
-    const std::vector<DupeEntry> parsed =
-        ParseDupeStore(bytes, DayNumber(today), kDays, &dropped);
+    const std::vector<DupeEntry> parsed = ParseDupeStore(bytes, DayNumber(today), kDays, &dropped);
     size_t lines = 0;
     for (char c : bytes) lines += c == '\n';
     const bool cutShort = !bytes.empty() && bytes.back() != '\n';
@@ -50,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the store written does not read back the same");
     const bool known = store.Find("AREA", "NEW.ZIP", 1, 2) != nullptr;
     store.Remember("AREA", "NEW.ZIP", 1, 2, today);
-    Check(DupeStore::Load(quorvDir, today, kDays).entries().size() ==
-              parsed.size() + (known ? 0 : 1),
-          "the file remembered was not read back");
+    Check(
+        DupeStore::Load(quorvDir, today, kDays).entries().size() == parsed.size() + (known ? 0 : 1),
+        "the file remembered was not read back");
   });
   return 0;
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kNameWidth = 12;  // an 8.3 name fills it; a longer one pushes the size right
 constexpr size_t kSizeWidth = 10;
-constexpr char kRule = '\xC4';     // the single horizontal line of code page 437
+constexpr char kRule = '\xC4';  // the single horizontal line of code page 437
 constexpr char kEndOfText = '\x1A';
 
 }  // namespace

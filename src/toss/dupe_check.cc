@@ -7,30 +7,28 @@
 
 namespace quorv {
 
-std::optional<uint32_t> ReceivedCrc(const Settings& settings, TicRecord& tic,
-                                    fs::File& received) {
+std::optional<uint32_t> ReceivedCrc(const Settings& settings, TicRecord& tic, fs::File& received) {
   if (tic.crc) return tic.crc;
   // Only a plain file is read: the open of a pipe of that name would wait for a writer.
-  if (!received.isOpen() &&
-      fs::File::Open(settings.ticDir + tic.ReceivedName(), fs::File::Mode::kReadIfPlainFile,
-                     &received) != 0) {
+  if (!received.isOpen() && fs::File::Open(settings.ticDir + tic.ReceivedName(),
+                                           fs::File::Mode::kReadIfPlainFile, &received) != 0) {
     return std::nullopt;
   }
   tic.crc = FileCrc32(received);
   return tic.crc;
 }
 
-bool SetAsideDupe(Console& console, LogFile& log, const Configuration& config,
-                  const TicRecord& tic, const fs::DirEntry& ticEntry,
-                  const std::vector<fs::DirEntry>& waiting, const DupeEntry& seen, bool* ticGone) {
+bool SetAsideDupe(Console& console, LogFile& log, const Configuration& config, const TicRecord& tic,
+                  const fs::DirEntry& ticEntry, const std::vector<fs::DirEntry>& waiting,
+                  const DupeEntry& seen, bool* ticGone) {
   const Settings& settings = config.settings;
   const std::string& file = tic.file;
   const std::string& ticName = ticEntry.name;
   *ticGone = false;
   console.SetTextColour(kWhite);
   console.WriteLine("Dupe of a file tossed " + DayText(seen.day) + "!");
-  log.LogEntry(kMarkDeleted, "Dupe " + file + " of " + ticName + " (A=" + tic.area +
-                                 "): tossed " + DayText(seen.day) + " with the same size and CRC");
+  log.LogEntry(kMarkDeleted, "Dupe " + file + " of " + ticName + " (A=" + tic.area + "): tossed " +
+                                 DayText(seen.day) + " with the same size and CRC");
   const std::string owner = ClaimingTic(config, tic, waiting, ticEntry);
   if (settings.badDir.empty()) {
     // The area has the file: the copy received again is not kept.
@@ -51,13 +49,12 @@ bool SetAsideDupe(Console& console, LogFile& log, const Configuration& config,
   }
   if (owner.empty()) {
     console.Write("  Moving dupe archive....");
-    const int fileResult =
-        MoveToBadDir(log, settings, settings.ticDir + tic.ReceivedName(), file);
+    const int fileResult = MoveToBadDir(log, settings, settings.ticDir + tic.ReceivedName(), file);
     console.WriteLine(MoveResultText(fileResult));
     if (fileResult != 0) {
       // The TIC waits with its file, to be looked at again by the next run.
-      log.LogEntry(kMarkFailure,
-                   "Unable to move dupe " + file + " to " + settings.badDir + ErrorText(fileResult));
+      log.LogEntry(kMarkFailure, "Unable to move dupe " + file + " to " + settings.badDir +
+                                     ErrorText(fileResult));
       return false;
     }
   }
@@ -68,8 +65,8 @@ bool SetAsideDupe(Console& console, LogFile& log, const Configuration& config,
   // taken for an orphan.
   *ticGone = ticResult == 0;
   if (ticResult != 0) {
-    log.LogEntry(kMarkFailure,
-                 "Unable to move dupe " + ticName + " to " + settings.badDir + ErrorText(ticResult));
+    log.LogEntry(kMarkFailure, "Unable to move dupe " + ticName + " to " + settings.badDir +
+                                   ErrorText(ticResult));
   }
   if (!owner.empty()) {
     if (ticResult == 0) log.LogLine("            Moved dupe " + ticName + " to " + settings.badDir);

@@ -93,9 +93,9 @@ bool ParseEntry(std::string_view line, DupeEntry* entry) {
   const std::string_view file = TakeField(rest);
   const std::string_view area = rest;
   int64_t bytes = 0;
-  if (!ParseDate(date, &entry->day) || !ParseCrc(crc, &entry->crc) ||
-      size.empty() || !IsDigit(size[0]) || !ParseWholeNumber(size, &bytes) ||
-      !IsSafeTicFileValue(file) || area.empty()) {
+  if (!ParseDate(date, &entry->day) || !ParseCrc(crc, &entry->crc) || size.empty() ||
+      !IsDigit(size[0]) || !ParseWholeNumber(size, &bytes) || !IsSafeTicFileValue(file) ||
+      area.empty()) {
     return false;
   }
   // A tag is a word or words of printable characters, as a TIC's Area line gives it.
@@ -112,7 +112,6 @@ bool ParseEntry(std::string_view line, DupeEntry* entry) {
 bool Kept(int32_t day, int32_t today, int32_t days) {
   return day >= today - days && day <= today + days;
 }
-
 
 }  // namespace
 

@@ -76,11 +76,11 @@ TEST(DupeStoreTest, DropsEntriesOlderThanTheDaysKept) {
 
   // Across a month's and a year's end, and a leap day.
   size_t dropped = 0;
-  EXPECT_EQ(1u, ParseDupeStore("2024-02-28 00000001 1 A.ZIP A\r\n", DayNumber(Date(2024, 3, 1)),
-                               2, &dropped)
+  EXPECT_EQ(1u, ParseDupeStore("2024-02-28 00000001 1 A.ZIP A\r\n", DayNumber(Date(2024, 3, 1)), 2,
+                               &dropped)
                     .size());
-  EXPECT_EQ(0u, ParseDupeStore("2024-02-28 00000001 1 A.ZIP A\r\n", DayNumber(Date(2024, 3, 2)),
-                               2, &dropped)
+  EXPECT_EQ(0u, ParseDupeStore("2024-02-28 00000001 1 A.ZIP A\r\n", DayNumber(Date(2024, 3, 2)), 2,
+                               &dropped)
                     .size());
   EXPECT_EQ(1u, dropped);
   for (const char* date : {"1980-01-01", "2000-02-29", "2024-12-31", "2099-12-31"}) {
@@ -96,21 +96,21 @@ TEST(DupeStoreTest, DropsEntriesOlderThanTheDaysKept) {
 TEST(DupeStoreTest, ALineCutShortOrNoEntryIsDropped) {
   const std::string good = "2026-12-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n";
   const std::string kBad[] = {
-      "2026-12-26 1A2B3C4D 1234 FOO.ZIP\r\n",         // no area
-      "2026-12-26 1A2B3C4D 1234\r\n",                 // no name
-      "2026-13-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // no month 13
-      "2026-12-00 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // no day 0
-      "2026-02-29 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // no leap year
-      "1979-12-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // before the day count
-      "26-12-2026 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",   // another date order
-      "2026-12-26 1A2B3C4 1234 FOO.ZIP UTILS\r\n",    // seven digits
-      "2026-12-26 1A2B3C4G 1234 FOO.ZIP UTILS\r\n",   // no hex digit
-      "2026-12-26 1A2B3C4D -1 FOO.ZIP UTILS\r\n",     // a negative size
-      "2026-12-26 1A2B3C4D +1 FOO.ZIP UTILS\r\n",     // a sign
-      "2026-12-26 1A2B3C4D 1x FOO.ZIP UTILS\r\n",     // no number
-      "2026-12-26 1A2B3C4D 1234 ../FOO.ZIP UTILS\r\n",  // a path
-      "2026-12-26 1A2B3C4D 1234 FOO.ZIP UTILS \r\n",  // a blank after the tag
-      "2026-12-26  1A2B3C4D 1234 FOO.ZIP UTILS\r\n",  // two blanks
+      "2026-12-26 1A2B3C4D 1234 FOO.ZIP\r\n",                          // no area
+      "2026-12-26 1A2B3C4D 1234\r\n",                                  // no name
+      "2026-13-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",                    // no month 13
+      "2026-12-00 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",                    // no day 0
+      "2026-02-29 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",                    // no leap year
+      "1979-12-26 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",                    // before the day count
+      "26-12-2026 1A2B3C4D 1234 FOO.ZIP UTILS\r\n",                    // another date order
+      "2026-12-26 1A2B3C4 1234 FOO.ZIP UTILS\r\n",                     // seven digits
+      "2026-12-26 1A2B3C4G 1234 FOO.ZIP UTILS\r\n",                    // no hex digit
+      "2026-12-26 1A2B3C4D -1 FOO.ZIP UTILS\r\n",                      // a negative size
+      "2026-12-26 1A2B3C4D +1 FOO.ZIP UTILS\r\n",                      // a sign
+      "2026-12-26 1A2B3C4D 1x FOO.ZIP UTILS\r\n",                      // no number
+      "2026-12-26 1A2B3C4D 1234 ../FOO.ZIP UTILS\r\n",                 // a path
+      "2026-12-26 1A2B3C4D 1234 FOO.ZIP UTILS \r\n",                   // a blank after the tag
+      "2026-12-26  1A2B3C4D 1234 FOO.ZIP UTILS\r\n",                   // two blanks
       std::string("2026-12-26 1A2B3C4D 1234 FOO.ZIP UT\0LS\r\n", 40),  // a NUL
       "\r\n",
       "2026-12-26 1A2B3C4D 1234 BAR.ZIP UTILS",  // cut short: no line end

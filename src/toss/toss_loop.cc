@@ -42,7 +42,7 @@ struct Toss {
   const Configuration& config;
   Outbound& outbound;
   ArchiverWindow& archiverWindow;
-  DupeStore* dupes = nullptr;  // the files tossed before, with DUPEDAYS
+  DupeStore* dupes = nullptr;              // the files tossed before, with DUPEDAYS
   Announcements* announcements = nullptr;  // the new files of areas with ANNOUNCE
 };
 

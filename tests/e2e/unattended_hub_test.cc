@@ -29,8 +29,7 @@ class Tree {
   }
 
   // `more` are global lines; `areaLines` the lines of the area block after AREA UTILS.
-  void Configure(const std::vector<std::string>& more,
-                 std::vector<std::string> areaLines = {}) {
+  void Configure(const std::vector<std::string>& more, std::vector<std::string> areaLines = {}) {
     std::vector<std::string> lines = {"ADDRESS 1:234/1@fidonet", "TICDIR " + root_ + "/in",
                                       "QUORV " + root_ + "/prog", "MAILDIR " + root_ + "/mail"};
     lines.insert(lines.end(), more.begin(), more.end());
@@ -144,7 +143,6 @@ TEST(UnattendedHubTest, LinkPasswordSignsTicsOfItsOwnSystemOnly) {
   }
 }
 
-
 std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -210,8 +208,8 @@ TEST(UnattendedHubTest, AFileThatComesBackIsADupeAndGoesNoFurther) {
         << ::testing::PrintToString(run.log);
     EXPECT_TRUE(Contains(run.console, "Dupe of a file tossed " + Today() + "!"));
     if (badDir) {
-      EXPECT_TRUE(Contains(run.log, "            Moved dupe FOO.ZIP and 0002.TIC to " +
-                                        tree.root() + "/bad/"));
+      EXPECT_TRUE(Contains(
+          run.log, "            Moved dupe FOO.ZIP and 0002.TIC to " + tree.root() + "/bad/"));
       EXPECT_EQ(4u, tree.Names("bad").size());
       EXPECT_EQ("version one", ReadFile(tree / "bad/FOO.ZIP"));
     } else {
@@ -280,7 +278,7 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
     prepare(tree);
     const std::string trace = (tree / "writes.txt").string();
     ASSERT_EQ(0, test::Run(strace, {"-f", "-qq", "-o", trace, "-e", "trace=write", QUORV_BINARY},
-                     tree / "", {}, {"TZ=UTC"})
+                           tree / "", {}, {"TZ=UTC"})
                      .status);
     const std::string traced = ReadFile(trace);
     for (size_t at = traced.find("write("); at != std::string::npos;
@@ -304,11 +302,12 @@ TEST(UnattendedHubTest, AKilledTossNeverTakesItsOwnFileForADupe) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     Tree tree;
     prepare(tree);
-    ASSERT_EQ(128 + 9, test::Run(strace,
-                           {"-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                            "inject=write:signal=SIGKILL:when=" + std::to_string(n), QUORV_BINARY},
-                           tree / "", {}, {"TZ=UTC"})
-                           .status);
+    ASSERT_EQ(128 + 9,
+              test::Run(strace,
+                        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                         "inject=write:signal=SIGKILL:when=" + std::to_string(n), QUORV_BINARY},
+                        tree / "", {}, {"TZ=UTC"})
+                  .status);
     expectWholeBulletin(tree);
     QuorvRun run = tree.Toss();
     resumed += LogHas(run, "+ hh:mm:ss  Resuming FOO.ZIP");
@@ -348,7 +347,8 @@ TEST(UnattendedHubTest, AnnounceReportsTheNewFilesOfEachArea) {
   // A description longer than a line of the file list, with letters of code page 437.
   WriteFile(tree / "in/0001.TIC",
             CrLf({"Area UTILS", "File FOO.ZIP",
-                  "Desc A tool for sysops that tosses files into their areas, Gr\x81\xE1" "e",
+                  "Desc A tool for sysops that tosses files into their areas, Gr\x81\xE1"
+                  "e",
                   "From 2:250/1", "Pw AREAPW"}));
   WriteFile(tree / "in/FOO.ZIP", "the tool");
   tree.Receive("0002.TIC", "GAME.ZIP", "a game", {}, "GAMES");
@@ -358,12 +358,17 @@ TEST(UnattendedHubTest, AnnounceReportsTheNewFilesOfEachArea) {
   const std::string games = "New files in GAMES - " + ReportDate();
   const std::string expected =
       "Yesterday's news\r\n"
-      "\r\n" + heading + "\r\n" + std::string(heading.size(), '\xC4') + "\r\n"
+      "\r\n" +
+      heading + "\r\n" + std::string(heading.size(), '\xC4') +
+      "\r\n"
       "FOO.ZIP               8  A tool for sysops that tosses files\r\n"
-      "                         into their areas, Gr\x81\xE1" "e\r\n"
+      "                         into their areas, Gr\x81\xE1"
+      "e\r\n"
       "LONGNAME_2026.ZIP         12  About LONGNAME_2026.ZIP\r\n"
       "\r\n"
-      "\r\n" + games + "\r\n" + std::string(games.size(), '\xC4') + "\r\n"
+      "\r\n" +
+      games + "\r\n" + std::string(games.size(), '\xC4') +
+      "\r\n"
       "GAME.ZIP              6  About GAME.ZIP\r\n"
       "\r\n"
       "\x1A";
