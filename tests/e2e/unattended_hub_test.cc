@@ -340,7 +340,12 @@ TEST(UnattendedHubTest, AnnounceReportsTheNewFilesOfEachArea) {
   const std::string bulletin = tree.root() + "/bbs/uplinks/NEWFILES.TXT";
   tree.AddAreaLines({"AREA GAMES", "ANNOUNCE " + bulletin, "SENDTO 1:234/6", "PASSTHRU",
                      "PASSWORD areapw", "AREA DOCS", "ANNOUNCE " + tree.root() + "/bbs/docs.txt",
-                     "PATH " + tree.root() + "/bbs", "PASSWORD areapw"});
+                     "PATH " + tree.root() + "/bbs", "PASSWORD areapw",
+                     // A relative path lies in the program directory; a directory that does not
+                     // exist holds no report, and the run goes on.
+                     "AREA NEWS", "ANNOUNCE NEWS.TXT", "PASSTHRU", "PASSWORD areapw", "AREA LOST",
+                     "ANNOUNCE " + tree.root() + "/nowhere/LOST.TXT", "PASSTHRU",
+                     "PASSWORD areapw"});
   tree.Configure({}, {"UPLINK 2:250/1", "ANNOUNCE " + bulletin, "SENDTO 1:234/6",
                       "PATH " + tree.root() + "/files", "PASSWORD areapw"});
   WriteFile(tree / "bbs/uplinks/NEWFILES.TXT", "Yesterday's news\r\n\x1A");
@@ -353,6 +358,8 @@ TEST(UnattendedHubTest, AnnounceReportsTheNewFilesOfEachArea) {
   WriteFile(tree / "in/FOO.ZIP", "the tool");
   tree.Receive("0002.TIC", "GAME.ZIP", "a game", {}, "GAMES");
   tree.Receive("0003.TIC", "LONGNAME_2026.ZIP", "twelve bytes");
+  tree.Receive("0005.TIC", "NEWS.ZIP", "news", {}, "NEWS");
+  tree.Receive("0006.TIC", "LOST.ZIP", "lost", {}, "LOST");
   QuorvRun run = tree.Toss();
   const std::string heading = "New files in UTILS - " + ReportDate();
   const std::string games = "New files in GAMES - " + ReportDate();
@@ -376,6 +383,14 @@ TEST(UnattendedHubTest, AnnounceReportsTheNewFilesOfEachArea) {
   EXPECT_FALSE(Exists(tree / "bbs/docs.txt"));
   EXPECT_TRUE(LogHas(run, "+ hh:mm:ss  Announced 2 new files of UTILS in " + bulletin));
   EXPECT_TRUE(LogHas(run, "+ hh:mm:ss  Announced 1 new file of GAMES in " + bulletin));
+  const std::string news = "New files in NEWS - " + ReportDate();
+  EXPECT_EQ("\r\n" + news + "\r\n" + std::string(news.size(), '\xC4') +
+                "\r\nNEWS.ZIP              4  About NEWS.ZIP\r\n\r\n",
+            ReadFile(tree / "prog/NEWS.TXT"));
+  EXPECT_TRUE(LogHas(run, "! hh:mm:ss  Unable to announce the new files of LOST in " +
+                              tree.root() + "/nowhere/LOST.TXT (Error 3)"))
+      << ::testing::PrintToString(run.log);
+  EXPECT_TRUE(Exists(tree / "prog/TICS/LOST.ZIP"));
   // No hidden file of the rewrite is left beside it.
   EXPECT_EQ(std::vector<std::string>{"NEWFILES.TXT"}, tree.Names("bbs/uplinks"));
 
