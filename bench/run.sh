@@ -41,7 +41,9 @@ tool=$build/quorv_scenario
 # 10,000 files to 5 downlinks each need 100,000 messages, more than the 65,535 numbers a mail
 # directory has: the scenario of 10,000 files goes through flow files.
 # The hub has 749 TICs waiting for each of its 20 downlinks, with the 250 that the toss adds 999:
-# as many as the three digits of an outbound TIC's name give one downlink.
+# as many as the three digits of an outbound TIC's name give one downlink. With DUPEDAYS on, a
+# system has remembered a month of files: 30,000 in QUORV.DUP, each TIC looked up there and its
+# file appended; the hub with them is compared with the same toss with an empty TICS.
 scenarios=(
   "1000x5 1000 4 5 4096"
   "10000x5-outbound 10000 40 5 4096 outbound"
@@ -50,6 +52,8 @@ scenarios=(
   "1000x5-unzip 1000 4 5 4096 zip"
   "1000x5-outbound 1000 4 5 4096 outbound"
   "1000x5-hub 1000 4 5 4096 waiting=749"
+  "1000x5-dupes 1000 4 5 4096 dupes=30000"
+  "1000x5-hub-dupes 1000 4 5 4096 waiting=749 dupes=30000"
 )
 
 small_tree=$(mktemp -d "$small_dir/quorv-bench.XXXXXX")

@@ -1,6 +1,6 @@
 // The toss benchmark's tools, in one program of their own that shares no code with quorv:
 //
-//   quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] [waiting=W]
+//   quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] [waiting=W] [dupes=D]
 //       builds a BBS tree in ROOT: in/ with FILES inbound files of SIZE bytes and their TICs,
 //       AREAS areas under files/ (their paths upper-cased in QUORV.CFG, as a DOS configuration
 //       gives them), each with DOWNLINKS downlinks of its own. With "zip" every file is a real
@@ -8,7 +8,9 @@
 //       "outbound" files go to the downlinks through binkd flow files in out/ (OUTBOUND) instead
 //       of netmail. With "waiting=W" every downlink already has W outbound TICs waiting in TICS,
 //       each with its two file-attach messages in mail/ (or its two flow-file lines), as on a hub
-//       whose downlinks have not polled for a while.
+//       whose downlinks have not polled for a while. With "dupes=D" the configuration has
+//       DUPEDAYS 30 and the program directory a QUORV.DUP of D files tossed today (none of them
+//       one of the inbound's), as on a hub that has remembered a month of files.
 //   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish|safe]
 //       does only the file-system work that no toss of that tree can avoid: read TICS and the mail
 //       directory once for the numbers in use, then for each TIC: read it, rename its file into
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,7 +169,25 @@ struct Options {
   bool zip = false;
   bool outbound = false;
   int waiting = 0;  // outbound TICs already waiting per downlink
+  int dupes = -1;   // entries of QUORV.DUP, with DUPEDAYS; -1: no DUPEDAYS
 };
+
+// A store of `entries` files tossed today, spread over the areas.
+void MakeDupeStore(const std::string& root, int areas, int entries) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  std::string store;
+  for (int n = 1; n <= entries; ++n) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(n) * 2654435761u);
+    store += std::string(date) + " " + crc + " 4096 " + Numbered("D", n, 7) + ".BIN AREA" +
+             std::to_string(n % areas) + "\r\n";
+  }
+  WriteFile(root + "/prog/QUORV.DUP", store);
+}
 
 // The node of downlink k of area a (net 2), from 100 on: its three digits name its outbound TICs.
 int DownlinkNode(int area, int downlinks, int k) { return 100 + area * downlinks + k; }
@@ -254,6 +275,10 @@ int Make(const std::string& root, int files, int areas, int downlinks, size_t si
     config += "MAILDIR " + root + "/mail\r\n";
   }
   if (zip) config += "ZIP /usr/bin/unzip -o -j -C -P x !1! !2!\r\n";
+  if (options.dupes >= 0) {
+    config += "DUPEDAYS 30\r\n";
+    MakeDupeStore(root, areas, options.dupes);
+  }
   for (int a = 0; a < areas; ++a) {
     std::string sendTo;
     for (int k = 0; k < downlinks; ++k) {
@@ -572,6 +597,8 @@ int main(int argc, char** argv) {
         options.outbound = true;
       } else if (std::strncmp(argv[i], "waiting=", 8) == 0) {
         options.waiting = std::atoi(argv[i] + 8);
+      } else if (std::strncmp(argv[i], "dupes=", 6) == 0) {
+        options.dupes = std::atoi(argv[i] + 6);
       } else {
         known = false;
       }
@@ -594,7 +621,7 @@ int main(int argc, char** argv) {
   if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
   std::fprintf(stderr,
                "usage: quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] "
-               "[waiting=W]\n"
+               "[waiting=W] [dupes=D]\n"
                "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish|safe]\n"
                "       quorv_scenario measure DIR COMMAND...\n");
   return 2;

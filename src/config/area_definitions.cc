@@ -91,12 +91,17 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
     }
 
     const std::string* line = &ConfigLineAt(lines, ++i);
-    if (Contains(*line, "UPLINK")) {
+    // An ANNOUNCE line whose path holds the letters UPLINK is no UPLINK line.
+    if (Contains(*line, "UPLINK") && !FirstWordIs(*line, "ANNOUNCE")) {
       area.uplink = UpperValue("UPLINK", *line);
       line = &ConfigLineAt(lines, ++i);
     }
 
-    if (Contains(*line, "ANNOUNCE")) line = &ConfigLineAt(lines, ++i);
+    if (Contains(*line, "ANNOUNCE")) {
+      // A path, in its own case: a file name on the host is matched as written when it is new.
+      area.announce = KeywordValue("ANNOUNCE", *line);
+      line = &ConfigLineAt(lines, ++i);
+    }
 
     // As many SENDTO lines as the area's downlinks need, one after the other, read in order.
     while (Contains(*line, "SENDTO")) {

@@ -22,6 +22,10 @@ struct AreaRecord {
   std::string uplink;  // upper-cased UPLINK address; empty for a block without one
   // The words of the SENDTO lines alone, as the configuration gives them.
   std::string configuredSendTo;
+
+  // ANNOUNCE: the text file that reports the area's new files after a run, as written; empty for
+  // none.
+  std::string announce;
 };
 
 using AreaList = std::vector<AreaRecord>;

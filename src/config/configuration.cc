@@ -24,6 +24,9 @@ namespace {
 // A GMT offset is a count of hours; east of Greenwich it is negative.
 constexpr int64_t kMaxGmtOffset = 23;
 
+// Ten years of tossed files is more than any hub keeps.
+constexpr int64_t kMaxDupeDays = 3650;
+
 // The flag keywords with the setting each turns on. A flag added here is read, and its value
 // checked, like every other.
 struct FlagKeyword {
@@ -35,7 +38,7 @@ constexpr FlagKeyword kFlagKeywords[] = {
     {"OVERWRITE", &Settings::overwrite}, {"TRIBBS5", &Settings::tribbs5},
     {"CHECKCRC", &Settings::checkCrc},   {"SKIPSEEN", &Settings::skipSeen},
     {"SECURE", &Settings::secure},       {"NOCRC", &Settings::noCrc},
-    {"FILEFIX", &Settings::fileFix},
+    {"FILEFIX", &Settings::fileFix},     {"LINKPW", &Settings::linkPw},
 };
 
 constexpr std::string_view kFlagOff[] = {"NO", "OFF", "FALSE", "0"};
@@ -362,6 +365,21 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
 
   s.staleDays = ReadWaitSetting(console, log, lines, "STALEDAYS ", kDefaultStaleDays, "days");
   s.ticWaitHours = ReadWaitSetting(console, log, lines, "TICWAIT ", 0, "hours");
+
+  if (const size_t n = FindConfigKeyword(lines, "DUPEDAYS "); n != 0) {
+    const std::string value = KeywordValue("DUPEDAYS ", ConfigLineAt(lines, n));
+    int64_t days = 0;
+    if (ParseWholeNumber(value, &days) && days >= 0 && days <= kMaxDupeDays) {
+      s.dupeDays = static_cast<int32_t>(days);
+    } else {
+      // A store that is not kept changes no file that is tossed: the run goes on without it.
+      log.LogEntry(kMarkFailure, "DUPEDAYS in line " + std::to_string(lines.FileLineNumber(n)) +
+                                     " of the configuration: '" + value +
+                                     "' is no number of days from 0 to " +
+                                     std::to_string(kMaxDupeDays));
+      log.LogLine("            No tossed file is remembered.");
+    }
+  }
 
   std::string status = UpperCase(ConfigKeyword(console, lines, "MAILSTATUS ", false));
   // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.

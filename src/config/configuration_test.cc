@@ -8,6 +8,7 @@
 
 #include "config/config_lines.h"
 #include "context_test_bed.h"
+#include "support/text.h"
 
 namespace quorv {
 namespace {
@@ -199,7 +200,7 @@ TEST(ReadGlobalSettingsTest, EveryFlagIsOffAfterNoAndReportsAValueItDoesNotKnow)
       {"ORPHAN", &Settings::orphan},       {"ADDUPLOAD", &Settings::addUpload},
       {"OVERWRITE", &Settings::overwrite}, {"TRIBBS5", &Settings::tribbs5},
       {"CHECKCRC", &Settings::checkCrc},   {"SKIPSEEN", &Settings::skipSeen},
-      {"SECURE", &Settings::secure},
+      {"SECURE", &Settings::secure},       {"LINKPW", &Settings::linkPw},
   };
   struct Value {
     const char* text;  // after the keyword
@@ -241,6 +242,35 @@ TEST(ReadGlobalSettingsTest, EveryFlagIsOffAfterNoAndReportsAValueItDoesNotKnow)
       }
       EXPECT_EQ(bed.LogLines(), log);
     }
+  }
+}
+
+// DUPEDAYS takes a number of days; anything else keeps no store and is said in the log.
+TEST(ReadGlobalSettingsTest, DupeDaysValues) {
+  struct Case {
+    const char* line;
+    int32_t days;
+    bool logged;
+  };
+  const Case kCases[] = {
+      {"DUPEDAYS 30", 30, false},        {"DUPEDAYS 0", 0, false},   {"DUPEDAYS 3650", 3650, false},
+      {"dupedays 7 ; a week", 7, false}, {"DUPEDAYS 3651", 0, true}, {"DUPEDAYS -1", 0, true},
+      {"DUPEDAYS thirty", 0, true},      {"DUPEDAYS ", 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TestBed bed;
+    bed.MakeDir("in");
+    bed.config.settings =
+        ReadGlobalSettings(bed.console, bed.log, {"TICDIR in", "QUORV .", c.line});
+    EXPECT_EQ(bed.config.settings.dupeDays, c.days);
+    std::vector<std::string> log;
+    if (c.logged) {
+      log = {"! 09:05:03  DUPEDAYS in line 3 of the configuration: '" +
+                 KeywordValue("DUPEDAYS ", c.line) + "' is no number of days from 0 to 3650",
+             "            No tossed file is remembered."};
+    }
+    EXPECT_EQ(bed.LogLines(), log);
   }
 }
 

@@ -52,6 +52,12 @@ struct Settings {
   // FILEFIX: the file robot answers the netmail of downlinks that join and leave areas.
   bool fileFix = false;
 
+  // LINKPW: a TIC may also sign with the password of the NODE line of the system it comes from.
+  bool linkPw = false;
+  // DUPEDAYS: the days a tossed file is remembered in QUORV.DUP, so that it is not tossed again;
+  // 0 (the default) keeps no store.
+  int32_t dupeDays = 0;
+
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }
 };

@@ -300,6 +300,18 @@ void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config
   log.LogLine("            Moved bad " + file + " and " + ticName + " to " + settings.badDir);
 }
 
+bool SignedByLink(const Configuration& config, const TicRecord& tic, const TicLines& lines) {
+  int index = 0;
+  const std::optional<FidoAddress> sender =
+      SystemOf(NextStartingValue(lines, "From ", index), ZoneOf(config.settings.address));
+  if (!sender) return false;
+  for (const NodeRecord& node : config.nodes.records()) {
+    if (FidoAddress{node.zone, node.net, node.node, node.point} != *sender) continue;
+    return !node.password.empty() && node.password == tic.password;
+  }
+  return false;
+}
+
 bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
                   const TicLines& lines, const AreaRecord& area, std::string_view ticName) {
   const uint16_t zone = ZoneOf(config.settings.address);

@@ -99,6 +99,11 @@ std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress);
 bool AcceptSender(LogFile& log, const Configuration& config, const TicRecord& tic,
                   const TicLines& lines, const AreaRecord& area, std::string_view ticName);
 
+// LINKPW: whether the TIC's Pw is the password of the NODE line of the system its From line
+// names (the first NODE line of that system, compared as systems), compared as an area's password
+// is: upper-cased and exactly. A NODE line without a password signs nothing.
+bool SignedByLink(const Configuration& config, const TicRecord& tic, const TicLines& lines);
+
 // The systems that have seen the file of an inbound TIC: the one it came from (its From line) and
 // those of its Seenby lines.
 class SeenSystems {

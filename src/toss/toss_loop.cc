@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/area_list.h"
+#include "describe/announcement.h"
 #include "describe/description_text.h"
 #include "describe/extraction.h"
 #include "describe/file_list.h"
@@ -21,6 +22,8 @@
 #include "support/crc32.h"
 #include "support/file_utils.h"
 #include "support/text.h"
+#include "toss/dupe_check.h"
+#include "toss/dupe_store.h"
 #include "toss/hub_checks.h"
 #include "toss/orphan_wait.h"
 #include "toss/passthru_cleanup.h"
@@ -40,6 +43,8 @@ struct Toss {
   const Configuration& config;
   Outbound& outbound;
   ArchiverWindow& archiverWindow;
+  DupeStore* dupes = nullptr;              // the files tossed before, with DUPEDAYS
+  Announcements* announcements = nullptr;  // the new files of areas with ANNOUNCE
 };
 
 // The steps below that belong to describing, listing and distributing are each reached through
@@ -211,6 +216,12 @@ void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const A
       NoteListed(quorvDir);
     }
   }
+  if (filePlaced && !area.announce.empty()) {
+    // Shaped as the file list holds it; a pass-through area has no list that shaped it.
+    Description shown = tic.description;
+    if (area.path == kPassThroughPath) ShapeDescriptionLines(shown);
+    toss.announcements->Add(area.announce, tic.area, {tic.file, tic.size, shown.Lines()});
+  }
   if (filePlaced) {
     ForwardPlacedFile(toss, tic, lines, area, journal, placed);
     AddWrapping(toss.log.stats.totalFiles, 1);
@@ -260,6 +271,14 @@ void ResumeTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaReco
     }
     NotePlaced(toss.config.settings.quorvDir);
   }
+  if (toss.dupes != nullptr) {
+    // Remembered again when the stopped run had got so far: the store keeps a file once.
+    fs::File file;
+    if (OpenForCrc(directory + tic.file, toss.clock, &file) == 0) {
+      tic.crc = FileCrc32(file);
+      toss.dupes->Remember(tic.area, tic.file, tic.size, *tic.crc, toss.clock.Now());
+    }
+  }
   fs::File placed;
   if (area.path != kPassThroughPath) {
     // A file that cannot be opened is of unreadable kind: the closed file says so.
@@ -282,7 +301,8 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
                 const std::vector<fs::DirEntry>& inbound) {
   const std::string& ticName = ticEntry.name;
   Console& console = toss.console;
-  if (tic.password != area.password) {
+  if (tic.password != area.password &&
+      !(toss.config.settings.linkPw && SignedByLink(toss.config, tic, lines))) {
     // Neither password is written: a log is no place for secrets.
     toss.log.LogEntry(kMarkPassword, "Passwords in " + ticName + " (A=" + tic.area + ") ");
     toss.log.LogLine("            & " + ShownPath(toss.config.fileName) + " (A=" + area.tag +
@@ -309,6 +329,19 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
     ticWork.emplace();
     SetAsideBadFile(console, toss.log, toss.config, tic, ticEntry, inbound);
     return false;
+  }
+
+  // DUPEDAYS: a file tossed before goes no further. The stopped run's own TIC is none: its file
+  // may have been remembered just before the kill.
+  std::optional<uint32_t> crc;
+  if (toss.dupes != nullptr) {
+    crc = ReceivedCrc(toss.config.settings, tic, received);
+    if (const DupeEntry* seen = crc && pending == nullptr
+                                    ? toss.dupes->Find(tic.area, tic.file, tic.size, *crc)
+                                    : nullptr) {
+      ticWork.emplace();
+      return SetAsideDupe(console, toss.log, toss.config, tic, ticEntry, inbound, *seen, ticGone);
+    }
   }
 
   console.SetTextColour(kWhite);
@@ -344,6 +377,9 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   if (!placement.Handled()) return false;
   *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
   if (placement.Placed()) NotePlaced(toss.config.settings.quorvDir);
+  if (placement.Placed() && crc) {
+    toss.dupes->Remember(tic.area, tic.file, tic.size, *crc, toss.clock.Now());
+  }
   // A stopped run that had begun this file may have left the list with its entry: with OVERWRITE
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
@@ -540,6 +576,14 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   // Archivers extract into the current directory.
   EnterWorkDirectory(toss.console, toss.log, settings);
 
+  Announcements announcements;
+  toss.announcements = &announcements;
+  std::optional<DupeStore> dupes;
+  if (settings.dupeDays > 0) {
+    dupes.emplace(DupeStore::Load(settings.quorvDir, toss.clock.Now(), settings.dupeDays));
+    toss.dupes = &*dupes;
+  }
+
   // The list is taken whole first: processing moves and deletes TICs of the same directory.
   std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
   if (resuming) {
@@ -563,6 +607,7 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   }
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
+  announcements.WriteAll(toss.log, toss.clock.Now(), settings.quorvDir);
 
   // Where the run ends is a courtesy: what follows names its files by the configured paths.
   (void)fs::ChangeDirectory(settings.quorvDir);
