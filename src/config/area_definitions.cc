@@ -22,8 +22,11 @@ std::string UpperValue(std::string_view keyword, const std::string& line) {
   return UpperCase(KeywordValue(keyword, line));
 }
 
-// TriBBS wants a FILES.LST in every area directory; an existing one is not touched.
-void EnsureFileList(Console& console, LogFile& log, const std::string& path) {
+// TriBBS wants a FILES.LST in every area directory; an existing one is not touched. A directory
+// that does not exist ends the run, with `where` (the block, its line and the path as written)
+// after the upper-cased path, so that the sysop finds the line to mend.
+void EnsureFileList(Console& console, LogFile& log, const std::string& path,
+                    const std::string& where) {
   const std::string listName = path + "FILES.LST";
   fs::File file;
   int error = fs::File::Open(listName, fs::File::Mode::kRead, &file);
@@ -34,7 +37,7 @@ void EnsureFileList(Console& console, LogFile& log, const std::string& path) {
   if (error == kDosPathNotFound) {
     console.WriteLine("Invalid path -> " + path);
     log.LogEntry(kMarkFailure, "Invalid path in areas def. -> " + path);
-    StopRun(kLevelBadPath);
+    StopRun(kLevelBadPath, {where});
   }
   // Read, or made empty: a failed close loses nothing.
   if (file.isOpen()) (void)file.Close();
@@ -122,7 +125,10 @@ void ReadAreaDefinitions(Console& console, LogFile& log, const ConfigLines& line
         log.LogEntry(kMarkFailure, "Unusable PATH in areas def. " + area.tag + " - " + unusable);
         StopRun(kLevelNoAreaPath);
       }
-      EnsureFileList(console, log, area.path);
+      EnsureFileList(console, log, area.path,
+                     "Area " + area.tag + ": PATH in line " +
+                         std::to_string(lines.FileLineNumber(i)) +
+                         " names no existing directory: " + KeywordValue("PATH", *line));
     } else if (Contains(*line, "PASSTHRU")) {
       area.path = std::string(kPassThroughPath);
     } else {
