@@ -391,6 +391,24 @@ void CheckSending(const CheckContext& c, Findings& out) {
   }
 }
 
+// Values a run takes otherwise than written: a flag followed by a word that is no flag value, a
+// count of days or hours out of its range. The run logs each; here they are told before it.
+void CheckSettingValues(const CheckContext& c, Findings& out) {
+  for (const SettingProblem& problem : SettingValueProblems(c.lines)) {
+    Warn(out, problem.line, {problem.entry + ".", problem.advice});
+  }
+  // FILEFIX reads and answers its requests in MAILDIR, from this system's ADDRESS.
+  if (ReadFlag(c.lines, "FILEFIX").on) {
+    const KeywordLine address = ReadKeyword(c.lines, "ADDRESS ");
+    const KeywordLine mailDir = ReadKeyword(c.lines, "MAILDIR ");
+    if (address.value.empty() || mailDir.value.empty()) {
+      Warn(out, ReadKeyword(c.lines, "FILEFIX").line,
+           {"FILEFIX needs this system's ADDRESS and a MAILDIR: no request is read.",
+            "Add ADDRESS and MAILDIR <directory> (also beside OUTBOUND), or remove FILEFIX."});
+    }
+  }
+}
+
 // SUBSCRIB.TXT, which the file robot keeps: an area it names that no block defines has subscribers
 // who get nothing of it, and a line it cannot read is left out by every run.
 void CheckSubscriptions(const CheckContext& c, Findings& out) {
@@ -421,7 +439,8 @@ void CheckSubscriptions(const CheckContext& c, Findings& out) {
 using ConfigCheck = void (*)(const CheckContext&, Findings&);
 constexpr ConfigCheck kConfigChecks[] = {
     CheckLineLengths, CheckDirectories, CheckArchivers, CheckBadDir,
-    CheckAreas,       CheckSharedPaths, CheckAddresses, CheckSending, CheckSubscriptions,
+    CheckAreas,       CheckSharedPaths, CheckAddresses, CheckSending, CheckSettingValues,
+    CheckSubscriptions,
 };
 
 }  // namespace

@@ -86,6 +86,16 @@ struct FlagSetting {
 };
 FlagSetting ReadFlag(const ConfigLines& lines, std::string_view flag);
 
+// A value that a run takes otherwise than it is written (a flag followed by a word that is no
+// flag value, a count of days or hours that is no number in its range): the log entry a run
+// writes with `!`, then what to write instead.
+struct SettingProblem {
+  size_t line = 0;  // in the file
+  std::string entry;
+  std::string advice;
+};
+std::vector<SettingProblem> SettingValueProblems(const ConfigLines& lines);
+
 // The settings of the global keywords, or ends the run with level 3, 6 or 10. A flag followed by
 // a value that is no flag value is reported in the log.
 Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& lines);

@@ -142,28 +142,71 @@ std::string_view WithoutComment(std::string_view line) {
   return line;
 }
 
-// A count of days or hours after `keyword` (with its blank): `fallback` when no line gives it, and
-// when the value is no whole number from 0 to kMaxWaitSetting, which the log says, naming the line.
-int32_t ReadWaitSetting(Console& console, LogFile& log, const ConfigLines& lines,
-                        std::string_view keyword, int32_t fallback, std::string_view unit) {
-  const std::string value = ConfigKeyword(console, lines, keyword, false);
-  if (value.empty()) return fallback;
+// A count after `keyword` (with its blank) from 0 to `max`: `fallback` when no line gives it or
+// its value is no such number (SettingValueProblems says which).
+int32_t CountSetting(const ConfigLines& lines, std::string_view keyword, int32_t fallback,
+                     int64_t max) {
+  const size_t n = FindConfigKeyword(lines, keyword);
+  if (n == 0) return fallback;
+  const std::string value = KeywordValue(keyword, ConfigLineAt(lines, n));
   int64_t number = 0;
-  if (ParseWholeNumber(value, &number) && number >= 0 && number <= kMaxWaitSetting) {
+  if (value.empty()) return fallback;
+  if (ParseWholeNumber(value, &number) && number >= 0 && number <= max) {
     return static_cast<int32_t>(number);
   }
-  const std::string name = TrimTrailingBlanks(keyword);
-  log.LogEntry(kMarkFailure,
-               name + " in line " +
-                   std::to_string(lines.FileLineNumber(FindConfigKeyword(lines, keyword))) +
-                   " of the configuration: unknown value '" + value + "', taken as " +
-                   std::to_string(fallback));
-  log.LogLine("            " + name + " takes a number of " + std::string(unit) + " from 0 to " +
-              std::to_string(kMaxWaitSetting) + "; 0 turns it off.");
   return fallback;
 }
 
+// The value of a count setting that CountSetting does not take, as the problem it is; nullopt when
+// the line is missing, empty or right.
+std::optional<SettingProblem> CountProblem(const ConfigLines& lines, std::string_view keyword,
+                                           int64_t max, std::string_view unit, int32_t fallback) {
+  const size_t n = FindConfigKeyword(lines, keyword);
+  if (n == 0) return std::nullopt;
+  const std::string value = KeywordValue(keyword, ConfigLineAt(lines, n));
+  int64_t number = 0;
+  if (value.empty() || (ParseWholeNumber(value, &number) && number >= 0 && number <= max)) {
+    return std::nullopt;
+  }
+  const size_t line = lines.FileLineNumber(n);
+  const std::string name(TrimTrailingBlanks(keyword));
+  if (name == "DUPEDAYS") {
+    // A store that is not kept changes no file that is tossed: the run goes on without it.
+    return SettingProblem{line,
+                          name + " in line " + std::to_string(line) + " of the configuration: '" +
+                              value + "' is no number of days from 0 to " + std::to_string(max),
+                          "No tossed file is remembered."};
+  }
+  return SettingProblem{line,
+                        name + " in line " + std::to_string(line) +
+                            " of the configuration: unknown value '" + value + "', taken as " +
+                            std::to_string(fallback),
+                        name + " takes a number of " + std::string(unit) + " from 0 to " +
+                            std::to_string(max) + "; 0 turns it off."};
+}
+
 }  // namespace
+
+std::vector<SettingProblem> SettingValueProblems(const ConfigLines& lines) {
+  std::vector<SettingProblem> problems;
+  for (const FlagKeyword& flag : kFlagKeywords) {
+    const FlagSetting setting = ReadFlag(lines, flag.keyword);
+    if (!setting.unknownValue) continue;
+    problems.push_back({setting.fileLineNumber,
+                        std::string(flag.keyword) + " in line " +
+                            std::to_string(setting.fileLineNumber) +
+                            " of the configuration: unknown value '" + *setting.unknownValue +
+                            "', taken as on",
+                        "NO, OFF, FALSE or 0 after a flag turns it off."});
+  }
+  for (auto problem :
+       {CountProblem(lines, "STALEDAYS ", kMaxWaitSetting, "days", kDefaultStaleDays),
+        CountProblem(lines, "TICWAIT ", kMaxWaitSetting, "hours", 0),
+        CountProblem(lines, "DUPEDAYS ", kMaxDupeDays, "days", 0)}) {
+    if (problem) problems.push_back(std::move(*problem));
+  }
+  return problems;
+}
 
 ConfigLines::ConfigLines(std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) Add(line, lines_.size() + 1);
@@ -342,16 +385,11 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
     log.LogLine("            The run goes on without a BADDIR.");
     s.badDir.clear();
   }
-  for (const FlagKeyword& flag : kFlagKeywords) {
-    FlagSetting setting = ReadFlag(lines, flag.keyword);
-    s.*flag.setting = setting.on;
-    if (setting.unknownValue) {
-      const std::string keyword(flag.keyword);
-      log.LogEntry(kMarkFailure, keyword + " in line " + std::to_string(setting.fileLineNumber) +
-                                     " of the configuration: unknown value '" +
-                                     *setting.unknownValue + "', taken as on");
-      log.LogLine("            NO, OFF, FALSE or 0 after a flag turns it off.");
-    }
+  for (const FlagKeyword& flag : kFlagKeywords) s.*flag.setting = ReadFlag(lines, flag.keyword).on;
+  // Values a run takes otherwise than written, in the order of the lines' keywords below.
+  for (const SettingProblem& problem : SettingValueProblems(lines)) {
+    log.LogEntry(kMarkFailure, problem.entry);
+    log.LogLine("            " + problem.advice);
   }
 
   s.gmtGiven = FindConfigKeyword(lines, "GMT ") != 0;
@@ -363,23 +401,9 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
     s.gmt = 0;
   }
 
-  s.staleDays = ReadWaitSetting(console, log, lines, "STALEDAYS ", kDefaultStaleDays, "days");
-  s.ticWaitHours = ReadWaitSetting(console, log, lines, "TICWAIT ", 0, "hours");
-
-  if (const size_t n = FindConfigKeyword(lines, "DUPEDAYS "); n != 0) {
-    const std::string value = KeywordValue("DUPEDAYS ", ConfigLineAt(lines, n));
-    int64_t days = 0;
-    if (ParseWholeNumber(value, &days) && days >= 0 && days <= kMaxDupeDays) {
-      s.dupeDays = static_cast<int32_t>(days);
-    } else {
-      // A store that is not kept changes no file that is tossed: the run goes on without it.
-      log.LogEntry(kMarkFailure, "DUPEDAYS in line " + std::to_string(lines.FileLineNumber(n)) +
-                                     " of the configuration: '" + value +
-                                     "' is no number of days from 0 to " +
-                                     std::to_string(kMaxDupeDays));
-      log.LogLine("            No tossed file is remembered.");
-    }
-  }
+  s.staleDays = CountSetting(lines, "STALEDAYS ", kDefaultStaleDays, kMaxWaitSetting);
+  s.ticWaitHours = CountSetting(lines, "TICWAIT ", 0, kMaxWaitSetting);
+  s.dupeDays = CountSetting(lines, "DUPEDAYS ", 0, kMaxDupeDays);
 
   std::string status = UpperCase(ConfigKeyword(console, lines, "MAILSTATUS ", false));
   // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.

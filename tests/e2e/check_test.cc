@@ -160,6 +160,27 @@ TEST_F(CheckTest, SeveralSendToLinesAreReadAndASubscribedAreaThatIsGoneIsTold) {
       << ::testing::PrintToString(text);
 }
 
+// What a run logs and goes on with is told before it: a flag with a word that is no flag value, a
+// count out of its range, a file robot that reads no request.
+TEST_F(CheckTest, ValuesARunTakesOtherwiseThanWrittenAreTold) {
+  std::vector<std::string> lines = kGood;
+  lines.insert(lines.begin() + 5,
+               {"ORPHAN YES PLEASE", "STALEDAYS soon", "DUPEDAYS 9999", "FILEFIX"});
+  Configure("QUORV.CFG", lines);
+  QuorvRun run = RunQuorv(dir_.path(), {"--check"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string>& text = run.console;
+  for (const char* line :
+       {"ORPHAN in line 6 of the configuration: unknown value 'YES PLEASE', taken as on.",
+        "  NO, OFF, FALSE or 0 after a flag turns it off.",
+        "STALEDAYS in line 7 of the configuration: unknown value 'soon', taken as 7.",
+        "DUPEDAYS in line 8 of the configuration: '9999' is no number of days from 0 to 3650.",
+        "FILEFIX needs this system's ADDRESS and a MAILDIR: no request is read.",
+        "4 problems found: a run goes on, but not as the configuration says (level 1)."}) {
+    EXPECT_TRUE(Contains(text, line)) << line << "\n" << ::testing::PrintToString(text);
+  }
+}
+
 TEST_F(CheckTest, AConfigurationThatCannotBeOpenedEndsWithTwo) {
   const auto before = Tree(dir_.path());
   QuorvRun run = RunQuorv(dir_.path(), {"QUORV.CGF", "--check"});
