@@ -164,13 +164,16 @@ std::optional<SettingProblem> CountProblem(const ConfigLines& lines, std::string
   const size_t n = FindConfigKeyword(lines, keyword);
   if (n == 0) return std::nullopt;
   const std::string value = KeywordValue(keyword, ConfigLineAt(lines, n));
+  const std::string name(TrimTrailingBlanks(keyword));
+  // DUPEDAYS alone asks for a store and gets none; the waits without a number keep their default.
+  const bool store = name == "DUPEDAYS";
   int64_t number = 0;
-  if (value.empty() || (ParseWholeNumber(value, &number) && number >= 0 && number <= max)) {
+  if ((value.empty() && !store) ||
+      (ParseWholeNumber(value, &number) && number >= 0 && number <= max)) {
     return std::nullopt;
   }
   const size_t line = lines.FileLineNumber(n);
-  const std::string name(TrimTrailingBlanks(keyword));
-  if (name == "DUPEDAYS") {
+  if (store) {
     // A store that is not kept changes no file that is tossed: the run goes on without it.
     return SettingProblem{line,
                           name + " in line " + std::to_string(line) + " of the configuration: '" +
