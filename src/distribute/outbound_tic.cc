@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "config/area_list.h"
 #include "config/settings.h"
 #include "distribute/downlink_data.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
+#include "distribute/tic_names.h"
 #include "fido/address.h"
 #include "fido/tic_search.h"
 #include "log/log_file.h"
@@ -24,37 +26,42 @@
 namespace quorv {
 namespace {
 
-constexpr int kLastTicNumber = 999;
 constexpr std::string_view kSysOp = "SysOp";
 // The authorship notice after "by Quorvex" on a Created line this program writes.
 constexpr std::string_view kCreatorNotice = ", the file echo processor of the Quorvex developers";
+// Where an outbound TIC waits that found every name of its node part taken in TICS, until a later
+// run finds one free: in the program directory, beside TICS.
+constexpr std::string_view kHeldTicsName = "HELDTICS";
 
-// The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
-TicNameRange ScanTicNames(const std::string& tics, const std::string& node3) {
-  TicNameRange range;
-  if (!DirectoryExists(tics)) {
-    MakeDirectory(tics);
-    return range;
-  }
-  for (const fs::DirEntry& entry : fs::FindFiles(tics + "QV" + node3 + "*.TIC")) {
-    if (entry.name.size() < 8) continue;
-    const std::string_view digits = std::string_view(entry.name).substr(5, 3);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const int n = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+std::string HeldTicsDirectory(const Settings& settings) {
+  const std::string tics = TicsDirectory(settings);
+  return settings.quorvDir + std::string(kHeldTicsName) + tics.back();
+}
+
+// Adds the numbers of the names "QV" + node3 + three characters + ".TIC" in `directory`.
+void AddTicNames(const std::string& directory, const std::string& node3, TicNameRange& range) {
+  for (const fs::DirEntry& entry : fs::FindFiles(directory + "QV" + node3 + "*.TIC")) {
+    if (entry.name.size() != 12) continue;
+    const int n = TicSequenceNumber(std::string_view(entry.name).substr(5, 3));
+    if (n == 0) continue;
     range.taken.set(static_cast<size_t>(n));
     range.highest = std::max(range.highest, n);
   }
-  return range;
 }
 
-// The first number above `start` that is not taken, up to 999; 0 when there is none.
-int FirstFreeAbove(const TicNameRange& range, int start) {
-  int n = start;
-  do {
-    ++n;
-  } while (range.taken.test(static_cast<size_t>(n)) && n < kLastTicNumber);
-  return range.taken.test(static_cast<size_t>(n)) ? 0 : n;
+// The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
+// A held TIC that has been given its name already holds it too.
+TicNameRange ScanTicNames(const Settings& settings, const std::string& node3) {
+  TicNameRange range;
+  const std::string tics = TicsDirectory(settings);
+  if (!DirectoryExists(tics)) {
+    MakeDirectory(tics);
+  } else {
+    AddTicNames(tics, node3, range);
+  }
+  const std::string held = HeldTicsDirectory(settings);
+  if (DirectoryExists(held)) AddTicNames(held, node3, range);
+  return range;
 }
 
 // AttachPath of the distributed file or the outbound TIC, found once for every downlink.
@@ -206,9 +213,12 @@ int32_t Outbound::FileMessageNumber() {
 
 // Writes `lines` as the new TIC of job.destination and sets job.ticPath. The TIC is
 // written whole without a name, then named; a name that another program took meanwhile is passed
-// over for the next one. Each name is told to `chosen` before the TIC can stand under it.
-void Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
-                                const std::function<void(const std::string&, int32_t)>& chosen) {
+// over for the next one. Each name is told to `chosen` before the TIC can stand under it. With
+// `hold`, a TIC that finds every name taken is kept in HELDTICS for a later run (told to `chosen`
+// as well), job.ticPath is left empty and false is returned; without, the run stops with level 7.
+bool Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
+                                const std::function<void(const std::string&, int32_t)>& chosen,
+                                bool hold) {
   std::string bytes;
   for (const std::string& line : lines) {
     // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
@@ -219,9 +229,14 @@ void Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::str
     }
     bytes += "\r\n";
   }
+  job.ticPath.clear();
   fs::File file;
   for (;;) {
-    std::string path = AllocateTicPath(job.destination);
+    std::string path = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
+    if (path.empty()) {
+      HoldTic(job, bytes, chosen);
+      return false;
+    }
     if (chosen) chosen(path, FileMessageNumber());
     if (!file.isOpen()) {
       if (int error = fs::File::CreateUnnamed(TicsDirectory(config_.settings), &file))
@@ -239,6 +254,93 @@ void Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::str
     if (error != kDosFileExists) FailRun(error);
   }
   if (int error = file.Close()) FailRun(error);
+  return true;
+}
+
+// Keeps the TIC `bytes` of job.destination in HELDTICS under a name of its own ("H" and seven
+// digits), logged: DeliverHeldTics gives it its name in TICS and its messages once one is free.
+void Outbound::HoldTic(DistributionJob& job, const std::string& bytes,
+                       const std::function<void(const std::string&, int32_t)>& chosen) {
+  const std::string held = HeldTicsDirectory(config_.settings);
+  if (!DirectoryExists(held)) {
+    if (int error = fs::MakeDirectory(held)) FailRun(error);
+  }
+  fs::File file;
+  if (int error = fs::File::CreateUnnamed(held, &file)) FailRun(error);
+  if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
+  for (int n = 1;; ++n) {
+    const std::string path = held + "H" + FitRight(std::to_string(n), '0', 7) + ".TIC";
+    if (FileExists(path)) continue;
+    // Noted first, so that the record of a stopped run names the held TIC as this send's.
+    if (chosen) chosen(path, 0);
+    const int error = file.Publish(path);
+    if (error == 0) break;
+    if (error != kDosFileExists) FailRun(error);
+  }
+  if (int error = file.Close()) FailRun(error);
+  const std::string node3 = FitRight(SplitAddress(job.destination).node, '0', 3);
+  log_.LogEntry(kMarkFailure, "Not sent: the TIC of " + job.fileName + " to " + job.destination +
+                                  ", every name QV" + node3 + "???.TIC is taken in " +
+                                  TicsDirectoryName(config_.settings));
+  log_.LogLine("            Kept in " + std::string(WithoutSeparator(held)) +
+               " for a later run to send it once a name is free");
+}
+
+void Outbound::DeliverHeldTics() {
+  const std::string held = HeldTicsDirectory(config_.settings);
+  if (!DirectoryExists(held)) return;
+  const std::string tics = TicsDirectory(config_.settings);
+  for (const fs::DirEntry& entry : fs::FindFiles(held + "*.TIC")) {
+    std::string heldPath = held + entry.realName;
+    // What the TIC says of its send, as the writer put it.
+    std::string area, fileName, destination;
+    {
+      fs::File file;
+      if (fs::File::Open(heldPath, fs::File::Mode::kRead, &file) != 0) continue;
+      TextReader reader(file);
+      std::string line;
+      while (reader.ReadLine(&line)) {
+        if (area.empty() && line.starts_with("Area ")) area = line.substr(5);
+        if (fileName.empty() && line.starts_with("File ")) fileName = line.substr(5);
+        if (destination.empty() && line.starts_with("To ")) destination = line.substr(3);
+      }
+    }
+    const AreaRecord* record = LookupArea(config_.areas, UpperCase(area));
+    if (record == nullptr || fileName.empty() || destination.empty()) continue;
+    DistributionJob job;
+    job.destination = destination;
+    job.fileName = fileName;
+    job.fileDirectory = record->path == kPassThroughPath ? tics : record->path;
+    job.originAddress = BeforeAt(config_.settings.address);
+    // A held TIC named "QV..." has its name chosen already, by a run that stopped before it stood
+    // in TICS: the name is its own, and what was made for it is looked for.
+    std::string ticPath;
+    if (entry.name.starts_with("QV") && entry.name.size() == 12) {
+      ticPath = tics + entry.name;
+    } else {
+      ticPath = ChooseTicPath(destination);
+      if (ticPath.empty()) continue;
+      const std::string named = held + FileNamePart(ticPath);
+      if (int error = fs::RenamePath(heldPath, named)) FailRun(error);
+      heldPath = named;
+    }
+    job.ticPath = ticPath;
+    // The attaches first: once the TIC stands in TICS, the mailer may send it.
+    const std::string filePath = job.fileDirectory + job.fileName;
+    if (!config_.settings.outbound.empty()) {
+      if (!FlowListsTic(destination, ticPath)) SendAttaches(job, filePath);
+    } else if (!HasAttachMessage(quorv::AttachPath(ticPath), destination)) {
+      SendAttaches(job, filePath);
+    }
+    if (int error = fs::RenamePath(heldPath, ticPath)) {
+      log_.LogEntry(kMarkFailure, "Unable to move the held " + FileNamePart(heldPath) + " to " +
+                                      TicsDirectoryName(config_.settings) + " (Error " +
+                                      std::to_string(error) + ")");
+      continue;
+    }
+    log_.LogEntry(kMarkCreated, "Sent the held TIC of " + fileName + " to " + destination + " as " +
+                                    FileNamePart(ticPath));
+  }
 }
 
 // True when the mail directory holds a message to `destination` whose subject is `subject`: any
@@ -257,34 +359,33 @@ uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
          kAttrLocal;
 }
 
-std::string Outbound::AllocateTicPath(const std::string& destination) {
+std::string Outbound::ChooseTicPath(const std::string& destination) {
   const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
-  const std::string tics = TicsDirectory(config_.settings);
   auto found = ticNames_.find(node3);
   if (found == ticNames_.end()) {
-    found = ticNames_.emplace(node3, ScanTicNames(tics, node3)).first;
+    found = ticNames_.emplace(node3, ScanTicNames(config_.settings, node3)).first;
   }
   TicNameRange& range = found->second;
 
   const int stored = downlinks_.CounterFor(destination);
-  int number = std::max(range.highest, stored) + 1;
-  if (number > kLastTicNumber) {
-    // The three digits are used up: the first free name above the counter, or above 0 when the
-    // counter itself is 999.
-    const int start = stored == kLastTicNumber ? 0 : stored;
-    number = FirstFreeAbove(range, start);
-    if (number == 0) {
-      // What the run remembers may be out of date: the mailer deletes TICs once sent.
-      range = ScanTicNames(tics, node3);
-      range.highest = kLastTicNumber;
-      number = FirstFreeAbove(range, start);
-      if (number == 0) StopRun(kLevelNoTicName);
-    }
+  int number = ChooseTicSequence(range, stored);
+  if (number == 0) {
+    // What the run remembers may be out of date: the mailer deletes TICs once sent.
+    range = ScanTicNames(config_.settings, node3);
+    range.highest = kLastTicSequence;
+    number = ChooseTicSequence(range, stored);
+    if (number == 0) return {};
   }
   downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
-  return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
+  return TicsDirectory(config_.settings) + "QV" + node3 + TicSequenceName(number) + ".TIC";
+}
+
+std::string Outbound::AllocateTicPath(const std::string& destination) {
+  std::string path = ChooseTicPath(destination);
+  if (path.empty()) StopRun(kLevelNoTicName);
+  return path;
 }
 
 void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
@@ -341,7 +442,7 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
     AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
   }
 
-  WriteOutboundTic(job, lines, notes.chosen);
+  if (!WriteOutboundTic(job, lines, notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
   SendAttaches(job, filePath);
 }
@@ -351,6 +452,13 @@ void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
   BreakDeferral together;
   std::string ticPath = stopped.writtenTic;
   const bool noted = !ticPath.empty();
+  if (!stopped.ticPath.empty() &&
+      stopped.ticPath.starts_with(HeldTicsDirectory(config_.settings))) {
+    // Held for want of a name: a later run sends it.
+    if (FileExists(stopped.ticPath)) return;
+    ForwardTic(job, inbound, notes);
+    return;
+  }
   if (noted) {
     if (!FileExists(ticPath)) return;
   } else if (!stopped.ticPath.empty() && SendsThisFile(job, stopped.ticPath)) {

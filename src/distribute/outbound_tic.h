@@ -1,8 +1,8 @@
 // The outbound of a run and its TIC writer: for one downlink of an area, an outbound TIC file in
-// the program's TICS directory, named "QV" + three characters of the downlink's node number + a
-// three-digit sequence number + ".TIC", and two netmail file attaches in the mail directory, the
-// first carrying the distributed file and the second the TIC (which the mailer deletes once sent,
-// FLAGS KFS).
+// the program's TICS directory, named "QV" + three characters of the downlink's node number + three
+// characters of a sequence (tic_names.h) + ".TIC", and two netmail file attaches in the mail
+// directory, the first carrying the distributed file and the second the TIC (which the mailer
+// deletes once sent, FLAGS KFS).
 //
 // Outbound::ForwardTic sends a received file on, copying chosen lines of its inbound TIC; HatchTic
 // sends a file the operator releases. Both work from a DistributionJob, whose destination the
@@ -82,17 +82,27 @@ class Outbound {
 
   // Chooses the name of the next outbound TIC for `destination` and sets its downlink counter.
   // Numbers go on from the higher of the counter and the highest number in TICS for the same three
-  // node characters; once 999 is reached they restart upwards from the counter (from 1 when the
-  // counter itself is 999) at the first free name. No free name stops the run with level 7. TICS
+  // node characters, through the decimal names and then those with letters (tic_names.h); past
+  // the last they restart upwards from the counter at the first free name, and below it when
+  // none is free above. No free name at all stops the run with level 7. TICS
   // is scanned once per node characters in a run, and made when it is missing; the names chosen
   // since are remembered, so the number chosen is not chosen again.
   std::string AllocateTicPath(const std::string& destination);
+  // The same, but empty when every name is taken (the counter is then left alone).
+  std::string ChooseTicPath(const std::string& destination);
+
+  // Sends the TICs that earlier runs kept in HELDTICS because every name for their destination
+  // was taken: each one that finds a free name gets its messages (or flow lines), then is moved
+  // into TICS under that name, logged. One that still finds none stays held.
+  void DeliverHeldTics();
 
   // Sends the file of `job` to job.destination, with the lines of the inbound TIC `inbound`. With
   // SKIPSEEN the own address is added to the Seenby lines unless one of them
   // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
   // on the TIC or on the distributed file ends the run. The Replaces line carries job.replaces,
-  // the value the reader checked.
+  // the value the reader checked. A TIC that finds every name of its node part taken in TICS is
+  // not sent: it is kept in HELDTICS, logged with '!', for DeliverHeldTics of a later run, and
+  // told to notes.chosen by its held path; nothing else is made for it.
   void ForwardTic(DistributionJob& job, const TicLines& inbound, const SendNotes& notes = {});
 
   // ForwardTic for a destination that a stopped run was sending the file to, from what it noted:
@@ -138,8 +148,11 @@ class Outbound {
                   bool killFileSent);
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
-  void WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
-                        const std::function<void(const std::string&, int32_t)>& chosen = nullptr);
+  bool WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
+                        const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
+                        bool hold = false);
+  void HoldTic(DistributionJob& job, const std::string& bytes,
+               const std::function<void(const std::string&, int32_t)>& chosen);
   bool HasAttachMessage(const std::string& subject, const std::string& destination,
                         int32_t number = 0) const;
 

@@ -558,6 +558,8 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   }
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
+  // TICs that found every name taken in an earlier run (or in this one) go out once one is free.
+  toss.outbound.DeliverHeldTics();
 
   // Where the run ends is a courtesy: what follows names its files by the configured paths.
   (void)fs::ChangeDirectory(settings.quorvDir);
