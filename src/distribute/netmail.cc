@@ -71,21 +71,30 @@ int32_t NextMessageNumber(std::string_view directory) {
   const std::string d = WithSeparator(directory);
   if (!DirectoryExists(d)) return -1;
   int32_t highest = 1;
-  for (const fs::DirEntry& entry : fs::FindFiles(d + "*.MSG")) {
+  fs::ForEachName(d + "*.MSG", [&](std::string_view name) {
     int32_t number = 0;
-    if (MessageNumberOf(entry.name, &number)) highest = std::max(highest, number);
-  }
+    if (MessageNumberOf(name, &number)) highest = std::max(highest, number);
+  });
   return highest;
 }
 
 int32_t LowestFreeMessageNumber(const std::string& directory) {
-  std::vector<bool> taken(static_cast<size_t>(kHighestMessageNumber) + 1, false);
-  for (const fs::DirEntry& entry : fs::FindFiles(directory + "*.MSG")) {
+  MessageNumbers taken;
+  ScanMessageNumbers(directory, taken);
+  return LowestFree(taken);
+}
+
+void ScanMessageNumbers(const std::string& directory, MessageNumbers& taken) {
+  taken.reset();
+  fs::ForEachName(directory + "*.MSG", [&](std::string_view name) {
     int32_t number = 0;
-    if (MessageNumberOf(entry.name, &number)) taken[static_cast<size_t>(number)] = true;
-  }
+    if (MessageNumberOf(name, &number)) taken.set(static_cast<size_t>(number));
+  });
+}
+
+int32_t LowestFree(const MessageNumbers& taken) {
   for (int32_t n = kLowestMessageNumber; n <= kHighestMessageNumber; ++n) {
-    if (!taken[static_cast<size_t>(n)]) return n;
+    if (!taken.test(static_cast<size_t>(n))) return n;
   }
   return 0;
 }
@@ -149,9 +158,25 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
     if (highest < 0) return -1;
     knownDirectory_ = d;
     knownHighest_ = highest;
+    takenScanned_ = false;
   }
-  // Past 65535 numbering goes on from the lowest number the mailer has freed since.
-  if (knownHighest_ >= kHighestMessageNumber) return LowestFreeMessageNumber(d);
+  // Past 65535 numbering goes on from the lowest number the mailer has freed since: the numbers
+  // in use come from one scan, kept while they show a free one, and the scan is made again when
+  // they show none.
+  if (knownHighest_ >= kHighestMessageNumber && !takenScanned_) {
+    ScanMessageNumbers(d, taken_);
+    takenScanned_ = true;
+  }
+  if (takenScanned_) {
+    // Upwards from the last message written, past the numbers known to be in use.
+    for (int32_t n = std::max(knownHighest_, kLowestMessageNumber - 1) + 1;
+         n <= kHighestMessageNumber; ++n) {
+      if (!taken_.test(static_cast<size_t>(n))) return n;
+    }
+    if (int32_t n = LowestFree(taken_)) return n;
+    ScanMessageNumbers(d, taken_);
+    return LowestFree(taken_);
+  }
   return knownHighest_ + 1;
 }
 
@@ -180,14 +205,23 @@ void NetmailWriter::CloseNetmail() {
   // the next free one instead, never another message's place.
   int error = 0;
   while ((error = file_.Publish(MessagePath(number_))) == kDosFileExists) {
-    if (++number_ > kHighestMessageNumber) {
-      number_ = LowestFreeMessageNumber(directory_);
+    if (takenScanned_) taken_.set(static_cast<size_t>(number_));
+    ++number_;
+    while (takenScanned_ && number_ <= kHighestMessageNumber &&
+           taken_.test(static_cast<size_t>(number_))) {
+      ++number_;
+    }
+    if (number_ > kHighestMessageNumber) {
+      ScanMessageNumbers(directory_, taken_);
+      takenScanned_ = true;
+      number_ = LowestFree(taken_);
       if (number_ == 0) FailRun(kDosFileExists);
     }
   }
   if (error != 0) FailRun(error);
   fileName_ = MessagePath(number_);
   knownHighest_ = number_;
+  if (takenScanned_) taken_.set(static_cast<size_t>(number_));
   if (int closeError = file_.Close()) FailRun(closeError);
 }
 

@@ -9,6 +9,7 @@
 // is scanned for its highest number once; later messages of the run count on from there.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,6 +90,13 @@ int32_t NextMessageNumber(std::string_view directory);
 // the first gap that the mailer left when it sent and removed messages.
 int32_t LowestFreeMessageNumber(const std::string& directory);
 
+// The message numbers in use in a mail directory: a bit for each of 0 to 65535, all that the
+// numbering needs to know of a directory of any size.
+using MessageNumbers = std::bitset<static_cast<size_t>(kHighestMessageNumber) + 1>;
+void ScanMessageNumbers(const std::string& directory, MessageNumbers& taken);
+// The lowest number from 2 that `taken` leaves free; 0 when none is.
+int32_t LowestFree(const MessageNumbers& taken);
+
 // The messages in `directory` (a trailing separator allowed) addressed to `to` whose subject is
 // `subject`, by their paths: the attaches of one file to one destination; with `number` only the
 // message of that number is looked at. Messages that cannot be read are passed over.
@@ -137,6 +145,10 @@ class NetmailWriter {
   // number of the last message written.
   std::string knownDirectory_;
   int32_t knownHighest_ = 0;
+  // Once numbering has passed 65535: the numbers in use in knownDirectory_, from one scan and the
+  // messages written since.
+  MessageNumbers taken_;
+  bool takenScanned_ = false;
 };
 
 }  // namespace quorv

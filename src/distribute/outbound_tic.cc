@@ -40,13 +40,13 @@ std::string HeldTicsDirectory(const Settings& settings) {
 
 // Adds the numbers of the names "QV" + node3 + three characters + ".TIC" in `directory`.
 void AddTicNames(const std::string& directory, const std::string& node3, TicNameRange& range) {
-  for (const fs::DirEntry& entry : fs::FindFiles(directory + "QV" + node3 + "*.TIC")) {
-    if (entry.name.size() != 12) continue;
-    const int n = TicSequenceNumber(std::string_view(entry.name).substr(5, 3));
-    if (n == 0) continue;
+  fs::ForEachName(directory + "QV" + node3 + "*.TIC", [&](std::string_view name) {
+    if (name.size() != 12) return;
+    const int n = TicSequenceNumber(name.substr(5, 3));
+    if (n == 0) return;
     range.taken.set(static_cast<size_t>(n));
     range.highest = std::max(range.highest, n);
-  }
+  });
 }
 
 // The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
