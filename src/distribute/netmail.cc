@@ -108,11 +108,12 @@ std::string NetmailWriter::MessagePath(int32_t number) const {
 NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fromName,
                                            std::string_view toName, std::string_view toAddress,
                                            std::string_view fromAddress, std::string_view subject,
-                                           uint16_t attributes) {
+                                           uint16_t attributes, int32_t reserved) {
   if (open_) return {NetmailStatus::kStillOpen};
   std::string d(directory);
   AddSeparator(d);
-  const int32_t number = NextNumber(d);
+  const int32_t number = reserved > 0 ? reserved : NextNumber(d);
+  reserved_ = reserved > 0;
   if (number < 0) return {NetmailStatus::kNoDirectory};
   if (number == 0) return {NetmailStatus::kNoNumber};
   directory_ = d;
@@ -180,6 +181,18 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
   return knownHighest_ + 1;
 }
 
+std::vector<int32_t> NetmailWriter::ReserveNumbers(std::string_view directory, int count) {
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < count; ++i) {
+    const int32_t n = NextNumber(directory);
+    numbers.push_back(std::max(n, 0));
+    if (n <= 0) continue;
+    knownHighest_ = n;
+    if (takenScanned_) taken_.set(static_cast<size_t>(n));
+  }
+  return numbers;
+}
+
 void NetmailWriter::Flush() {
   if (body_.empty()) return;
   if (int error = file_.Write(body_.data(), body_.size())) FailRun(error);
@@ -220,7 +233,8 @@ void NetmailWriter::CloseNetmail() {
   }
   if (error != 0) FailRun(error);
   fileName_ = MessagePath(number_);
-  knownHighest_ = number_;
+  // A reserved number lies below those reserved after it: the numbering goes on past them.
+  knownHighest_ = reserved_ ? std::max(knownHighest_, number_) : number_;
   if (takenScanned_) taken_.set(static_cast<size_t>(number_));
   if (int closeError = file_.Close()) FailRun(closeError);
 }

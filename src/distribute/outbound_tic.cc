@@ -158,13 +158,13 @@ std::string AttachPath(const std::string& programPath) {
 
 // One file attach of the netmail step; false when the message was not made.
 bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
-                          bool killFileSent) {
+                          bool killFileSent, int32_t number) {
   NetmailWriter& netmail = netmail_;
   const std::string attach = AttachPath(job, subject);
   const NetmailStatus status =
       netmail
           .CreateNetmail(config_.settings.mailDir, kProductName, kSysOp, job.destination,
-                         job.originAddress, attach, attributes)
+                         job.originAddress, attach, attributes, number)
           .status;
   if (status != NetmailStatus::kCreated) {
     log_.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
@@ -218,7 +218,7 @@ int32_t Outbound::FileMessageNumber() {
 // as well), job.ticPath is left empty and false is returned; without, the run stops with level 7.
 bool Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
                                 const std::function<void(const std::string&, int32_t)>& chosen,
-                                bool hold) {
+                                bool hold, const PlannedSend* planned) {
   std::string bytes;
   for (const std::string& line : lines) {
     // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
@@ -231,13 +231,21 @@ bool Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::str
   }
   job.ticPath.clear();
   fs::File file;
+  // A planned send tries its noted name first; the names after it are noted as they are chosen.
+  bool first = planned != nullptr;
   for (;;) {
-    std::string path = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
+    std::string path;
+    if (first) {
+      path = planned->ticPath;
+    } else {
+      path = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
+    }
     if (path.empty()) {
       HoldTic(job, bytes, chosen);
       return false;
     }
-    if (chosen) chosen(path, FileMessageNumber());
+    if (!first && chosen) chosen(path, planned ? planned->fileMessage : FileMessageNumber());
+    first = false;
     if (!file.isOpen()) {
       if (int error = fs::File::CreateUnnamed(TicsDirectory(config_.settings), &file))
         FailRun(error);
@@ -388,8 +396,7 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
   return path;
 }
 
-void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
-  BreakDeferral together;
+std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicLines& tic) {
   auto first = [&](std::string_view keyword) {
     int index = 0;
     return NextStartingValue(tic, keyword, index);
@@ -442,9 +449,66 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
     AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
   }
 
+  return lines;
+}
+
+void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
+  BreakDeferral together;
+  const std::vector<std::string> lines = ForwardLines(job, tic);
   if (!WriteOutboundTic(job, lines, notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
-  SendAttaches(job, filePath);
+  SendAttaches(job, job.fileDirectory + job.fileName);
+}
+
+std::vector<PlannedSend> Outbound::PlanSends(const std::vector<std::string>& destinations) {
+  std::vector<PlannedSend> plan;
+  std::vector<int32_t> numbers;
+  if (config_.settings.outbound.empty()) {
+    numbers = netmail_.ReserveNumbers(config_.settings.mailDir,
+                                      static_cast<int>(destinations.size()) * 2);
+  }
+  for (size_t i = 0; i < destinations.size(); ++i) {
+    PlannedSend send;
+    send.destination = destinations[i];
+    send.ticPath = ChooseTicPath(send.destination);
+    if (!numbers.empty()) {
+      send.fileMessage = numbers[2 * i];
+      send.ticMessage = numbers[2 * i + 1];
+    }
+    plan.push_back(std::move(send));
+  }
+  return plan;
+}
+
+bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, PlannedSend& send,
+                               const std::function<void(const std::string&, int32_t)>& chosen) {
+  BreakDeferral together;
+  job.destination = send.destination;
+  const std::vector<std::string> lines = ForwardLines(job, inbound);
+  send.written = WriteOutboundTic(job, lines, chosen, true, &send);
+  if (send.written) {
+    send.ticPath = job.ticPath;
+    send.ticAttach = job.ticAttach.host;
+  }
+  return send.written;
+}
+
+void Outbound::SendPlannedAttaches(DistributionJob& job, const PlannedSend& send) {
+  if (!send.written) return;
+  BreakDeferral together;
+  job.destination = send.destination;
+  job.ticPath = send.ticPath;
+  job.ticAttach = {send.ticPath, send.ticAttach};
+  const std::string filePath = job.fileDirectory + job.fileName;
+  if (!config_.settings.outbound.empty()) {
+    SendAttaches(job, filePath);
+    return;
+  }
+  const uint16_t attributes = NetmailAttributes(send.destination);
+  // A file's message that could not be made leaves its number to the TIC's.
+  const bool fileMade = SendAttach(job, filePath, attributes, false, send.fileMessage);
+  SendAttach(job, send.ticPath, attributes | kAttrTicAttach, true,
+             fileMade ? send.ticMessage : send.fileMessage);
 }
 
 void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,

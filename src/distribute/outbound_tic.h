@@ -59,6 +59,17 @@ struct StoppedSend {
   std::string writtenTic;   // the outbound TIC noted as written; empty when none was
 };
 
+// What one destination's send of a received file is to take, chosen before any of it is written
+// (Outbound::PlanSends), so that the record of the file under way can name it all at once.
+struct PlannedSend {
+  std::string destination;
+  std::string ticPath;      // the outbound TIC's path; empty when every name is taken
+  int32_t fileMessage = 0;  // the file's message number; 0 with flow files or without a number
+  int32_t ticMessage = 0;   // the TIC's message number
+  bool written = false;     // the TIC stands under ticPath (WritePlannedTic)
+  std::string ticAttach;    // then: its attach path, as it was named
+};
+
 // The outbound state of one run, with one owner: the downlink counters of DOWNLINK.DAT, the
 // outbound TIC names known in TICS, the netmail writer with the highest message number known in the
 // mail directory, and with OUTBOUND the flow files. Built with the configuration it sends by, the
@@ -105,6 +116,18 @@ class Outbound {
   // told to notes.chosen by its held path; nothing else is made for it.
   void ForwardTic(DistributionJob& job, const TicLines& inbound, const SendNotes& notes = {});
 
+  // ForwardTic in two halves for a file's destinations all at once, so that its record is
+  // written once before any TIC and once after all of them: PlanSends chooses every
+  // destination's TIC name and message numbers (in the order given); WritePlannedTic writes one
+  // destination's TIC under its planned name (the next free one, told to `chosen`, when another
+  // program took that meanwhile; held as ForwardTic holds it when every name is taken), false
+  // when held; SendPlannedAttaches then makes its messages, with the planned numbers, or its
+  // flow lines.
+  std::vector<PlannedSend> PlanSends(const std::vector<std::string>& destinations);
+  bool WritePlannedTic(DistributionJob& job, const TicLines& inbound, PlannedSend& send,
+                       const std::function<void(const std::string&, int32_t)>& chosen);
+  void SendPlannedAttaches(DistributionJob& job, const PlannedSend& send);
+
   // ForwardTic for a destination that a stopped run was sending the file to, from what it noted:
   // only this file's own TIC and messages are looked for, by the names noted, never a TIC or
   // message of another file that looks the same. A noted TIC that is gone was sent by the mailer,
@@ -145,12 +168,13 @@ class Outbound {
 
  private:
   bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
-                  bool killFileSent);
+                  bool killFileSent, int32_t number = 0);
+  std::vector<std::string> ForwardLines(DistributionJob& job, const TicLines& inbound);
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
   bool WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
                         const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
-                        bool hold = false);
+                        bool hold = false, const PlannedSend* planned = nullptr);
   void HoldTic(DistributionJob& job, const std::string& bytes,
                const std::function<void(const std::string&, int32_t)>& chosen);
   bool HasAttachMessage(const std::string& subject, const std::string& destination,

@@ -332,7 +332,8 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
                          {"Sending to: 1:234/57 1:234/58", SIGKILL},
                          {"Sending to: 1:234/57 1:234/58 1:234/59", SIGKILL},
                          {"Sending to: 1:234/57", SIGKILL}};
-  // A kill between a TIC and its messages can leave one TIC without them, never half a message.
+  // A kill between a file's TICs and their messages can leave its three TICs without them (the
+  // record names them, and the next run makes the messages), never half a message.
   int kills = 0;
   for (const Stop& stop : kStops) {
     SCOPED_TRACE(stop.waitFor);
@@ -357,7 +358,7 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
     }
     EXPECT_GT(tics, 0);
     EXPECT_LE(messages, 2 * tics);
-    EXPECT_GE(messages, 2 * tics - 2 * kills);
+    EXPECT_GE(messages, 2 * tics - 2 * 3 * kills);
   }
 }
 
