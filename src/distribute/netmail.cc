@@ -201,11 +201,14 @@ void NetmailWriter::Flush() {
 
 void NetmailWriter::AppendNetmailLine(std::string_view text) {
   if (!open_) return;
-  for (char c : text) {
-    if (body_.size() == kBodyBuffer) Flush();
-    body_.push_back(c);
+  // In pieces that fill the buffer exactly, so that the writes fall as they would byte by byte.
+  while (!text.empty()) {
+    if (body_.size() >= kBodyBuffer) Flush();
+    const size_t take = std::min(kBodyBuffer - body_.size(), text.size());
+    body_.append(text.substr(0, take));
+    text.remove_prefix(take);
   }
-  if (body_.size() == kBodyBuffer) Flush();
+  if (body_.size() >= kBodyBuffer) Flush();
   body_.push_back('\r');
 }
 

@@ -27,6 +27,8 @@ namespace quorv {
 namespace {
 
 constexpr std::string_view kSysOp = "SysOp";
+// The place of the To line among the lines of a forwarded TIC: after Area, Origin and From.
+constexpr size_t kForwardToLine = 3;
 // The authorship notice after "by Quorvex" on a Created line this program writes.
 constexpr std::string_view kCreatorNotice = ", the file echo processor of the Quorvex developers";
 // Where an outbound TIC waits that found every name of its node part taken in TICS, until a later
@@ -62,6 +64,30 @@ TicNameRange ScanTicNames(const Settings& settings, const std::string& node3) {
   const std::string held = HeldTicsDirectory(settings);
   if (DirectoryExists(held)) AddTicNames(held, node3, range);
   return range;
+}
+
+// A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
+// Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
+// control line: none goes into a TIC. ANSI colours stay.
+void AppendTicLine(std::string& bytes, std::string_view line) {
+  constexpr std::string_view kDropped("\0\x01\x1A", 3);
+  for (size_t cut = line.find_first_of(kDropped); cut != std::string_view::npos;
+       cut = line.find_first_of(kDropped)) {
+    bytes.append(line.substr(0, cut));
+    line.remove_prefix(cut + 1);
+  }
+  bytes.append(line);
+  bytes += "\r\n";
+}
+
+// The text of a TIC of `lines`, each ended by CR LF.
+std::string TicBytes(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& line : lines) AppendTicLine(bytes, line);
+  return bytes;
 }
 
 // AttachPath of the distributed file or the outbound TIC, found once for every downlink.
@@ -216,19 +242,9 @@ int32_t Outbound::FileMessageNumber() {
 // over for the next one. Each name is told to `chosen` before the TIC can stand under it. With
 // `hold`, a TIC that finds every name taken is kept in HELDTICS for a later run (told to `chosen`
 // as well), job.ticPath is left empty and false is returned; without, the run stops with level 7.
-bool Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
+bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
                                 const std::function<void(const std::string&, int32_t)>& chosen,
                                 bool hold, const PlannedSend* planned) {
-  std::string bytes;
-  for (const std::string& line : lines) {
-    // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
-    // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A
-    // begins a control line: none goes into a TIC. ANSI colours stay.
-    for (char c : line) {
-      if (c != '\0' && c != '\x01' && c != '\x1A') bytes += c;
-    }
-    bytes += "\r\n";
-  }
   job.ticPath.clear();
   fs::File file;
   // A planned send tries its noted name first; the names after it are noted as they are chosen.
@@ -396,17 +412,21 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
   return path;
 }
 
+std::string Outbound::ForwardPassword(const DistributionJob& job) const {
+  if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
+      node != nullptr && !node->password.empty()) {
+    return node->password;
+  }
+  return job.areaPassword;
+}
+
 std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicLines& tic) {
   auto first = [&](std::string_view keyword) {
     int index = 0;
     return NextStartingValue(tic, keyword, index);
   };
 
-  std::string password = job.areaPassword;
-  if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
-      node != nullptr && !node->password.empty()) {
-    password = node->password;
-  }
+  const std::string password = ForwardPassword(job);
 
   // The keyword lines come before every line of text from elsewhere (an author, a log, the
   // descriptions), so that a reader that takes the first line containing a keyword meets the
@@ -454,8 +474,7 @@ std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicL
 
 void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
   BreakDeferral together;
-  const std::vector<std::string> lines = ForwardLines(job, tic);
-  if (!WriteOutboundTic(job, lines, notes.chosen, true)) return;
+  if (!WriteOutboundTic(job, TicBytes(ForwardLines(job, tic)), notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
   SendAttaches(job, job.fileDirectory + job.fileName);
 }
@@ -481,11 +500,30 @@ std::vector<PlannedSend> Outbound::PlanSends(const std::vector<std::string>& des
 }
 
 bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, PlannedSend& send,
-                               const std::function<void(const std::string&, int32_t)>& chosen) {
+                               const std::function<void(const std::string&, int32_t)>& chosen,
+                               ForwardText& text) {
   BreakDeferral together;
   job.destination = send.destination;
-  const std::vector<std::string> lines = ForwardLines(job, inbound);
-  send.written = WriteOutboundTic(job, lines, chosen, true, &send);
+  if (!text.made) {
+    // Every line but To and Pw is the same for each destination of the file.
+    const std::vector<std::string> lines = ForwardLines(job, inbound);
+    size_t pw = kForwardToLine + 1;
+    while (pw < lines.size() && !lines[pw].starts_with("Pw ")) ++pw;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i == kForwardToLine || i == pw) continue;
+      AppendTicLine(i < kForwardToLine ? text.beforeTo : i < pw ? text.beforePw : text.rest,
+                    lines[i]);
+    }
+    text.made = true;
+  }
+  std::string bytes;
+  bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
+  bytes += text.beforeTo;
+  AppendTicLine(bytes, "To " + job.destination);
+  bytes += text.beforePw;
+  AppendTicLine(bytes, "Pw " + ForwardPassword(job));
+  bytes += text.rest;
+  send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
   if (send.written) {
     send.ticPath = job.ticPath;
     send.ticAttach = job.ticAttach.host;
@@ -595,7 +633,7 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
   lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, config_.settings.gmt));
   AddSendToSeenbys(job, lines);
 
-  WriteOutboundTic(job, lines);
+  WriteOutboundTic(job, TicBytes(lines));
   return SendAttaches(job, job.fileName);
 }
 

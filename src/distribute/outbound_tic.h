@@ -70,6 +70,14 @@ struct PlannedSend {
   std::string ticAttach;    // then: its attach path, as it was named
 };
 
+// The text of the TICs of one file that is the same for each of its destinations: the lines before
+// To, between To and Pw, and after Pw, each ended by CR LF. Made by the first WritePlannedTic of
+// the file; one for each file.
+struct ForwardText {
+  bool made = false;
+  std::string beforeTo, beforePw, rest;
+};
+
 // The outbound state of one run, with one owner: the downlink counters of DOWNLINK.DAT, the
 // outbound TIC names known in TICS, the netmail writer with the highest message number known in the
 // mail directory, and with OUTBOUND the flow files. Built with the configuration it sends by, the
@@ -125,7 +133,8 @@ class Outbound {
   // flow lines.
   std::vector<PlannedSend> PlanSends(const std::vector<std::string>& destinations);
   bool WritePlannedTic(DistributionJob& job, const TicLines& inbound, PlannedSend& send,
-                       const std::function<void(const std::string&, int32_t)>& chosen);
+                       const std::function<void(const std::string&, int32_t)>& chosen,
+                       ForwardText& text);
   void SendPlannedAttaches(DistributionJob& job, const PlannedSend& send);
 
   // ForwardTic for a destination that a stopped run was sending the file to, from what it noted:
@@ -170,9 +179,10 @@ class Outbound {
   bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                   bool killFileSent, int32_t number = 0);
   std::vector<std::string> ForwardLines(DistributionJob& job, const TicLines& inbound);
+  std::string ForwardPassword(const DistributionJob& job) const;
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
-  bool WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
+  bool WriteOutboundTic(DistributionJob& job, const std::string& bytes,
                         const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
                         bool hold = false, const PlannedSend* planned = nullptr);
   void HoldTic(DistributionJob& job, const std::string& bytes,

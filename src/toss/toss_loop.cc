@@ -172,6 +172,7 @@ void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const 
   std::optional<SeenSystems> seen;
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
   size_t next = 0;
+  ForwardText text;
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     console.SetTextColour(kLightGrey);
@@ -181,7 +182,7 @@ void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const 
     PlannedSend& send = plan[next++];
     toss.outbound.WritePlannedTic(job, lines, send, [&](const std::string& ticPath, int32_t n) {
       NoteSending(quorvDir, send.destination, n, ticPath);
-    });
+    }, text);
   }
   std::vector<std::pair<std::string, std::string>> written;
   for (const PlannedSend& send : plan) {
