@@ -42,19 +42,37 @@ bool BeyondSixteenBits(const std::string& part) {
 }  // namespace
 
 std::string MessageDateText(const LocalTime& time) {
-  std::string year = std::to_string(time.year);
-  return TwoDigits(static_cast<uint16_t>(time.day)) + " " + MonthAbbrev(time.month) + " " +
-         (year.size() > 2 ? year.substr(2) : std::string()) + "  " +
-         TwoDigits(static_cast<uint16_t>(time.hour)) + ":" +
-         TwoDigits(static_cast<uint16_t>(time.minute)) + ":" +
-         TwoDigits(static_cast<uint16_t>(time.second)) + std::string(1, '\0');
+  const std::string year = std::to_string(time.year);
+  std::string text;
+  text.reserve(20);
+  text += TwoDigits(static_cast<uint16_t>(time.day));
+  text += ' ';
+  text += MonthAbbrev(time.month);
+  text += ' ';
+  if (year.size() > 2) text.append(year, 2);
+  text += "  ";
+  text += TwoDigits(static_cast<uint16_t>(time.hour));
+  text += ':';
+  text += TwoDigits(static_cast<uint16_t>(time.minute));
+  text += ':';
+  text += TwoDigits(static_cast<uint16_t>(time.second));
+  text += '\0';
+  return text;
 }
 
 std::string EncodeMessageHeader(const MessageHeader& header) {
-  std::string bytes =
-      FitLeft(header.fromName, '\0', kNameSize) + FitLeft(header.toName, '\0', kNameSize) +
-      FitLeft(header.subject, '\0', kSubjectSize) + FitLeft(MessageDateText(header.date), '\0', 20);
-  bytes.resize(kMessageHeaderSize, '\0');
+  // Each field cut to its size and filled with NULs, in place: a header is made for every message.
+  std::string bytes(kMessageHeaderSize, '\0');
+  size_t at = 0;
+  auto put = [&](std::string_view text, size_t size) {
+    text = text.substr(0, size);
+    bytes.replace(at, text.size(), text);
+    at += size;
+  };
+  put(header.fromName, kNameSize);
+  put(header.toName, kNameSize);
+  put(header.subject, kSubjectSize);
+  put(MessageDateText(header.date), 20);
   PutWord(bytes, 166, header.to.node);
   PutWord(bytes, 168, header.from.node);
   PutWord(bytes, 172, header.from.net);

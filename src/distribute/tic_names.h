@@ -6,9 +6,10 @@
 // 1 to 999 for the decimal names, 1000 to 46,655 for the others.
 #pragma once
 
-#include <bitset>
 #include <string>
 #include <string_view>
+
+#include "platform/growing_bits.h"
 
 namespace quorv {
 
@@ -22,7 +23,7 @@ int TicSequenceNumber(std::string_view name);
 // The outbound TIC numbers in use for one three-character node part of the names in TICS, as one
 // scan of the directory found them and as this run has added to them since.
 struct TicNameRange {
-  std::bitset<kLastTicSequence + 1> taken;  // numbers 0 to kLastTicSequence
+  GrowingBits taken;  // numbers 0 to kLastTicSequence
   int highest = 0;
 };
 

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/growing_bits.h"
+
 namespace quorv {
 
 class NameTable {
@@ -44,7 +46,7 @@ class NameTable {
   bool TestNumbered(const NumberedPlace& place) const;
   void SetNumbered(const NumberedPlace& place, bool on);
   using MessageBits = std::bitset<65536>;
-  using TicBits = std::bitset<46656>;
+  using TicBits = GrowingBits;
   std::unique_ptr<MessageBits> lowerMessages_, upperMessages_;
   std::unordered_map<uint32_t, std::unique_ptr<TicBits>> tics_;
   mutable std::string spelled_;  // a numbered name that Spelling gives
