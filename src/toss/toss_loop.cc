@@ -413,7 +413,10 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(toss, tic, lines, area, placement.Placed(), stopped, received, &plan);
+  // A file that was to be a duplicate but was placed after all (the area's copy went meanwhile)
+  // has no plan: it is sent with each step noted.
+  FinishPlacedFile(toss, tic, lines, area, placement.Placed(), stopped, received,
+                   journal.duplicate ? nullptr : &plan);
   return true;
 }
 
