@@ -33,17 +33,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORV_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j8 --target quorv quorv_scenario >/dev/null
+cmake --build "$build" -j4 --target quorv quorv_scenario >/dev/null
 quorv=$build/quorv
 tool=$build/quorv_scenario
 
 # name files areas downlinks-per-area size [options of `quorv_scenario make`]
 # 10,000 files to 5 downlinks each need 100,000 messages, more than the 65,535 numbers a mail
 # directory has: the scenario of 10,000 files goes through flow files.
-# The hub has 749 TICs waiting for each of its 20 downlinks, with the 250 that the toss adds 999:
-# as many as the three digits of an outbound TIC's name give one downlink. With DUPEDAYS on, a
-# system has remembered a month of files: 30,000 in QUORV.DUP, each TIC looked up there and its
-# file appended; the hub with them is compared with the same toss with an empty TICS.
+# The hub has a thousand TICs waiting for each of its 20 downlinks, past the 999 decimal names.
+# With DUPEDAYS on, a system has remembered a month of files: 30,000 in QUORV.DUP, each TIC looked
+# up there and its file appended; the hub with them is compared with the same toss with an empty
+# TICS. The last has 2,500 for each (50,000 TICs, 100,000 messages numbered from 20,000, so that
+# the numbers 2 to 19,999 are free), for the peak memory of a mail directory of 100,000 messages.
 scenarios=(
   "1000x5 1000 4 5 4096"
   "10000x5-outbound 10000 40 5 4096 outbound"
@@ -51,9 +52,10 @@ scenarios=(
   "200x5x50M 200 4 5 52428800"
   "1000x5-unzip 1000 4 5 4096 zip"
   "1000x5-outbound 1000 4 5 4096 outbound"
-  "1000x5-hub 1000 4 5 4096 waiting=749"
+  "1000x5-hub 1000 4 5 4096 waiting=1000"
   "1000x5-dupes 1000 4 5 4096 dupes=30000"
-  "1000x5-hub-dupes 1000 4 5 4096 waiting=749 dupes=30000"
+  "1000x5-hub-dupes 1000 4 5 4096 waiting=1000 dupes=30000"
+  "1000x5-hub100k 1000 4 5 4096 waiting=2500 msgfrom=20000"
 )
 
 small_tree=$(mktemp -d "$small_dir/quorv-bench.XXXXXX")
@@ -76,7 +78,7 @@ max() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b > a) ? b : a }'; }
 sizes() {
   local areas=$1 downlinks=$2 size=$3 option options=()
   shift 3
-  for option in "$@"; do [[ $option == waiting=* ]] || options+=("$option"); done
+  for option in "$@"; do [[ $option == waiting=* || $option == msgfrom=* ]] || options+=("$option"); done
   "$tool" make "$tree/z" 5 "$areas" "$downlinks" "$size" "${options[@]}"
   "$tool" measure "$tree/z" "$quorv" >/dev/null
   echo "$(mean_size "$tree/z/prog/TICS" '*.TIC') $(mean_size "$tree/z/mail" '*.msg')"

@@ -1,6 +1,7 @@
 // The toss benchmark's tools, in one program of their own that shares no code with quorv:
 //
 //   quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] [waiting=W] [dupes=D]
+//       [msgfrom=M]
 //       builds a BBS tree in ROOT: in/ with FILES inbound files of SIZE bytes and their TICs,
 //       AREAS areas under files/ (their paths upper-cased in QUORV.CFG, as a DOS configuration
 //       gives them), each with DOWNLINKS downlinks of its own. With "zip" every file is a real
@@ -8,9 +9,12 @@
 //       "outbound" files go to the downlinks through binkd flow files in out/ (OUTBOUND) instead
 //       of netmail. With "waiting=W" every downlink already has W outbound TICs waiting in TICS,
 //       each with its two file-attach messages in mail/ (or its two flow-file lines), as on a hub
-//       whose downlinks have not polled for a while. With "dupes=D" the configuration has
-//       DUPEDAYS 30 and the program directory a QUORV.DUP of D files tossed today (none of them
-//       one of the inbound's), as on a hub that has remembered a month of files.
+//       whose downlinks have not polled for a while; named as quorv names them (001 to 999, then
+//       00A on). With "msgfrom=M" the waiting messages are numbered from M (default 1), so that a
+//       mail directory of more than 65,534 messages leaves the numbers below M free. With
+//       "dupes=D" the configuration has DUPEDAYS 30 and the program directory a QUORV.DUP of D
+//       files tossed today (none of them one of the inbound's), as on a hub that has remembered a
+//       month of files.
 //   quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish|safe]
 //       does only the file-system work that no toss of that tree can avoid: read TICS and the mail
 //       directory once for the numbers in use, then for each TIC: read it, rename its file into
@@ -42,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,8 +173,9 @@ std::string Payload(size_t size, uint32_t seed) {
 struct Options {
   bool zip = false;
   bool outbound = false;
-  int waiting = 0;  // outbound TICs already waiting per downlink
-  int dupes = -1;   // entries of QUORV.DUP, with DUPEDAYS; -1: no DUPEDAYS
+  int waiting = 0;      // outbound TICs already waiting per downlink
+  int messageFrom = 1;  // the number of the first waiting message
+  int dupes = -1;       // entries of QUORV.DUP, with DUPEDAYS; -1: no DUPEDAYS
 };
 
 // A store of `entries` files tossed today, spread over the areas.
@@ -187,6 +193,32 @@ void MakeDupeStore(const std::string& root, int areas, int entries) {
              std::to_string(n % areas) + "\r\n";
   }
   WriteFile(root + "/prog/QUORV.DUP", store);
+}
+
+// The three characters of an outbound TIC's sequence number n, as quorv names them: 001 to 999,
+// then the names with a letter among 0-9 and A-Z in base-36 order (00A, 00B, ... ZZZ).
+std::string SequenceName(int n) {
+  static const std::vector<std::string> names = [] {
+    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<std::string> all(1000);
+    for (int i = 1; i < 1000; ++i) all[i] = Numbered("", i, 3);
+    for (int v = 0; v < 36 * 36 * 36; ++v) {
+      std::string name = {digits[v / 1296], digits[v / 36 % 36], digits[v % 36]};
+      if (name.find_first_not_of("0123456789") != std::string::npos) all.push_back(name);
+    }
+    return all;
+  }();
+  return names.at(static_cast<size_t>(n));
+}
+// The sequence number of three name characters; 0 for none.
+int SequenceNumber(const char* name) {
+  static const std::map<std::string, int> numbers = [] {
+    std::map<std::string, int> all;
+    for (int n = 1; n <= 46655; ++n) all[SequenceName(n)] = n;
+    return all;
+  }();
+  auto found = numbers.find(std::string(name, 3));
+  return found == numbers.end() ? 0 : found->second;
 }
 
 // The node of downlink k of area a (net 2), from 100 on: its three digits name its outbound TICs.
@@ -225,7 +257,7 @@ std::string AttachMessage(int node, const std::string& subject, bool killFile) {
 // What a downlink that has not polled for a while has waiting: W outbound TICs in TICS, each with
 // its file-attach messages (or its flow-file lines), for files placed in the area earlier.
 void MakeWaiting(const std::string& root, int areas, int downlinks, const Options& options) {
-  int message = 1;
+  int message = options.messageFrom;
   for (int a = 0; a < areas; ++a) {
     for (int k = 0; k < downlinks; ++k) {
       int node = DownlinkNode(a, downlinks, k);
@@ -234,7 +266,7 @@ void MakeWaiting(const std::string& root, int areas, int downlinks, const Option
         std::string file = Numbered("W", n, 7) + ".BIN";
         std::string filePath = root + "/files/a" + std::to_string(a) + "/" + file;
         std::string ticPath =
-            root + "/prog/TICS/QV" + Numbered("", node % 1000, 3) + Numbered("", n, 3) + ".TIC";
+            root + "/prog/TICS/QV" + Numbered("", node % 1000, 3) + SequenceName(n) + ".TIC";
         WriteFile(ticPath, "Area AREA" + std::to_string(a) +
                                "\r\nOrigin 2:2/2\r\nFrom 1:2/3\r\nTo 1:2/" + std::to_string(node) +
                                "\r\nFile " + file +
@@ -440,7 +472,7 @@ void ScanNumbers(const std::string& tics, const std::string& mail, std::vector<i
       if (std::strlen(name) == 12 && std::strncmp(name, "QV", 2) == 0 &&
           std::strcmp(name + 8, ".TIC") == 0) {
         int node = (name[2] - '0') * 100 + (name[3] - '0') * 10 + (name[4] - '0');
-        int number = std::atoi(name + 5);
+        int number = SequenceNumber(name + 5);
         if (node >= 0 && node < 1000) counters[node] = std::max(counters[node], number);
       }
     }
@@ -507,7 +539,7 @@ int Floor(const std::string& root, size_t ticSize, size_t msgSize, Level level) 
     for (const std::string& address : config.sendTo[a]) {
       int node = std::atoi(address.c_str() + address.find('/') + 1) % 1000;
       std::string out =
-          tics + "/QV" + Numbered("", node, 3) + Numbered("", ++counters[node], 3) + ".TIC";
+          tics + "/QV" + Numbered("", node, 3) + SequenceName(++counters[node]) + ".TIC";
       sends.push_back({address, out, config.outbound.empty() ? (message += 2) - 1 : 0});
     }
     if (record >= 0) {
@@ -599,6 +631,8 @@ int main(int argc, char** argv) {
         options.waiting = std::atoi(argv[i] + 8);
       } else if (std::strncmp(argv[i], "dupes=", 6) == 0) {
         options.dupes = std::atoi(argv[i] + 6);
+      } else if (std::strncmp(argv[i], "msgfrom=", 8) == 0) {
+        options.messageFrom = std::atoi(argv[i] + 8);
       } else {
         known = false;
       }
@@ -621,7 +655,7 @@ int main(int argc, char** argv) {
   if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
   std::fprintf(stderr,
                "usage: quorv_scenario make ROOT FILES AREAS DOWNLINKS SIZE [zip] [outbound] "
-               "[waiting=W] [dupes=D]\n"
+               "[waiting=W] [dupes=D] [msgfrom=M]\n"
                "       quorv_scenario floor ROOT TIC_SIZE MSG_SIZE [publish|safe]\n"
                "       quorv_scenario measure DIR COMMAND...\n");
   return 2;

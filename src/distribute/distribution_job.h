@@ -3,12 +3,12 @@
 // set for each downlink in turn, and what the run has learnt of the outbound TIC names in TICS.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "distribute/tic_names.h"
 #include "fido/description.h"
 
 namespace quorv {
@@ -41,12 +41,6 @@ struct DistributionJob {
   void Clear() { *this = DistributionJob{}; }
 };
 
-// The outbound TIC numbers in use for one three-character node part of the names in TICS, as one
-// scan of the directory found them and as this run has added to them since.
-struct TicNameRange {
-  std::bitset<1000> taken;  // numbers 0 to 999
-  int highest = 0;
-};
 using TicNameRanges = std::unordered_map<std::string, TicNameRange>;
 
 }  // namespace quorv

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "distribute/tic_names.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "support/file_utils.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr size_t kRecordSize = 258;
 constexpr size_t kAddressSize = 255;
 constexpr size_t kCounterOffset = 256;
-// TIC names have three digits; the program never stores a higher counter, and one read from the
-// file counts as the end of the range.
-constexpr uint16_t kHighestCounter = 999;
+// A TIC name's sequence number (tic_names.h); the program never stores a higher counter, and one
+// read from the file counts as the end of the range.
+constexpr uint16_t kHighestCounter = kLastTicSequence;
 constexpr std::string_view kFileName = "DOWNLINK.DAT";
 // The new contents are written here first, then renamed over DOWNLINK.DAT.
 constexpr std::string_view kNewFileName = "DOWNLNK~.DAT";

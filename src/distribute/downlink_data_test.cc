@@ -110,16 +110,17 @@ TEST_F(DownlinkDataTest, WithoutAFileNewDownlinksAreWrittenInTheOrderFirstUsed) 
 TEST_F(DownlinkDataTest, LoadTakesCompleteRecordsAsTheyAre) {
   test::WriteFile(DataFile(), Record("1:234/56", 17, 'x') + Record("", 3) +
                                   Record("1:234/56", 999) + Record("2:250/1", 1500) +
-                                  std::string(100, '\x55'));
+                                  Record("2:250/2", 50000) + std::string(100, '\x55'));
   ASSERT_TRUE(LoadDownlinks(quorvDir_, table_));
   struct Row {
     const char* address;
     uint16_t counter;
   };
-  // A counter beyond the three digits of a TIC name counts as the last one.
-  const Row kRows[] = {{"1:234/56", 17}, {"", 3}, {"1:234/56", 999}, {"2:250/1", 999}};
-  ASSERT_EQ(4u, table_.size());
-  for (size_t k = 0; k < 4; ++k) {
+  // A counter beyond the names of a node part counts as the last one.
+  const Row kRows[] = {
+      {"1:234/56", 17}, {"", 3}, {"1:234/56", 999}, {"2:250/1", 1500}, {"2:250/2", 46655}};
+  ASSERT_EQ(5u, table_.size());
+  for (size_t k = 0; k < 5; ++k) {
     const DownlinkCounter& entry = table_.entries()[k];
     EXPECT_EQ(kRows[k].address, entry.address) << k;
     EXPECT_EQ(kRows[k].counter, entry.counter) << k;

@@ -42,19 +42,37 @@ bool BeyondSixteenBits(const std::string& part) {
 }  // namespace
 
 std::string MessageDateText(const LocalTime& time) {
-  std::string year = std::to_string(time.year);
-  return TwoDigits(static_cast<uint16_t>(time.day)) + " " + MonthAbbrev(time.month) + " " +
-         (year.size() > 2 ? year.substr(2) : std::string()) + "  " +
-         TwoDigits(static_cast<uint16_t>(time.hour)) + ":" +
-         TwoDigits(static_cast<uint16_t>(time.minute)) + ":" +
-         TwoDigits(static_cast<uint16_t>(time.second)) + std::string(1, '\0');
+  const std::string year = std::to_string(time.year);
+  std::string text;
+  text.reserve(20);
+  text += TwoDigits(static_cast<uint16_t>(time.day));
+  text += ' ';
+  text += MonthAbbrev(time.month);
+  text += ' ';
+  if (year.size() > 2) text.append(year, 2);
+  text += "  ";
+  text += TwoDigits(static_cast<uint16_t>(time.hour));
+  text += ':';
+  text += TwoDigits(static_cast<uint16_t>(time.minute));
+  text += ':';
+  text += TwoDigits(static_cast<uint16_t>(time.second));
+  text += '\0';
+  return text;
 }
 
 std::string EncodeMessageHeader(const MessageHeader& header) {
-  std::string bytes =
-      FitLeft(header.fromName, '\0', kNameSize) + FitLeft(header.toName, '\0', kNameSize) +
-      FitLeft(header.subject, '\0', kSubjectSize) + FitLeft(MessageDateText(header.date), '\0', 20);
-  bytes.resize(kMessageHeaderSize, '\0');
+  // Each field cut to its size and filled with NULs, in place: a header is made for every message.
+  std::string bytes(kMessageHeaderSize, '\0');
+  size_t at = 0;
+  auto put = [&](std::string_view text, size_t size) {
+    text = text.substr(0, size);
+    bytes.replace(at, text.size(), text);
+    at += size;
+  };
+  put(header.fromName, kNameSize);
+  put(header.toName, kNameSize);
+  put(header.subject, kSubjectSize);
+  put(MessageDateText(header.date), 20);
   PutWord(bytes, 166, header.to.node);
   PutWord(bytes, 168, header.from.node);
   PutWord(bytes, 172, header.from.net);
@@ -71,21 +89,30 @@ int32_t NextMessageNumber(std::string_view directory) {
   const std::string d = WithSeparator(directory);
   if (!DirectoryExists(d)) return -1;
   int32_t highest = 1;
-  for (const fs::DirEntry& entry : fs::FindFiles(d + "*.MSG")) {
+  fs::ForEachName(d + "*.MSG", [&](std::string_view name) {
     int32_t number = 0;
-    if (MessageNumberOf(entry.name, &number)) highest = std::max(highest, number);
-  }
+    if (MessageNumberOf(name, &number)) highest = std::max(highest, number);
+  });
   return highest;
 }
 
 int32_t LowestFreeMessageNumber(const std::string& directory) {
-  std::vector<bool> taken(static_cast<size_t>(kHighestMessageNumber) + 1, false);
-  for (const fs::DirEntry& entry : fs::FindFiles(directory + "*.MSG")) {
+  MessageNumbers taken;
+  ScanMessageNumbers(directory, taken);
+  return LowestFree(taken);
+}
+
+void ScanMessageNumbers(const std::string& directory, MessageNumbers& taken) {
+  taken.reset();
+  fs::ForEachName(directory + "*.MSG", [&](std::string_view name) {
     int32_t number = 0;
-    if (MessageNumberOf(entry.name, &number)) taken[static_cast<size_t>(number)] = true;
-  }
+    if (MessageNumberOf(name, &number)) taken.set(static_cast<size_t>(number));
+  });
+}
+
+int32_t LowestFree(const MessageNumbers& taken) {
   for (int32_t n = kLowestMessageNumber; n <= kHighestMessageNumber; ++n) {
-    if (!taken[static_cast<size_t>(n)]) return n;
+    if (!taken.test(static_cast<size_t>(n))) return n;
   }
   return 0;
 }
@@ -99,11 +126,12 @@ std::string NetmailWriter::MessagePath(int32_t number) const {
 NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fromName,
                                            std::string_view toName, std::string_view toAddress,
                                            std::string_view fromAddress, std::string_view subject,
-                                           uint16_t attributes) {
+                                           uint16_t attributes, int32_t reserved) {
   if (open_) return {NetmailStatus::kStillOpen};
   std::string d(directory);
   AddSeparator(d);
-  const int32_t number = NextNumber(d);
+  const int32_t number = reserved > 0 ? reserved : NextNumber(d);
+  reserved_ = reserved > 0;
   if (number < 0) return {NetmailStatus::kNoDirectory};
   if (number == 0) return {NetmailStatus::kNoNumber};
   directory_ = d;
@@ -149,10 +177,38 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
     if (highest < 0) return -1;
     knownDirectory_ = d;
     knownHighest_ = highest;
+    takenScanned_ = false;
   }
-  // Past 65535 numbering goes on from the lowest number the mailer has freed since.
-  if (knownHighest_ >= kHighestMessageNumber) return LowestFreeMessageNumber(d);
+  // Past 65535 numbering goes on from the lowest number the mailer has freed since: the numbers
+  // in use come from one scan, kept while they show a free one, and the scan is made again when
+  // they show none.
+  if (knownHighest_ >= kHighestMessageNumber && !takenScanned_) {
+    ScanMessageNumbers(d, taken_);
+    takenScanned_ = true;
+  }
+  if (takenScanned_) {
+    // Upwards from the last message written, past the numbers known to be in use.
+    for (int32_t n = std::max(knownHighest_, kLowestMessageNumber - 1) + 1;
+         n <= kHighestMessageNumber; ++n) {
+      if (!taken_.test(static_cast<size_t>(n))) return n;
+    }
+    if (int32_t n = LowestFree(taken_)) return n;
+    ScanMessageNumbers(d, taken_);
+    return LowestFree(taken_);
+  }
   return knownHighest_ + 1;
+}
+
+std::vector<int32_t> NetmailWriter::ReserveNumbers(std::string_view directory, int count) {
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < count; ++i) {
+    const int32_t n = NextNumber(directory);
+    numbers.push_back(std::max(n, 0));
+    if (n <= 0) continue;
+    knownHighest_ = n;
+    if (takenScanned_) taken_.set(static_cast<size_t>(n));
+  }
+  return numbers;
 }
 
 void NetmailWriter::Flush() {
@@ -163,11 +219,14 @@ void NetmailWriter::Flush() {
 
 void NetmailWriter::AppendNetmailLine(std::string_view text) {
   if (!open_) return;
-  for (char c : text) {
-    if (body_.size() == kBodyBuffer) Flush();
-    body_.push_back(c);
+  // In pieces that fill the buffer exactly, so that the writes fall as they would byte by byte.
+  while (!text.empty()) {
+    if (body_.size() >= kBodyBuffer) Flush();
+    const size_t take = std::min(kBodyBuffer - body_.size(), text.size());
+    body_.append(text.substr(0, take));
+    text.remove_prefix(take);
   }
-  if (body_.size() == kBodyBuffer) Flush();
+  if (body_.size() >= kBodyBuffer) Flush();
   body_.push_back('\r');
 }
 
@@ -180,14 +239,24 @@ void NetmailWriter::CloseNetmail() {
   // the next free one instead, never another message's place.
   int error = 0;
   while ((error = file_.Publish(MessagePath(number_))) == kDosFileExists) {
-    if (++number_ > kHighestMessageNumber) {
-      number_ = LowestFreeMessageNumber(directory_);
+    if (takenScanned_) taken_.set(static_cast<size_t>(number_));
+    ++number_;
+    while (takenScanned_ && number_ <= kHighestMessageNumber &&
+           taken_.test(static_cast<size_t>(number_))) {
+      ++number_;
+    }
+    if (number_ > kHighestMessageNumber) {
+      ScanMessageNumbers(directory_, taken_);
+      takenScanned_ = true;
+      number_ = LowestFree(taken_);
       if (number_ == 0) FailRun(kDosFileExists);
     }
   }
   if (error != 0) FailRun(error);
   fileName_ = MessagePath(number_);
-  knownHighest_ = number_;
+  // A reserved number lies below those reserved after it: the numbering goes on past them.
+  knownHighest_ = reserved_ ? std::max(knownHighest_, number_) : number_;
+  if (takenScanned_) taken_.set(static_cast<size_t>(number_));
   if (int closeError = file_.Close()) FailRun(closeError);
 }
 

@@ -9,6 +9,7 @@
 // is scanned for its highest number once; later messages of the run count on from there.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,6 +90,13 @@ int32_t NextMessageNumber(std::string_view directory);
 // the first gap that the mailer left when it sent and removed messages.
 int32_t LowestFreeMessageNumber(const std::string& directory);
 
+// The message numbers in use in a mail directory: a bit for each of 0 to 65535, all that the
+// numbering needs to know of a directory of any size.
+using MessageNumbers = std::bitset<static_cast<size_t>(kHighestMessageNumber) + 1>;
+void ScanMessageNumbers(const std::string& directory, MessageNumbers& taken);
+// The lowest number from 2 that `taken` leaves free; 0 when none is.
+int32_t LowestFree(const MessageNumbers& taken);
+
 // The messages in `directory` (a trailing separator allowed) addressed to `to` whose subject is
 // `subject`, by their paths: the attaches of one file to one destination; with `number` only the
 // message of that number is looked at. Messages that cannot be read are passed over.
@@ -101,16 +109,21 @@ class NetmailWriter {
   explicit NetmailWriter(Clock& clock) : clock_(clock) {}
 
   // Starts a message in `directory` (the current directory when empty): kCreated and the body
-  // open, or what stopped it. The addresses are texts without a domain.
+  // open, or what stopped it. The addresses are texts without a domain. With `number`, the
+  // message is to take that number (one of ReserveNumbers) instead of the next.
   [[nodiscard]] NetmailResult CreateNetmail(std::string_view directory, std::string_view fromName,
                                             std::string_view toName, std::string_view toAddress,
                                             std::string_view fromAddress, std::string_view subject,
-                                            uint16_t attributes);
+                                            uint16_t attributes, int32_t number = 0);
   // The number the next message made in `directory` is to take (the directory is scanned once),
   // so that it can be noted before the message is written; -1 when it is not a directory, 0 when
   // no number from 2 to 65535 is free. The message takes the next free number instead when
   // another program took this one meanwhile.
   int32_t NextNumber(std::string_view directory);
+  // The numbers of the next `count` messages in `directory`, taken from the numbering as if those
+  // messages had been made, so that they can all be noted before any is written and each made
+  // later by its own; 0 for each that has none (NextNumber gave no number).
+  std::vector<int32_t> ReserveNumbers(std::string_view directory, int count);
   // Appends the text and a CR to the body; nothing when no message is open.
   void AppendNetmailLine(std::string_view text);
   // Ends the body with a NUL and gives the message its name: the number chosen when it was
@@ -131,12 +144,17 @@ class NetmailWriter {
   fs::File file_;
   std::string directory_;  // with its separator, or empty
   int32_t number_ = 0;
+  bool reserved_ = false;  // number_ is one of ReserveNumbers
   std::string fileName_;
   std::string body_;  // at most 1024 bytes waiting to be written
   // The number the next message of knownDirectory_ follows: the highest after one scan, then the
   // number of the last message written.
   std::string knownDirectory_;
   int32_t knownHighest_ = 0;
+  // Once numbering has passed 65535: the numbers in use in knownDirectory_, from one scan and the
+  // messages written since.
+  MessageNumbers taken_;
+  bool takenScanned_ = false;
 };
 
 }  // namespace quorv

@@ -202,6 +202,8 @@ TEST_F(NetmailTest, NumbersPast65535TakeTheLowestFreeNumber) {
   const Case kCases[] = {
       {{"2.msg", "3.MSG", "65535.msg"}, {"4.msg", "5.msg"}},
       {{"65534.msg"}, {"65535.msg", "2.msg"}},
+      // From there upwards past the numbers in use.
+      {{"3.msg", "4.MSG", "65535.msg"}, {"2.msg", "5.msg"}},
       // Names beyond the range are no message numbers of this directory.
       {{"65536.msg", "99999.MSG"}, {"2.msg", "3.msg"}},
   };

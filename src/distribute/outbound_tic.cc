@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "config/area_list.h"
 #include "config/settings.h"
 #include "distribute/downlink_data.h"
 #include "distribute/flow_file.h"
 #include "distribute/netmail.h"
+#include "distribute/tic_names.h"
 #include "fido/address.h"
 #include "fido/tic_search.h"
 #include "log/log_file.h"
@@ -25,37 +27,68 @@
 namespace quorv {
 namespace {
 
-constexpr int kLastTicNumber = 999;
 constexpr std::string_view kSysOp = "SysOp";
+// The place of the To line among the lines of a forwarded TIC: after Area, Origin and From.
+constexpr size_t kForwardToLine = 3;
 // The authorship notice after "by Quorvex" on a Created line this program writes.
 constexpr std::string_view kCreatorNotice = ", the file echo processor of the Quorvex developers";
+// Where an outbound TIC waits that found every name of its node part taken in TICS, until a later
+// run finds one free: in the program directory, beside TICS.
+constexpr std::string_view kHeldTicsName = "HELDTICS";
 
-// The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
-TicNameRange ScanTicNames(const std::string& tics, const std::string& node3) {
-  TicNameRange range;
-  if (!DirectoryExists(tics)) {
-    MakeDirectory(tics);
-    return range;
-  }
-  for (const fs::DirEntry& entry : fs::FindFiles(tics + "QV" + node3 + "*.TIC")) {
-    if (entry.name.size() < 8) continue;
-    const std::string_view digits = std::string_view(entry.name).substr(5, 3);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const int n = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+std::string HeldTicsDirectory(const Settings& settings) {
+  const std::string tics = TicsDirectory(settings);
+  return settings.quorvDir + std::string(kHeldTicsName) + tics.back();
+}
+
+// Adds the numbers of the names "QV" + node3 + three characters + ".TIC" in `directory`.
+void AddTicNames(const std::string& directory, const std::string& node3, TicNameRange& range) {
+  fs::ForEachName(directory + "QV" + node3 + "*.TIC", [&](std::string_view name) {
+    if (name.size() != 12) return;
+    const int n = TicSequenceNumber(name.substr(5, 3));
+    if (n == 0) return;
     range.taken.set(static_cast<size_t>(n));
     range.highest = std::max(range.highest, n);
+  });
+}
+
+// The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
+// A held TIC that has been given its name already holds it too.
+TicNameRange ScanTicNames(const Settings& settings, const std::string& node3) {
+  TicNameRange range;
+  const std::string tics = TicsDirectory(settings);
+  if (!DirectoryExists(tics)) {
+    MakeDirectory(tics);
+  } else {
+    AddTicNames(tics, node3, range);
   }
+  const std::string held = HeldTicsDirectory(settings);
+  if (DirectoryExists(held)) AddTicNames(held, node3, range);
   return range;
 }
 
-// The first number above `start` that is not taken, up to 999; 0 when there is none.
-int FirstFreeAbove(const TicNameRange& range, int start) {
-  int n = start;
-  do {
-    ++n;
-  } while (range.taken.test(static_cast<size_t>(n)) && n < kLastTicNumber);
-  return range.taken.test(static_cast<size_t>(n)) ? 0 : n;
+// A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
+// Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
+// control line: none goes into a TIC. ANSI colours stay.
+void AppendTicLine(std::string& bytes, std::string_view line) {
+  constexpr std::string_view kDropped("\0\x01\x1A", 3);
+  for (size_t cut = line.find_first_of(kDropped); cut != std::string_view::npos;
+       cut = line.find_first_of(kDropped)) {
+    bytes.append(line.substr(0, cut));
+    line.remove_prefix(cut + 1);
+  }
+  bytes.append(line);
+  bytes += "\r\n";
+}
+
+// The text of a TIC of `lines`, each ended by CR LF.
+std::string TicBytes(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& line : lines) AppendTicLine(bytes, line);
+  return bytes;
 }
 
 // AttachPath of the distributed file or the outbound TIC, found once for every downlink.
@@ -159,13 +192,13 @@ std::string AttachPath(const std::string& programPath) {
 
 // One file attach of the netmail step; false when the message was not made.
 bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
-                          bool killFileSent) {
+                          bool killFileSent, int32_t number) {
   NetmailWriter& netmail = netmail_;
   const std::string attach = AttachPath(job, subject);
   const NetmailStatus status =
       netmail
           .CreateNetmail(config_.settings.mailDir, kProductName, kSysOp, job.destination,
-                         job.originAddress, attach, attributes)
+                         job.originAddress, attach, attributes, number)
           .status;
   if (status != NetmailStatus::kCreated) {
     log_.LogEntry(kMarkFailure, "Unable to create .MSG file for " + job.destination + "!!");
@@ -214,23 +247,29 @@ int32_t Outbound::FileMessageNumber() {
 
 // Writes `lines` as the new TIC of job.destination and sets job.ticPath. The TIC is
 // written whole without a name, then named; a name that another program took meanwhile is passed
-// over for the next one. Each name is told to `chosen` before the TIC can stand under it.
-void Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
-                                const std::function<void(const std::string&, int32_t)>& chosen) {
-  std::string bytes;
-  for (const std::string& line : lines) {
-    // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
-    // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A
-    // begins a control line: none goes into a TIC. ANSI colours stay.
-    for (char c : line) {
-      if (c != '\0' && c != '\x01' && c != '\x1A') bytes += c;
-    }
-    bytes += "\r\n";
-  }
+// over for the next one. Each name is told to `chosen` before the TIC can stand under it. With
+// `hold`, a TIC that finds every name taken is kept in HELDTICS for a later run (told to `chosen`
+// as well), job.ticPath is left empty and false is returned; without, the run stops with level 7.
+bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
+                                const std::function<void(const std::string&, int32_t)>& chosen,
+                                bool hold, const PlannedSend* planned) {
+  job.ticPath.clear();
   fs::File file;
+  // A planned send tries its noted name first; the names after it are noted as they are chosen.
+  bool first = planned != nullptr;
   for (;;) {
-    std::string path = AllocateTicPath(job.destination);
-    if (chosen) chosen(path, FileMessageNumber());
+    std::string path;
+    if (first) {
+      path = planned->ticPath;
+    } else {
+      path = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
+    }
+    if (path.empty()) {
+      HoldTic(job, bytes, chosen);
+      return false;
+    }
+    if (!first && chosen) chosen(path, planned ? planned->fileMessage : FileMessageNumber());
+    first = false;
     if (!file.isOpen()) {
       if (int error = fs::File::CreateUnnamed(TicsDirectory(config_.settings), &file))
         FailRun(error);
@@ -247,6 +286,93 @@ void Outbound::WriteOutboundTic(DistributionJob& job, const std::vector<std::str
     if (error != kDosFileExists) FailRun(error);
   }
   if (int error = file.Close()) FailRun(error);
+  return true;
+}
+
+// Keeps the TIC `bytes` of job.destination in HELDTICS under a name of its own ("H" and seven
+// digits), logged: DeliverHeldTics gives it its name in TICS and its messages once one is free.
+void Outbound::HoldTic(DistributionJob& job, const std::string& bytes,
+                       const std::function<void(const std::string&, int32_t)>& chosen) {
+  const std::string held = HeldTicsDirectory(config_.settings);
+  if (!DirectoryExists(held)) {
+    if (int error = fs::MakeDirectory(held)) FailRun(error);
+  }
+  fs::File file;
+  if (int error = fs::File::CreateUnnamed(held, &file)) FailRun(error);
+  if (int error = file.Write(bytes.data(), bytes.size())) FailRun(error);
+  for (int n = 1;; ++n) {
+    const std::string path = held + "H" + FitRight(std::to_string(n), '0', 7) + ".TIC";
+    if (FileExists(path)) continue;
+    // Noted first, so that the record of a stopped run names the held TIC as this send's.
+    if (chosen) chosen(path, 0);
+    const int error = file.Publish(path);
+    if (error == 0) break;
+    if (error != kDosFileExists) FailRun(error);
+  }
+  if (int error = file.Close()) FailRun(error);
+  const std::string node3 = FitRight(SplitAddress(job.destination).node, '0', 3);
+  log_.LogEntry(kMarkFailure, "Not sent: the TIC of " + job.fileName + " to " + job.destination +
+                                  ", every name QV" + node3 + "???.TIC is taken in " +
+                                  TicsDirectoryName(config_.settings));
+  log_.LogLine("            Kept in " + std::string(WithoutSeparator(held)) +
+               " for a later run to send it once a name is free");
+}
+
+void Outbound::DeliverHeldTics() {
+  const std::string held = HeldTicsDirectory(config_.settings);
+  if (!DirectoryExists(held)) return;
+  const std::string tics = TicsDirectory(config_.settings);
+  for (const fs::DirEntry& entry : fs::FindFiles(held + "*.TIC")) {
+    std::string heldPath = held + entry.realName;
+    // What the TIC says of its send, as the writer put it.
+    std::string area, fileName, destination;
+    {
+      fs::File file;
+      if (fs::File::Open(heldPath, fs::File::Mode::kRead, &file) != 0) continue;
+      TextReader reader(file);
+      std::string line;
+      while (reader.ReadLine(&line)) {
+        if (area.empty() && line.starts_with("Area ")) area = line.substr(5);
+        if (fileName.empty() && line.starts_with("File ")) fileName = line.substr(5);
+        if (destination.empty() && line.starts_with("To ")) destination = line.substr(3);
+      }
+    }
+    const AreaRecord* record = LookupArea(config_.areas, UpperCase(area));
+    if (record == nullptr || fileName.empty() || destination.empty()) continue;
+    DistributionJob job;
+    job.destination = destination;
+    job.fileName = fileName;
+    job.fileDirectory = record->path == kPassThroughPath ? tics : record->path;
+    job.originAddress = BeforeAt(config_.settings.address);
+    // A held TIC named "QV..." has its name chosen already, by a run that stopped before it stood
+    // in TICS: the name is its own, and what was made for it is looked for.
+    std::string ticPath;
+    if (entry.name.starts_with("QV") && entry.name.size() == 12) {
+      ticPath = tics + entry.name;
+    } else {
+      ticPath = ChooseTicPath(destination);
+      if (ticPath.empty()) continue;
+      const std::string named = held + FileNamePart(ticPath);
+      if (int error = fs::RenamePath(heldPath, named)) FailRun(error);
+      heldPath = named;
+    }
+    job.ticPath = ticPath;
+    // The attaches first: once the TIC stands in TICS, the mailer may send it.
+    const std::string filePath = job.fileDirectory + job.fileName;
+    if (!config_.settings.outbound.empty()) {
+      if (!FlowListsTic(destination, ticPath)) SendAttaches(job, filePath);
+    } else if (!HasAttachMessage(quorv::AttachPath(ticPath), destination)) {
+      SendAttaches(job, filePath);
+    }
+    if (int error = fs::RenamePath(heldPath, ticPath)) {
+      log_.LogEntry(kMarkFailure, "Unable to move the held " + FileNamePart(heldPath) + " to " +
+                                      TicsDirectoryName(config_.settings) + " (Error " +
+                                      std::to_string(error) + ")");
+      continue;
+    }
+    log_.LogEntry(kMarkCreated, "Sent the held TIC of " + fileName + " to " + destination + " as " +
+                                    FileNamePart(ticPath));
+  }
 }
 
 // True when the mail directory holds a message to `destination` whose subject is `subject`: any
@@ -265,48 +391,50 @@ uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
          kAttrLocal;
 }
 
-std::string Outbound::AllocateTicPath(const std::string& destination) {
+std::string Outbound::ChooseTicPath(const std::string& destination) {
   const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
-  const std::string tics = TicsDirectory(config_.settings);
   auto found = ticNames_.find(node3);
   if (found == ticNames_.end()) {
-    found = ticNames_.emplace(node3, ScanTicNames(tics, node3)).first;
+    found = ticNames_.emplace(node3, ScanTicNames(config_.settings, node3)).first;
   }
   TicNameRange& range = found->second;
 
   const int stored = downlinks_.CounterFor(destination);
-  int number = std::max(range.highest, stored) + 1;
-  if (number > kLastTicNumber) {
-    // The three digits are used up: the first free name above the counter, or above 0 when the
-    // counter itself is 999.
-    const int start = stored == kLastTicNumber ? 0 : stored;
-    number = FirstFreeAbove(range, start);
-    if (number == 0) {
-      // What the run remembers may be out of date: the mailer deletes TICs once sent.
-      range = ScanTicNames(tics, node3);
-      range.highest = kLastTicNumber;
-      number = FirstFreeAbove(range, start);
-      if (number == 0) StopRun(kLevelNoTicName);
-    }
+  int number = ChooseTicSequence(range, stored);
+  if (number == 0) {
+    // What the run remembers may be out of date: the mailer deletes TICs once sent.
+    range = ScanTicNames(config_.settings, node3);
+    range.highest = kLastTicSequence;
+    number = ChooseTicSequence(range, stored);
+    if (number == 0) return {};
   }
   downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
-  return tics + "QV" + node3 + FitRight(std::to_string(number), '0', 3) + ".TIC";
+  return TicsDirectory(config_.settings) + "QV" + node3 + TicSequenceName(number) + ".TIC";
 }
 
-void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
-  BreakDeferral together;
+std::string Outbound::AllocateTicPath(const std::string& destination) {
+  std::string path = ChooseTicPath(destination);
+  if (path.empty()) StopRun(kLevelNoTicName);
+  return path;
+}
+
+std::string Outbound::ForwardPassword(const DistributionJob& job) const {
+  if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
+      node != nullptr && !node->password.empty()) {
+    return node->password;
+  }
+  return job.areaPassword;
+}
+
+std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicLines& tic) {
   auto first = [&](std::string_view keyword) {
     int index = 0;
     return NextStartingValue(tic, keyword, index);
   };
 
-  std::string password = job.areaPassword;
-  if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
-      node != nullptr && !node->password.empty()) {
-    password = node->password;
-  }
+  const std::string password = ForwardPassword(job);
 
   // The keyword lines come before every line of text from elsewhere (an author, a log, the
   // descriptions), so that a reader that takes the first line containing a keyword meets the
@@ -353,9 +481,84 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
     AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
   }
 
-  WriteOutboundTic(job, lines, notes.chosen);
+  return lines;
+}
+
+void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
+  BreakDeferral together;
+  if (!WriteOutboundTic(job, TicBytes(ForwardLines(job, tic)), notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
-  SendAttaches(job, filePath);
+  SendAttaches(job, job.fileDirectory + job.fileName);
+}
+
+std::vector<PlannedSend> Outbound::PlanSends(const std::vector<std::string>& destinations) {
+  std::vector<PlannedSend> plan;
+  std::vector<int32_t> numbers;
+  if (config_.settings.outbound.empty()) {
+    numbers = netmail_.ReserveNumbers(config_.settings.mailDir,
+                                      static_cast<int>(destinations.size()) * 2);
+  }
+  for (size_t i = 0; i < destinations.size(); ++i) {
+    PlannedSend send;
+    send.destination = destinations[i];
+    send.ticPath = ChooseTicPath(send.destination);
+    if (!numbers.empty()) {
+      send.fileMessage = numbers[2 * i];
+      send.ticMessage = numbers[2 * i + 1];
+    }
+    plan.push_back(std::move(send));
+  }
+  return plan;
+}
+
+bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, PlannedSend& send,
+                               const std::function<void(const std::string&, int32_t)>& chosen,
+                               ForwardText& text) {
+  BreakDeferral together;
+  job.destination = send.destination;
+  if (!text.made) {
+    // Every line but To and Pw is the same for each destination of the file.
+    const std::vector<std::string> lines = ForwardLines(job, inbound);
+    size_t pw = kForwardToLine + 1;
+    while (pw < lines.size() && !lines[pw].starts_with("Pw ")) ++pw;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i == kForwardToLine || i == pw) continue;
+      AppendTicLine(i < kForwardToLine ? text.beforeTo : i < pw ? text.beforePw : text.rest,
+                    lines[i]);
+    }
+    text.made = true;
+  }
+  std::string bytes;
+  bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
+  bytes += text.beforeTo;
+  AppendTicLine(bytes, "To " + job.destination);
+  bytes += text.beforePw;
+  AppendTicLine(bytes, "Pw " + ForwardPassword(job));
+  bytes += text.rest;
+  send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
+  if (send.written) {
+    send.ticPath = job.ticPath;
+    send.ticAttach = job.ticAttach.host;
+  }
+  return send.written;
+}
+
+void Outbound::SendPlannedAttaches(DistributionJob& job, const PlannedSend& send) {
+  if (!send.written) return;
+  BreakDeferral together;
+  job.destination = send.destination;
+  job.ticPath = send.ticPath;
+  job.ticAttach = {send.ticPath, send.ticAttach};
+  const std::string filePath = job.fileDirectory + job.fileName;
+  if (!config_.settings.outbound.empty()) {
+    SendAttaches(job, filePath);
+    return;
+  }
+  const uint16_t attributes = NetmailAttributes(send.destination);
+  // A file's message that could not be made leaves its number to the TIC's.
+  const bool fileMade = SendAttach(job, filePath, attributes, false, send.fileMessage);
+  SendAttach(job, send.ticPath, attributes | kAttrTicAttach, true,
+             fileMade ? send.ticMessage : send.fileMessage);
 }
 
 void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
@@ -363,6 +566,13 @@ void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
   BreakDeferral together;
   std::string ticPath = stopped.writtenTic;
   const bool noted = !ticPath.empty();
+  if (!stopped.ticPath.empty() &&
+      stopped.ticPath.starts_with(HeldTicsDirectory(config_.settings))) {
+    // Held for want of a name: a later run sends it.
+    if (FileExists(stopped.ticPath)) return;
+    ForwardTic(job, inbound, notes);
+    return;
+  }
   if (noted) {
     if (!FileExists(ticPath)) return;
   } else if (!stopped.ticPath.empty() && SendsThisFile(job, stopped.ticPath)) {
@@ -448,7 +658,7 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
   // does not send it back here.
   AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
 
-  WriteOutboundTic(job, lines);
+  WriteOutboundTic(job, TicBytes(lines));
   return SendAttaches(job, job.fileName);
 }
 

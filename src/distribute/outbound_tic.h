@@ -1,8 +1,8 @@
 // The outbound of a run and its TIC writer: for one downlink of an area, an outbound TIC file in
-// the program's TICS directory, named "QV" + three characters of the downlink's node number + a
-// three-digit sequence number + ".TIC", and two netmail file attaches in the mail directory, the
-// first carrying the distributed file and the second the TIC (which the mailer deletes once sent,
-// FLAGS KFS).
+// the program's TICS directory, named "QV" + three characters of the downlink's node number + three
+// characters of a sequence (tic_names.h) + ".TIC", and two netmail file attaches in the mail
+// directory, the first carrying the distributed file and the second the TIC (which the mailer
+// deletes once sent, FLAGS KFS).
 //
 // Outbound::ForwardTic sends a received file on, copying chosen lines of its inbound TIC; HatchTic
 // sends a file the operator releases. Both work from a DistributionJob, whose destination the
@@ -60,6 +60,25 @@ struct StoppedSend {
   std::string writtenTic;   // the outbound TIC noted as written; empty when none was
 };
 
+// What one destination's send of a received file is to take, chosen before any of it is written
+// (Outbound::PlanSends), so that the record of the file under way can name it all at once.
+struct PlannedSend {
+  std::string destination;
+  std::string ticPath;      // the outbound TIC's path; empty when every name is taken
+  int32_t fileMessage = 0;  // the file's message number; 0 with flow files or without a number
+  int32_t ticMessage = 0;   // the TIC's message number
+  bool written = false;     // the TIC stands under ticPath (WritePlannedTic)
+  std::string ticAttach;    // then: its attach path, as it was named
+};
+
+// The text of the TICs of one file that is the same for each of its destinations: the lines before
+// To, between To and Pw, and after Pw, each ended by CR LF. Made by the first WritePlannedTic of
+// the file; one for each file.
+struct ForwardText {
+  bool made = false;
+  std::string beforeTo, beforePw, rest;
+};
+
 // The outbound state of one run, with one owner: the downlink counters of DOWNLINK.DAT, the
 // outbound TIC names known in TICS, the netmail writer with the highest message number known in the
 // mail directory, and with OUTBOUND the flow files. Built with the configuration it sends by, the
@@ -83,18 +102,41 @@ class Outbound {
 
   // Chooses the name of the next outbound TIC for `destination` and sets its downlink counter.
   // Numbers go on from the higher of the counter and the highest number in TICS for the same three
-  // node characters; once 999 is reached they restart upwards from the counter (from 1 when the
-  // counter itself is 999) at the first free name. No free name stops the run with level 7. TICS
+  // node characters, through the decimal names and then those with letters (tic_names.h); past
+  // the last they restart upwards from the counter at the first free name, and below it when
+  // none is free above. No free name at all stops the run with level 7. TICS
   // is scanned once per node characters in a run, and made when it is missing; the names chosen
   // since are remembered, so the number chosen is not chosen again.
   std::string AllocateTicPath(const std::string& destination);
+  // The same, but empty when every name is taken (the counter is then left alone).
+  std::string ChooseTicPath(const std::string& destination);
+
+  // Sends the TICs that earlier runs kept in HELDTICS because every name for their destination
+  // was taken: each one that finds a free name gets its messages (or flow lines), then is moved
+  // into TICS under that name, logged. One that still finds none stays held.
+  void DeliverHeldTics();
 
   // Sends the file of `job` to job.destination, with the lines of the inbound TIC `inbound`. With
   // SKIPSEEN the own address is added to the Seenby lines unless one of them
   // names it already. A message that cannot be made is logged and the run goes on; an I/O failure
   // on the TIC or on the distributed file ends the run. The Replaces line carries job.replaces,
-  // the value the reader checked.
+  // the value the reader checked. A TIC that finds every name of its node part taken in TICS is
+  // not sent: it is kept in HELDTICS, logged with '!', for DeliverHeldTics of a later run, and
+  // told to notes.chosen by its held path; nothing else is made for it.
   void ForwardTic(DistributionJob& job, const TicLines& inbound, const SendNotes& notes = {});
+
+  // ForwardTic in two halves for a file's destinations all at once, so that its record is
+  // written once before any TIC and once after all of them: PlanSends chooses every
+  // destination's TIC name and message numbers (in the order given); WritePlannedTic writes one
+  // destination's TIC under its planned name (the next free one, told to `chosen`, when another
+  // program took that meanwhile; held as ForwardTic holds it when every name is taken), false
+  // when held; SendPlannedAttaches then makes its messages, with the planned numbers, or its
+  // flow lines.
+  std::vector<PlannedSend> PlanSends(const std::vector<std::string>& destinations);
+  bool WritePlannedTic(DistributionJob& job, const TicLines& inbound, PlannedSend& send,
+                       const std::function<void(const std::string&, int32_t)>& chosen,
+                       ForwardText& text);
+  void SendPlannedAttaches(DistributionJob& job, const PlannedSend& send);
 
   // ForwardTic for a destination that a stopped run was sending the file to, from what it noted:
   // only this file's own TIC and messages are looked for, by the names noted, never a TIC or
@@ -137,14 +179,19 @@ class Outbound {
 
  private:
   bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
-                  bool killFileSent);
+                  bool killFileSent, int32_t number = 0);
+  std::vector<std::string> ForwardLines(DistributionJob& job, const TicLines& inbound);
+  std::string ForwardPassword(const DistributionJob& job) const;
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
   // The time stamp of the own Path line: in UTC by the system's time zone, or with a GMT line the
   // local time shifted by its hours.
   std::string OwnPathStamp();
-  void WriteOutboundTic(DistributionJob& job, const std::vector<std::string>& lines,
-                        const std::function<void(const std::string&, int32_t)>& chosen = nullptr);
+  bool WriteOutboundTic(DistributionJob& job, const std::string& bytes,
+                        const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
+                        bool hold = false, const PlannedSend* planned = nullptr);
+  void HoldTic(DistributionJob& job, const std::string& bytes,
+               const std::function<void(const std::string&, int32_t)>& chosen);
   bool HasAttachMessage(const std::string& subject, const std::string& destination,
                         int32_t number = 0) const;
 

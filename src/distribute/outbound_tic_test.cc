@@ -12,6 +12,7 @@
 
 #include "context_test_bed.h"
 #include "distribute/netmail.h"
+#include "distribute/tic_names.h"
 #include "platform/breaks.h"
 #include "platform/error_levels.h"
 #include "platform/stop.h"
@@ -253,31 +254,68 @@ TEST_F(OutboundTicTest, TicNames) {
   make("QV056010.TIC");
   make("QV056XYZ.TIC");
   run->downlinks().AddDownlink("1:234/56", 3);
-  EXPECT_EQ("QV056011.TIC", allocate("1:234/56"));
+  // A name with letters counts as taken and numbering goes on after it.
+  EXPECT_EQ("QV056XZ0.TIC", allocate("1:234/56"));
   // Node numbers with the same first three characters share one range.
   EXPECT_EQ("QV560001.TIC", allocate("1:1/5601"));
   EXPECT_EQ("QV560002.TIC", allocate("2:2/560"));
 
-  // At 999 the numbers restart at the first free name.
+  // After 999 come the names with letters; after the last the numbers restart at the first free
+  // name above the counter.
   run.emplace(config_, bed_.clock, bed_.log);
   run->downlinks().AddDownlink("1:2/7", 999);
-  EXPECT_EQ("QV007001.TIC", allocate("1:2/7"));
-  EXPECT_EQ(1, run->downlinks().CounterFor("1:2/7"));
+  EXPECT_EQ("QV00700A.TIC", allocate("1:2/7"));
+  EXPECT_EQ(1000, run->downlinks().CounterFor("1:2/7"));
+  run->downlinks().AddDownlink("1:2/8", 46655);
+  EXPECT_EQ("QV008001.TIC", allocate("1:2/8"));
   for (int n = 2; n <= 4; ++n) make("QV777" + FitRight(std::to_string(n), '0', 3) + ".TIC");
-  make("QV777999.TIC");
+  make("QV777ZZZ.TIC");
   run->downlinks().AddDownlink("1:2/777", 1);
   EXPECT_EQ("QV777005.TIC", allocate("1:2/777"));
 }
 
-TEST_F(OutboundTicTest, NoFreeTicNameStopsTheRunWithLevel7) {
-  for (int n = 501; n <= 999; ++n)
-    test::WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
-  outbound_.downlinks().AddDownlink("1:234/56", 500);
-  // The names below the counter are free, but the search runs upwards from it.
-  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { outbound_.AllocateTicPath("1:234/56"); }));
-  // Sent and deleted by the mailer meanwhile: the run looks again before it gives up.
-  stdfs::remove(Tics() + "QV056700.TIC");
-  EXPECT_EQ(Tics() + "QV056700.TIC", outbound_.AllocateTicPath("1:234/56"));
+// With every name of its node part waiting in TICS, a forwarded TIC is held and sent by a later
+// run once the mailer has sent one of them; a hatch stops with level 7.
+TEST_F(OutboundTicTest, EveryNameTakenHoldsTheTicUntilANameIsFree) {
+  bed_.MakeDir("prog/TICS");
+  for (int n = 1; n <= kLastTicSequence; ++n) {
+    test::WriteFile(Tics() + "QV057" + TicSequenceName(n) + ".TIC", "");
+  }
+  config_.areas.push_back(AreaRecord{"UTILS", job_.fileDirectory, "", "1:234/57", false, ""});
+  InboundTic({"Area UTILS", "File FOO.ZIP"});
+  job_.destination = "1:234/57";
+  std::vector<std::string> chosen;
+  SendNotes notes;
+  notes.chosen = [&](const std::string& path, int32_t) { chosen.push_back(path); };
+  notes.written = [&](const std::string& path) { ADD_FAILURE() << "written " << path; };
+  outbound_.ForwardTic(job_, inbound_, notes);
+  const std::string held = bed_.dir.str() + "/prog/HELDTICS/H0000001.TIC";
+  EXPECT_EQ(std::vector<std::string>{held}, chosen);
+  EXPECT_TRUE(job_.ticPath.empty());
+  EXPECT_TRUE(Directory("mail").empty());
+  EXPECT_EQ(kLastTicSequence, static_cast<int>(Directory("prog/TICS").size()));
+  const std::vector<std::string> log = bed_.LogLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_NE(std::string::npos, log[log.size() - 2].find("! ")) << log[log.size() - 2];
+  EXPECT_NE(std::string::npos,
+            log[log.size() - 2].find("Not sent: the TIC of FOO.ZIP to 1:234/57, every name "
+                                     "QV057???.TIC is taken in "))
+      << log[log.size() - 2];
+  EXPECT_EQ(kLevelNoTicName, test::StopLevel([&] { outbound_.AllocateTicPath("1:234/57"); }));
+
+  // Still none free: it stays held.
+  outbound_.DeliverHeldTics();
+  EXPECT_EQ(std::vector<std::string>{"H0000001.TIC"}, Directory("prog/HELDTICS"));
+  // The mailer sent one: the held TIC takes that name, with its two messages.
+  stdfs::remove(Tics() + "QV0570AB.TIC");
+  outbound_.DeliverHeldTics();
+  EXPECT_TRUE(Directory("prog/HELDTICS").empty());
+  const std::vector<std::string> tic = TicLinesOf(Tics() + "QV0570AB.TIC");
+  EXPECT_NE(tic.end(), std::find(tic.begin(), tic.end(), "To 1:234/57"));
+  ASSERT_EQ((std::vector<std::string>{"2.msg", "3.msg"}), Directory("mail"));
+  EXPECT_EQ(Tics() + "QV0570AB.TIC", test::ReadStoredMessage(bed_.dir / "mail/3.msg").subject);
+  EXPECT_NE(std::string::npos, bed_.LogLines().back().find("Sent the held TIC of FOO.ZIP to "
+                                                           "1:234/57 as QV0570AB.TIC"));
 }
 
 TEST_F(OutboundTicTest, ATicNameTakenMeanwhileIsPassedOver) {

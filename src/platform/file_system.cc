@@ -228,6 +228,38 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   return MatchesPart(patternName, baseName) && MatchesPart(patternExtension, extension);
 }
 
+void ForEachName(std::string_view pattern, const std::function<void(std::string_view)>& each) {
+  CheckBreak();
+  size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view namePattern = pattern.substr(directory.size());
+  std::string hostDirectory = ".";
+  if (!directory.empty()) {
+    HostPath mapped = ToHostPath(directory);
+    if (mapped.error != 0) return;
+    hostDirectory = std::move(mapped.path);
+  }
+  if (Fault(IoOp::kOther, hostDirectory) != 0) return;
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (dir == nullptr) return;
+  while (struct dirent* found = readdir(dir)) {
+    std::string_view name = found->d_name;
+    if (name.empty() || name.front() == '.' || name.find('\\') != std::string_view::npos) continue;
+    if (!MatchesDosPattern(namePattern, name)) continue;
+    // The normal files of FindFiles: the kind the directory gives is taken as it is, and only an
+    // entry of unknown kind or a link is looked at.
+    if (found->d_type != DT_REG) {
+      struct stat info;
+      if (found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) continue;
+      if (fstatat(dirfd(dir), found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+    }
+    each(name);
+  }
+  closedir(dir);
+}
+
 std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) {
   CheckBreak();
   size_t cut = pattern.find_last_of("\\/");

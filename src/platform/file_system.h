@@ -46,6 +46,12 @@ void SetHandOverNotice(std::function<void()> notice);
 // names. A missing directory gives no entries.
 std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories = false);
 
+// The real names of the normal files that FindFiles would give for `pattern`, each given to `each`
+// as it is read, in the directory's own order: nothing is kept, so that a directory of a hundred
+// thousand entries costs no memory, and an entry is looked at (stat) only when the directory does
+// not say that it is a plain file. A missing directory gives none.
+void ForEachName(std::string_view pattern, const std::function<void(std::string_view)>& each);
+
 // True when `name` matches the DOS pattern `pattern`: name and extension (split at the last ".")
 // are matched separately, "*" matches the rest of its part, "?" one character or nothing at the end
 // of its part, other characters without regard to ASCII case. A pattern without a "." matches only

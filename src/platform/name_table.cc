@@ -6,13 +6,99 @@
 
 namespace quorv {
 
+namespace {
+
+int Base36Digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return -1;
+}
+
+// Three characters of 0-9 and A-Z (upper case) as a number; -1 for others.
+int Base36(std::string_view three) {
+  int value = 0;
+  for (char c : three) {
+    const int digit = Base36Digit(c);
+    if (digit < 0) return -1;
+    value = value * 36 + digit;
+  }
+  return value;
+}
+
+// The digits of a message number from 1 to 65535 without a leading zero; 0 for others.
+uint32_t MessageNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5 || digits[0] == '0') return 0;
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value <= 65535 ? value : 0;
+}
+
+}  // namespace
+
+NameTable::NumberedPlace NameTable::PlaceOf(std::string_view real) {
+  if (real.size() == 12 && real.starts_with("QV") && real.ends_with(".TIC")) {
+    const int node = Base36(real.substr(2, 3));
+    const int sequence = Base36(real.substr(5, 3));
+    if (node >= 0 && sequence >= 0) {
+      return {3, static_cast<uint32_t>(node), static_cast<uint32_t>(sequence)};
+    }
+  }
+  if (real.size() > 4) {
+    const std::string_view extension = real.substr(real.size() - 4);
+    const int set = extension == ".msg" ? 1 : extension == ".MSG" ? 2 : 0;
+    if (set != 0) {
+      if (uint32_t number = MessageNumber(real.substr(0, real.size() - 4))) {
+        return {set, 0, number};
+      }
+    }
+  }
+  return {};
+}
+
+bool NameTable::TestNumbered(const NumberedPlace& place) const {
+  switch (place.set) {
+    case 1:
+      return lowerMessages_ && lowerMessages_->test(place.bit);
+    case 2:
+      return upperMessages_ && upperMessages_->test(place.bit);
+    case 3: {
+      auto found = tics_.find(place.node);
+      return found != tics_.end() && found->second->test(place.bit);
+    }
+    default:
+      return false;
+  }
+}
+
+void NameTable::SetNumbered(const NumberedPlace& place, bool on) {
+  if (place.set == 3) {
+    std::unique_ptr<TicBits>& bits = tics_[place.node];
+    if (!bits) bits = std::make_unique<TicBits>();
+    bits->set(place.bit, on);
+    return;
+  }
+  std::unique_ptr<MessageBits>& bits = place.set == 1 ? lowerMessages_ : upperMessages_;
+  if (!bits) bits = std::make_unique<MessageBits>();
+  bits->set(place.bit, on);
+}
+
 void NameTable::Clear() {
   text_.clear();
   slots_.clear();
   live_ = used_ = dead_ = 0;
+  lowerMessages_.reset();
+  upperMessages_.reset();
+  tics_.clear();
 }
 
 void NameTable::Add(std::string_view real) {
+  if (const NumberedPlace place = PlaceOf(real); place.set != 0) {
+    SetNumbered(place, true);
+    return;
+  }
   if (Contains(real)) return;
   if ((used_ + 1) * 2 > slots_.size()) Rebuild(live_ * 3);
   uint32_t place = static_cast<uint32_t>(text_.size()) + 1;
@@ -24,6 +110,10 @@ void NameTable::Add(std::string_view real) {
 }
 
 void NameTable::Remove(std::string_view real) {
+  if (const NumberedPlace place = PlaceOf(real); place.set != 0) {
+    if (TestNumbered(place)) SetNumbered(place, false);
+    return;
+  }
   for (size_t i = FirstSlot(real);; i = (i + 1) & (slots_.size() - 1)) {
     if (slots_.empty() || slots_[i] == kEmpty) return;
     if (slots_[i] != kRemoved && NameAt(slots_[i]) == real) {
@@ -38,13 +128,48 @@ void NameTable::Remove(std::string_view real) {
 std::optional<std::string_view> NameTable::Spelling(std::string_view name,
                                                     bool preferExact) const {
   std::optional<std::string_view> best;
-  if (slots_.empty()) return std::nullopt;
-  for (size_t i = FirstSlot(name); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i] == kRemoved) continue;
-    std::string_view real = NameAt(slots_[i]);
-    if (!SameFolded(real, name)) continue;
-    if (preferExact && real == name) return real;
-    if (!best || real < *best) best = real;
+  // The numbered spellings of the name: its upper-case TIC form, its two message forms.
+  std::optional<std::string> numbered;
+  bool exact = false;
+  const bool maybeNumbered =
+      name.size() > 4 && (SameFolded(name.substr(name.size() - 4), ".TIC") ||
+                          SameFolded(name.substr(name.size() - 4), ".MSG"));
+  std::string upper;
+  if (maybeNumbered) {
+    upper = name;
+    for (char& c : upper) c = UpperCaseChar(c);
+  }
+  auto consider = [&](std::string spelled) {
+    const NumberedPlace place = PlaceOf(spelled);
+    if (place.set == 0 || !TestNumbered(place)) return;
+    if (preferExact && spelled == name) {
+      exact = true;
+      numbered = std::move(spelled);
+    } else if (!exact && (!numbered || spelled < *numbered)) {
+      numbered = std::move(spelled);
+    }
+  };
+  if (upper.ends_with(".TIC")) consider(upper);
+  if (upper.ends_with(".MSG")) {
+    consider(upper);
+    consider(upper.substr(0, upper.size() - 4) + ".msg");
+  }
+  if (exact) {
+    spelled_ = std::move(*numbered);
+    return std::string_view(spelled_);
+  }
+  if (!slots_.empty()) {
+    for (size_t i = FirstSlot(name); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == kRemoved) continue;
+      std::string_view real = NameAt(slots_[i]);
+      if (!SameFolded(real, name)) continue;
+      if (preferExact && real == name) return real;
+      if (!best || real < *best) best = real;
+    }
+  }
+  if (numbered && (!best || *numbered < *best)) {
+    spelled_ = std::move(*numbered);
+    return std::string_view(spelled_);
   }
   return best;
 }

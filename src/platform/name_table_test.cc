@@ -53,10 +53,29 @@ TEST(NameTableTest, AnswersAsAPlainSetThroughGrowthAndRemovals) {
   std::mt19937 random(7);
   NameTable table;
   std::set<std::string> names;
+  // Message and TIC names, which the table keeps as bits, among spellings of them that it keeps
+  // as text (a leading zero, other cases, a number past 65535).
   auto randomName = [&] {
     std::string name = std::to_string(random() % 3000);
-    if (random() % 2) name += random() % 2 ? ".msg" : ".MSG";
-    return name;
+    switch (random() % 7) {
+      case 0:
+        return name;
+      case 1:
+        return name + ".msg";
+      case 2:
+        return name + ".MSG";
+      case 3:
+        return name + (random() % 2 ? ".Msg" : "00.msg");
+      case 4:
+        return "0" + name + ".msg";
+      default: {
+        const std::string sequence = std::to_string(100 + random() % 900);
+        const char* prefixes[] = {"QV056", "QV05A", "qv056", "Qv05A"};
+        const char* extensions[] = {".TIC", ".TIC", ".tic"};
+        return prefixes[random() % 4] + sequence.substr(0, 2) + "ABZ"[random() % 3] +
+               extensions[random() % 3];
+      }
+    }
   };
   for (int k = 0; k < 40000; ++k) {
     const std::string name = randomName();

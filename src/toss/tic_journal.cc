@@ -49,6 +49,19 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
   return true;
 }
 
+// A "SENDING" line with its CR LF.
+std::string SendingLine(std::string_view address, int32_t fileMessage, std::string_view ticPath) {
+  std::string line(kSending);
+  line += ' ';
+  line += address;
+  line += ' ';
+  line += std::to_string(fileMessage);
+  line += ' ';
+  line += ticPath;
+  line += "\r\n";
+  return line;
+}
+
 // Appends one step to the record.
 void NoteStep(const std::string& quorvDir, std::string_view step) {
   HeldJournal& held = Held();
@@ -136,9 +149,13 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
 
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   HeldJournal& held = Held();
-  const std::string header = "TIC " + journal.ticName + "\r\nAREA " + journal.area + "\r\nFILE " +
-                             journal.file + "\r\nSIZE " + std::to_string(journal.size) + "\r\n" +
-                             (journal.duplicate ? "DUPLICATE" : "NEW") + "\r\n";
+  std::string header = "TIC " + journal.ticName + "\r\nAREA " + journal.area + "\r\nFILE " +
+                       journal.file + "\r\nSIZE " + std::to_string(journal.size) + "\r\n" +
+                       (journal.duplicate ? "DUPLICATE" : "NEW") + "\r\n";
+  // The names every downlink's send is to take, in the same write.
+  for (const TicJournal::Send& send : journal.sending) {
+    header += SendingLine(send.address, send.fileMessage, send.ticPath);
+  }
   if (held.emptied && held.file.isOpen() && held.quorvDir == quorvDir) {
     held.emptied = false;
     // One write into the empty record: a kill leaves it empty or whole.
@@ -185,8 +202,20 @@ void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, kListed); }
 
 void NoteSending(const std::string& quorvDir, std::string_view address, int32_t fileMessage,
                  std::string_view ticPath) {
-  NoteStep(quorvDir, std::string(kSending) + " " + std::string(address) + " " +
-                         std::to_string(fileMessage) + " " + std::string(ticPath));
+  std::string line = SendingLine(address, fileMessage, ticPath);
+  line.resize(line.size() - 2);
+  NoteStep(quorvDir, line);
+}
+
+void NoteWroteAll(const std::string& quorvDir,
+                  const std::vector<std::pair<std::string, std::string>>& written) {
+  if (written.empty()) return;
+  std::string lines;
+  for (const auto& [address, ticPath] : written) {
+    lines += std::string(kWrote) + " " + address + " " + ticPath + "\r\n";
+  }
+  lines.resize(lines.size() - 2);
+  NoteStep(quorvDir, lines);
 }
 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath) {

@@ -1,26 +1,29 @@
 // QUORV.JNL in the program directory: the record of the one received file whose work is under
 // way. A file's work has several steps (placed in its area, entered in FILES.LST, sent to each
 // downlink, its TIC deleted) that a kill of the process can split. The record is begun before the
-// file is moved and each step is noted as it is done; it is emptied once the TIC is gone (an empty
-// record names no file), and removed at the end of the run. The next
-// run, meeting that TIC without its file, finishes the steps not noted instead of taking the TIC
-// for an orphan, and names in the log what it cannot know to be done.
+// file is moved; it is emptied once the TIC is gone (an empty record names no file), and removed
+// at the end of the run. The next run, meeting that TIC without its file, finishes the steps not
+// done instead of taking the TIC for an orphan, and names in the log what it cannot know to be
+// done.
 //
 // The record is text, one step a line, CR LF: "TIC", "AREA", "FILE", "SIZE", "DUPLICATE" or "NEW"
 // (whether a file of the name stood in the area, to stay there, so that the received one is set
 // aside, deleted as a copy of it or kept in the inbound with its TIC: a kept one is met again as a
-// TIC with its file, never taken for a file placed), then "PLACED", "LISTED", and "SENDING" / "SENT" with a downlink's address around the
-// outbound TIC and messages of each downlink, "WROTE" with the address and the TIC's path between
-// them once the TIC stands under its name.
+// TIC with its file, never taken for a file placed), then one "SENDING <address> <number> <path>"
+// for each downlink: the number the file's message is to take (0 with flow files) and the path the
+// outbound TIC is to take, all chosen before anything is written and written in the same write as
+// the header. A new file's record notes one step more, in one write: "WROTE" with each downlink's
+// address and TIC path once every TIC stands under its name, before any message is made, since a
+// TIC that the mailer has sent is gone and cannot say so itself. What else was done is seen on
+// disk: the file placed (gone from the inbound, in its area), its list entry (found by its name),
+// a TIC (at its path, naming this area, file, CRC and downlink), its messages (the TIC's by its
+// subject, the file's by its number). A name that another program took meanwhile is noted again
+// with the next one (the last "SENDING" counts).
 //
-// "SENDING" also names what the downlink's send is to make, chosen before any of it is written:
-// "SENDING <address> <number> <path>", the number the file's message is to take (0 with flow files)
-// and the path the outbound TIC is to take (a name that another program took meanwhile is noted
-// again with the next one: the last line counts). The run that finishes the work looks at exactly
-// those names, so an older TIC or message of another file of the same name, still waiting for the
-// same downlink, is never taken for this file's. A "SENDING" line of an earlier version names
-// neither: what it had begun cannot be told from a look-alike, and that downlink is sent the file
-// again.
+// Records of earlier versions, which the reader still takes: steps noted one by one, "PLACED",
+// "LISTED", and per downlink "SENDING" (with the names, or bare: what it had begun cannot be told
+// from a look-alike, and that downlink is sent the file again), "WROTE" and "SENT"; a run that
+// takes such a record up notes its steps the same way.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +68,9 @@ struct TicJournal {
 // Reads the record in `quorvDir`; false when there is none (or it names no TIC).
 bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal);
 
-// Writes a new record in `quorvDir` (beside the old one, renamed over it). Failures are run-time
-// failures: no file is moved without its record.
+// Writes a new record in `quorvDir` (beside the old one, renamed over it), with a "SENDING" line
+// for each of journal.sending. Failures are run-time failures: no file is moved without its
+// record.
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal);
 
 // The steps of the file's work, each appended to the record once it is done. Failures are
@@ -81,6 +85,10 @@ void NoteSending(const std::string& quorvDir, std::string_view address, int32_t 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath);
 // The downlink's TIC and messages are all written.
 void NoteSent(const std::string& quorvDir, std::string_view address);
+// Every downlink's outbound TIC stands under its name (address, path), in one write, before any
+// of their messages is made. Nothing is written for none.
+void NoteWroteAll(const std::string& quorvDir,
+                  const std::vector<std::pair<std::string, std::string>>& written);
 
 // Ends the record: it is emptied, and the next BeginTicJournal writes into it, or removed. A record
 // that can be neither is harmless (it names a TIC gone).

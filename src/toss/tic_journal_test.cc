@@ -91,5 +91,37 @@ TEST(TicJournalTest, ReadsBackEveryStepNoted) {
   EXPECT_FALSE(ReadTicJournal(quorvDir, &journal));
 }
 
+// A new file's record: the header names every downlink's send, and one step says that all their
+// TICs stand under their names.
+TEST(TicJournalTest, TheHeaderNamesEverySendAndOneStepAllTicsWritten) {
+  test::ScopedTempDir dir;
+  const std::string quorvDir = dir.str() + "/";
+  TicJournal begun;
+  begun.ticName = "F0000002.TIC";
+  begun.area = "UTILS";
+  begun.file = "BAR.ZIP";
+  begun.size = 10;
+  begun.sending = {{"1:2/3", 17, "/q/TICS/QV003001.TIC"}, {"1:2/4", 19, "/q/TICS/QV004001.TIC"}};
+  BeginTicJournal(quorvDir, begun);
+  TicJournal journal;
+  ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
+  for (const char* address : {"1:2/3", "1:2/4"}) {
+    EXPECT_TRUE(journal.Interrupted(address)) << address;
+    EXPECT_EQ("", journal.WrittenTic(address)) << address;
+  }
+  EXPECT_EQ(19, journal.SendingTo("1:2/4")->fileMessage);
+  NoteWroteAll(quorvDir, {});  // nothing to note: no write
+  NoteWroteAll(quorvDir, {{"1:2/3", "/q/TICS/QV003001.TIC"}, {"1:2/4", "/q/TICS/QV004002.TIC"}});
+  EXPECT_EQ(
+      "TIC F0000002.TIC\r\nAREA UTILS\r\nFILE BAR.ZIP\r\nSIZE 10\r\nNEW\r\n"
+      "SENDING 1:2/3 17 /q/TICS/QV003001.TIC\r\nSENDING 1:2/4 19 /q/TICS/QV004001.TIC\r\n"
+      "WROTE 1:2/3 /q/TICS/QV003001.TIC\r\nWROTE 1:2/4 /q/TICS/QV004002.TIC\r\n",
+      test::ReadFile(dir / std::string(kTicJournalName)));
+  ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
+  EXPECT_EQ("/q/TICS/QV004002.TIC", journal.WrittenTic("1:2/4"));
+  EndTicJournal(quorvDir);
+  CloseTicJournal(quorvDir);
+}
+
 }  // namespace
 }  // namespace quorv

@@ -147,6 +147,59 @@ void ReportFailedRead(Toss& toss, TicReadStatus status, const std::string& tic) 
   console.WriteLine();
 }
 
+// The destinations of the area that a file is sent to, in SENDTO order: those neither empty nor,
+// with SKIPSEEN, systems that have seen it.
+std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& lines,
+                                          const AreaRecord& area) {
+  std::vector<std::string> destinations;
+  std::optional<SeenSystems> seen;
+  if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
+  std::string sendTo = area.sendTo;
+  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
+    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+    if (destination.empty() || (seen && seen->Of(destination) != SeenSystems::Seen::kNot)) continue;
+    destinations.push_back(std::move(destination));
+  }
+  return destinations;
+}
+
+// Sends a newly placed file to the destinations of `plan`, whose names the record of the file
+// under way holds: every TIC first, none of which a mailer sends without its messages, then one
+// note that all of them stand under their names, then the messages (or flow lines). A stopped run
+// is so taken up from the record alone: before the note no message was made, after it a TIC that
+// is gone was sent by the mailer.
+void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const AreaRecord& area,
+                 std::vector<PlannedSend>& plan, fs::File& placed) {
+  std::string sendTo = area.sendTo;
+  if (sendTo.empty()) return;
+  Console& console = toss.console;
+  const std::string& quorvDir = toss.config.settings.quorvDir;
+  console.Write("Sending to:");
+  DistributionJob job = PrepareDistribution(toss, tic, area, placed);
+  std::optional<SeenSystems> seen;
+  if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
+  size_t next = 0;
+  ForwardText text;
+  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
+    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+    console.SetTextColour(kLightGrey);
+    if (seen && SkipSeenDestination(console, toss.log, tic, *seen, destination)) continue;
+    console.Write(" " + destination);
+    if (destination.empty() || next == plan.size()) continue;
+    PlannedSend& send = plan[next++];
+    toss.outbound.WritePlannedTic(job, lines, send, [&](const std::string& ticPath, int32_t n) {
+      NoteSending(quorvDir, send.destination, n, ticPath);
+    }, text);
+  }
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const PlannedSend& send : plan) {
+    if (send.written) written.emplace_back(send.destination, send.ticPath);
+  }
+  NoteWroteAll(quorvDir, written);
+  for (const PlannedSend& send : plan) toss.outbound.SendPlannedAttaches(job, send);
+  console.WriteLine();
+}
+
 void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
                        const AreaRecord& area, const TicJournal& journal, fs::File& placed) {
   std::string sendTo = area.sendTo;
@@ -203,7 +256,8 @@ int64_t SizeOf(const std::string& path) {
 // new file); `filePlaced` tells whether the file now lies in its area (or TICS), and `placed` is
 // that file held open, if it is.
 void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRecord& area,
-                      bool filePlaced, const TicJournal& journal, fs::File& placed) {
+                      bool filePlaced, const TicJournal& journal, fs::File& placed,
+                      std::vector<PlannedSend>* plan = nullptr) {
   const std::string& quorvDir = toss.config.settings.quorvDir;
   if (area.path != kPassThroughPath) {
     // Placement deletes the file that Replaces names; a stopped run may have placed the file
@@ -213,7 +267,8 @@ void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const A
     ProcessDescription(toss, tic.description);
     if (filePlaced && !journal.listed) {
       UpdateFileList(toss, tic, area, !journal.ticName.empty());
-      NoteListed(quorvDir);
+      // A new file's entry needs no note: the run that takes its work up finds it in the list.
+      if (plan == nullptr) NoteListed(quorvDir);
     }
   }
   if (filePlaced && !area.announce.empty()) {
@@ -223,7 +278,11 @@ void FinishPlacedFile(Toss& toss, TicRecord& tic, const TicLines& lines, const A
     toss.announcements->Add(area.announce, tic.area, {tic.file, tic.size, shown.Lines()});
   }
   if (filePlaced) {
-    ForwardPlacedFile(toss, tic, lines, area, journal, placed);
+    if (plan != nullptr) {
+      SendPlanned(toss, tic, lines, area, *plan, placed);
+    } else {
+      ForwardPlacedFile(toss, tic, lines, area, journal, placed);
+    }
     AddWrapping(toss.log.stats.totalFiles, 1);
     toss.log.stats.totalBytes += tic.size;
   }
@@ -371,12 +430,19 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   journal.size = tic.size;
   journal.duplicate =
       FileExists(target) && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
+  // The record names, before anything is written, what every downlink's send is to take: a
+  // stopped run is taken up from it and from what stands on disk, with no step noted on the way
+  // but the one that cannot be seen there (all the TICs written, before any message).
+  std::vector<PlannedSend> plan;
+  if (!journal.duplicate) plan = toss.outbound.PlanSends(SendDestinations(toss, lines, area));
+  for (const PlannedSend& send : plan) {
+    journal.sending.push_back({send.destination, send.fileMessage, send.ticPath});
+  }
   BeginTicJournal(toss.config.settings.quorvDir, journal);
   const PlaceResult placement = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area,
                                           ticName, ticEntry.realName);
   if (!placement.Handled()) return false;
   *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
-  if (placement.Placed()) NotePlaced(toss.config.settings.quorvDir);
   if (placement.Placed() && crc) {
     toss.dupes->Remember(tic.area, tic.file, tic.size, *crc, toss.clock.Now());
   }
@@ -384,7 +450,10 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   // the area's copy is deleted before the move, and a kill there leaves its entry alone.
   TicJournal stopped;
   if (pending != nullptr) stopped.ticName = pending->ticName;
-  FinishPlacedFile(toss, tic, lines, area, placement.Placed(), stopped, received);
+  // A file that was to be a duplicate but was placed after all (the area's copy went meanwhile)
+  // has no plan: it is sent with each step noted.
+  FinishPlacedFile(toss, tic, lines, area, placement.Placed(), stopped, received,
+                   journal.duplicate ? nullptr : &plan);
   return true;
 }
 
@@ -607,6 +676,8 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   }
   EndPathSteps();
   CloseTicJournal(settings.quorvDir);
+  // TICs that found every name taken in an earlier run (or in this one) go out once one is free.
+  toss.outbound.DeliverHeldTics();
   announcements.WriteAll(toss.log, toss.clock.Now(), settings.quorvDir);
 
   // Where the run ends is a courtesy: what follows names its files by the configured paths.

@@ -204,41 +204,97 @@ TEST_F(DistributeTest, TheTicsCarryTheCrcOfTheFileAsPlaced) {
   }
 }
 
-TEST_F(DistributeTest, CountersRestartAfter999AndTheFileKeepsIt) {
-  Configure("1:234/57");
-  WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/57", 999));
-  Received("foo.zip");
-  Toss();
-  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057001.TIC"));
-  // Only grown counters are written back.
-  EXPECT_EQ(Record("1:234/57", 999), ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+// Every name "QV" + node3 + three characters of 0-9 and A-Z but "000": the 46,655 that one node
+// part of the outbound TIC names has.
+std::vector<std::string> AllTicNames(const std::string& node3) {
+  const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<std::string> names;
+  for (char a : digits)
+    for (char b : digits)
+      for (char c : digits)
+        if (a != '0' || b != '0' || c != '0') names.push_back("QV" + node3 + a + b + c + ".TIC");
+  return names;
 }
 
-// A run that stops with a level after it has named a TIC keeps that name used: the mailer sends
-// and deletes the TIC, and the next run must not give the downlink a second TIC of that name.
-TEST_F(DistributeTest, NoFreeTicNameEndsTheRunWithLevel7AndTheNamesUsedStayUsed) {
+TEST_F(DistributeTest, CountersGoOnPast999WithLettersAndRestartAfterTheLast) {
+  Configure("1:234/57 1:234/58");
+  WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/57", 999) + Record("1:234/58", 46655));
+  Received("foo.zip");
+  Toss();
+  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV05700A.TIC"));
+  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV058001.TIC"));
+  // Only grown counters are written back.
+  EXPECT_EQ(Record("1:234/57", 1000) + Record("1:234/58", 46655),
+            ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+}
+
+// A downlink that has stopped polling has a thousand TICs waiting, more than the decimal names:
+// its next TIC takes a name with a letter, and the run goes on with the next file, for another
+// area, in the same run.
+TEST_F(DistributeTest, AThousandWaitingTicsForOneDownlinkStopNothing) {
+  Configure("1:234/56 1:234/57",
+            {"AREA OTHER", "SENDTO 1:234/58", "PATH " + root_ + "/other", "PASSWORD areapw"});
+  fsys::create_directories(dir_ / "other");
+  WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/56", 1000));
+  std::vector<std::string> waiting = {"QV05600A.TIC"};  // 001 to 999, then 00A
+  for (int n = 1; n <= 999; ++n)
+    waiting.push_back("QV056" + std::to_string(1000 + n).substr(1) + ".TIC");
+  for (const std::string& name : waiting)
+    WriteFile(Tics() + name, "Area UTILS\r\nFile OLD.ZIP\r\n");
+  Received("foo.zip");
+  WriteFile(dir_ / "in/bar.zip", "the contents of bar.zip");
+  WriteFile(dir_ / "in/IN2.TIC", CrLf({"Area OTHER", "Origin 1:1/1", "From 1:1/1", "File bar.zip",
+                                       "Desc Another", "Pw AREAPW"}));
+  QuorvRun run = Toss();
+  EXPECT_EQ("To 1:234/56", TicLines("QV05600B.TIC")[3]);
+  EXPECT_EQ("To 1:234/57", TicLines("QV057001.TIC")[3]);
+  EXPECT_EQ("To 1:234/58", TicLines("QV058001.TIC")[3]);
+  EXPECT_TRUE(Exists(dir_ / "files/foo.zip"));
+  EXPECT_TRUE(Exists(dir_ / "other/bar.zip"));
+  EXPECT_TRUE(Names(dir_ / "in").empty());
+  EXPECT_EQ(Record("1:234/56", 1001) + Record("1:234/57", 1) + Record("1:234/58", 1),
+            ReadFile(dir_ / "prog/DOWNLINK.DAT"));
+}
+
+// With every name of a node part waiting, only the sending to that destination stops: the file
+// is placed, listed and sent to the others, the run ends well, and the TIC is held for a later
+// run, which sends it once the mailer has sent a waiting one. Names a run used stay used.
+TEST_F(DistributeTest, EveryNameTakenHoldsOnlyThatDestinationsTic) {
   Configure("1:234/57 1:234/56");
   WriteFile(dir_ / "prog/DOWNLINK.DAT", Record("1:234/57", 5) + Record("1:234/56", 500));
-  for (int n = 501; n <= 999; ++n) WriteFile(Tics() + "QV056" + std::to_string(n) + ".TIC", "");
+  for (const std::string& name : AllTicNames("056")) WriteFile(Tics() + name, "");
   Received("foo.zip");
-  Toss(7);
-  // The first downlink's TIC was written, and its number is kept.
-  EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057006.TIC"));
+  QuorvRun run = Toss();
+  EXPECT_TRUE(Exists(dir_ / "files/foo.zip"));
+  EXPECT_NE(std::string::npos, ReadFile(dir_ / "files/FILES.LST").find("FOO.ZIP"));
+  EXPECT_EQ("To 1:234/57", TicLines("QV057006.TIC")[3]);
+  EXPECT_FALSE(Exists(dir_ / "in/IN.TIC"));
   EXPECT_EQ(Record("1:234/57", 6) + Record("1:234/56", 500), ReadFile(dir_ / "prog/DOWNLINK.DAT"));
-  EXPECT_TRUE(Exists(dir_ / "in/IN.TIC"));
+  EXPECT_EQ((std::vector<std::string>{"H0000001.TIC"}), Names(dir_ / "prog/HELDTICS"));
+  EXPECT_EQ(2u, Names(dir_ / "mail").size());  // 1:234/57's two messages
+  const std::vector<std::string> log = WithoutTimes(run.log);
+  EXPECT_TRUE(ContainsRun(log, {"! hh:mm:ss  Not sent: the TIC of foo.zip to 1:234/56, every name "
+                                "QV056???.TIC is taken in " +
+                                    root_ + "/prog/TICS",
+                                "            Kept in " + root_ +
+                                    "/prog/HELDTICS for a later run "
+                                    "to send it once a name is free"}))
+      << ::testing::PrintToString(log);
 
   // The mailer sends every waiting TIC and deletes it; another file arrives.
   for (const auto& entry : fsys::directory_iterator(dir_ / "prog/TICS")) fsys::remove(entry);
+  for (const auto& entry : fsys::directory_iterator(dir_ / "mail")) fsys::remove(entry);
   Received("bar.zip", "IN2.TIC");
-  Toss();
-  EXPECT_FALSE(Exists(dir_ / "prog/TICS/QV057006.TIC"));
-  for (const auto& entry : fsys::directory_iterator(dir_ / "prog/TICS")) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("QV057")) {
-      EXPECT_GT(name, "QV057006.TIC");
-    }
-  }
+  run = Toss();
   EXPECT_TRUE(Exists(dir_ / "prog/TICS/QV057007.TIC"));
+  EXPECT_TRUE(Names(dir_ / "prog/HELDTICS").empty());
+  // bar.zip's TIC to 1:234/56 first, then the held one of foo.zip.
+  EXPECT_EQ("File bar.zip", TicLines("QV056501.TIC")[4]);
+  EXPECT_EQ("File foo.zip", TicLines("QV056502.TIC")[4]);
+  EXPECT_EQ(6u, Names(dir_ / "mail").size());
+  EXPECT_TRUE(Contains(WithoutTimes(run.log),
+                       "+ hh:mm:ss  Sent the held TIC of foo.zip to 1:234/56 as QV056502.TIC"))
+      << ::testing::PrintToString(run.log);
 }
 
 TEST_F(DistributeTest, AnAttachPathTooLongForTheSubjectIsLoggedNotCut) {
@@ -277,7 +333,8 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
                          {"Sending to: 1:234/57 1:234/58", SIGKILL},
                          {"Sending to: 1:234/57 1:234/58 1:234/59", SIGKILL},
                          {"Sending to: 1:234/57", SIGKILL}};
-  // A kill between a TIC and its messages can leave one TIC without them, never half a message.
+  // A kill between a file's TICs and their messages can leave its three TICs without them (the
+  // record names them, and the next run makes the messages), never half a message.
   int kills = 0;
   for (const Stop& stop : kStops) {
     SCOPED_TRACE(stop.waitFor);
@@ -302,7 +359,7 @@ TEST_F(DistributeTest, AStoppedTossLeavesNoHalfWrittenTicOrMessage) {
     }
     EXPECT_GT(tics, 0);
     EXPECT_LE(messages, 2 * tics);
-    EXPECT_GE(messages, 2 * tics - 2 * kills);
+    EXPECT_GE(messages, 2 * tics - 2 * 3 * kills);
   }
 }
 
