@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -147,15 +148,22 @@ bool RunningAsRoot() {
   return root;
 }
 
-// The owner and group of the directory that holds `hostPath`; false when it cannot be read.
+// The owner and group of the directory that holds `hostPath`; false when it cannot be read. A
+// run makes many entries in few directories, whose owners it does not change once they hold
+// something of its own: each directory is looked at once a run.
 bool DirectoryOwner(const std::string& hostPath, uid_t* owner, gid_t* group) {
   std::string dir;
   std::string name;
   SplitHostPath(hostPath, &dir, &name);
-  struct stat info;
-  if (stat(dir.c_str(), &info) != 0) return false;
-  *owner = info.st_uid;
-  *group = info.st_gid;
+  static std::unordered_map<std::string, std::pair<uid_t, gid_t>> known;
+  auto found = known.find(dir);
+  if (found == known.end()) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0) return false;
+    found = known.emplace(dir, std::pair(info.st_uid, info.st_gid)).first;
+  }
+  *owner = found->second.first;
+  *group = found->second.second;
   return true;
 }
 
@@ -164,6 +172,15 @@ bool TakesDirectoryOwner(const std::string& hostPath, const struct stat& info, u
                          gid_t* group) {
   if (info.st_uid != 0 || !DirectoryOwner(hostPath, owner, group)) return false;
   return *owner != info.st_uid || *group != info.st_gid;
+}
+
+// In a directory of root's and of the run's own group, what the run makes is already as the
+// directory's owner would have made it: nothing to look at or hand over.
+bool InRootsDirectory(const std::string& hostPath) {
+  static const gid_t ownGroup = getegid();
+  uid_t owner = 0;
+  gid_t group = 0;
+  return DirectoryOwner(hostPath, &owner, &group) && owner == 0 && group == ownGroup;
 }
 
 struct HandOverState {
@@ -191,7 +208,7 @@ void HandedOver() {
 
 // The open file `fd`, made at `hostPath`.
 void GiveToDirectoryOwner(int fd, const std::string& hostPath) {
-  if (!RunningAsRoot()) return;
+  if (!RunningAsRoot() || InRootsDirectory(hostPath)) return;
   struct stat info;
   uid_t owner = 0;
   gid_t group = 0;
@@ -203,7 +220,7 @@ void GiveToDirectoryOwner(int fd, const std::string& hostPath) {
 
 // The entry at `hostPath`, a symbolic link itself and not what it points to.
 void GiveToDirectoryOwner(const std::string& hostPath) {
-  if (!RunningAsRoot()) return;
+  if (!RunningAsRoot() || InRootsDirectory(hostPath)) return;
   struct stat info;
   uid_t owner = 0;
   gid_t group = 0;
