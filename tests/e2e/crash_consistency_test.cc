@@ -76,32 +76,6 @@ std::vector<Received> Inbound() {
 // Two received files of one name in two areas differ.
 std::string Contents(const Received& r) { return "the received " + r.file + " of " + r.area; }
 
-// A quorv toss started in `dir`, output thrown away; under `wrapper` (a program and its
-// arguments, found on the PATH) when one is given.
-pid_t StartToss(const fsys::path& dir, const std::vector<std::string>& wrapper = {}) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<std::string> words = wrapper;
-  words.push_back(QUORV_BINARY);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // The directory and name that end `path` ("a1/X10.ZIP", "TICS/QV057001.TIC"): two files of one
@@ -354,7 +328,7 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
     fsys::remove_all(run);
     MakeTree(run);
     auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(0, Wait(StartToss(run)));
+    ASSERT_EQ(0, WaitForExit(StartToss(run)));
     whole = std::min(whole, std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::steady_clock::now() - start));
     ExpectAllDoneOnce(run, -1);
@@ -379,7 +353,7 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
       ASSERT_GT(pid, 0);
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
       kill(pid, SIGKILL);
-      if (Wait(pid) == 128 + SIGKILL) ++killed;
+      if (WaitForExit(pid) == 128 + SIGKILL) ++killed;
       for (const Received& r : inbound) {
         if (r.file.empty() || !WhereIs(run, r).empty()) continue;
         ++lost;
@@ -387,7 +361,7 @@ TEST_F(CrashConsistencyTest, KilledAtRandomMomentsNothingIsLostAndAllIsDoneOnce)
       }
       ExpectNothingHalfWritten(run);
     }
-    ASSERT_EQ(0, Wait(StartToss(run))) << "trial " << trial;
+    ASSERT_EQ(0, WaitForExit(StartToss(run))) << "trial " << trial;
     ExpectNothingHalfWritten(run);
     ExpectAllDoneOnce(run, trial);
     resumed +=
@@ -450,7 +424,7 @@ TEST_F(CrashConsistencyTest, KilledAtEveryWriteNothingIsLostAndAllIsDoneOnce) {
     MakeTree(run);
     WriteFile(run / "a1/WEEKLYNODELIST.ZIP", "last week's");
     WriteFile(run / "a1/FILES.LST", CrLf({"WEEKLYNODELIST.ZIP      11  01-01-95  Last week's"}));
-    ASSERT_EQ(0, Wait(StartToss(run)));
+    ASSERT_EQ(0, WaitForExit(StartToss(run)));
     inbound_ = toss;
     WriteInbound(run);
     const std::map<std::string, std::string> waiting = WaitingSends(run);
@@ -470,7 +444,7 @@ TEST_F(CrashConsistencyTest, KilledAtEveryWriteNothingIsLostAndAllIsDoneOnce) {
     };
 
     const fsys::path trace = dir_ / "writes.txt";
-    ASSERT_EQ(0, Wait(StartToss(
+    ASSERT_EQ(0, WaitForExit(StartToss(
                      run, {"strace", "-f", "-qq", "-o", trace.string(), "-e", "trace=write"})));
     ExpectAllDoneOnce(run, 0);
     expectLookAlikeWaiting();
@@ -488,13 +462,13 @@ TEST_F(CrashConsistencyTest, KilledAtEveryWriteNothingIsLostAndAllIsDoneOnce) {
       ++points;
       fsys::remove_all(run);
       fsys::copy(base, run, fsys::copy_options::recursive);
-      ASSERT_EQ(
-          128 + SIGKILL,
-          Wait(StartToss(run, {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                               "inject=write:signal=SIGKILL:when=" + std::to_string(n)})));
+      ASSERT_EQ(128 + SIGKILL,
+                WaitForExit(StartToss(
+                    run, {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                          "inject=write:signal=SIGKILL:when=" + std::to_string(n)})));
       for (const Received& r : inbound_) EXPECT_NE("", WhereIs(run, r)) << r.file << " lost";
       ExpectNothingHalfWritten(run);
-      ASSERT_EQ(0, Wait(StartToss(run)));
+      ASSERT_EQ(0, WaitForExit(StartToss(run)));
       ExpectNothingHalfWritten(run);
       ExpectAllDoneOnce(run, n);
       expectLookAlikeWaiting();
@@ -516,7 +490,7 @@ TEST_F(CrashConsistencyTest, KilledAtEveryWriteNothingIsLostAndAllIsDoneOnce) {
 TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
   const fsys::path run = dir_ / "run";
   MakeTree(run);
-  ASSERT_EQ(0, Wait(StartToss(run)));
+  ASSERT_EQ(0, WaitForExit(StartToss(run)));
   WriteFile(run / "in/X10.TIC", CrLf({"Area A1", "Origin 1:1/1", "From 1:1/1", "File X10.ZIP",
                                       "Desc The file X10.ZIP", "Pw PW"}));
   std::string ticTo57;
@@ -546,7 +520,7 @@ TEST_F(CrashConsistencyTest, AFileStoppedBetweenItsMessagesIsFinishedOnce) {
   WriteFile(run / "prog/QUORV.JNL",
             CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP", "SIZE 20", "NEW", "PLACED",
                   "SENDING 1:234/57 " + fileMessageTo57 + " " + tic57, "WROTE 1:234/57 " + tic57}));
-  ASSERT_EQ(0, Wait(StartToss(run)));
+  ASSERT_EQ(0, WaitForExit(StartToss(run)));
   ExpectAllDoneOnce(run, 0);
   EXPECT_NE(std::string::npos, ReadFile(run / "QUORV.LOG")
                                    .find("Resuming X10.ZIP of X10.TIC, left unfinished by a "
@@ -559,7 +533,7 @@ TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
   flow_ = true;
   const fsys::path run = dir_ / "run";
   MakeTree(run);
-  ASSERT_EQ(0, Wait(StartToss(run)));
+  ASSERT_EQ(0, WaitForExit(StartToss(run)));
   std::string ticTo57;
   std::string ticTo58;
   for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {
@@ -583,7 +557,7 @@ TEST_F(CrashConsistencyTest, AFileStoppedBeforeItsFlowLinesIsFinishedOnce) {
                   "WROTE 1:234/57 " + (run / "prog/TICS" / ticTo57).string(),
                   "SENDING 1:234/58 0 " + (run / "prog/TICS" / ticTo58).string(),
                   "WROTE 1:234/58 " + (run / "prog/TICS" / ticTo58).string()}));
-  ASSERT_EQ(0, Wait(StartToss(run)));
+  ASSERT_EQ(0, WaitForExit(StartToss(run)));
   ExpectAllDoneOnce(run, 0);
 }
 
@@ -594,7 +568,7 @@ TEST_F(CrashConsistencyTest, ARecordOfAnEarlierVersionSendsAgainAndTakesNoLookAl
   const fsys::path run = dir_ / "run";
   inbound_ = {{"X10.TIC", "A1", "X10.ZIP", {}}};
   MakeTree(run);
-  ASSERT_EQ(0, Wait(StartToss(run)));
+  ASSERT_EQ(0, WaitForExit(StartToss(run)));
   // What was sent to 1:234/57 is taken back: the stopped run had made none of it.
   auto sendsTo57 = [&](const fsys::path& tic) {
     return ReadFile(tic).find("\r\nTo 1:234/57\r\n") != std::string::npos;
@@ -614,7 +588,7 @@ TEST_F(CrashConsistencyTest, ARecordOfAnEarlierVersionSendsAgainAndTakesNoLookAl
             CrLf({"TIC X10.TIC", "AREA A1", "FILE X10.ZIP",
                   "SIZE " + std::to_string(Contents(inbound_[0]).size()), "NEW", "PLACED", "LISTED",
                   "SENDING 1:234/58", "SENT 1:234/58", "SENDING 1:234/57"}));
-  ASSERT_EQ(0, Wait(StartToss(run)));
+  ASSERT_EQ(0, WaitForExit(StartToss(run)));
   EXPECT_EQ(older, ReadFile(run / "prog/TICS/QV057009.TIC"));
   std::string sent;
   for (const auto& entry : fsys::directory_iterator(run / "prog/TICS")) {

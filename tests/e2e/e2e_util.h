@@ -2,6 +2,8 @@
 // console (teletype) lines and its log.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -80,5 +82,11 @@ inline const std::vector<std::string> kUsageFrame = {
 // Expects the message at `path` to be whole, as a mailer would send it: ended by its final NUL,
 // its last kludge the PID line of a file's attach or the FLAGS KFS line of a TIC's.
 void ExpectWholeMessage(const std::filesystem::path& path);
+
+// A quorv toss started in `dir` with its output thrown away, under `wrapper` (a program and its
+// arguments, found on the PATH) when one is given; -1 when it cannot be started. WaitForExit gives
+// its exit status, or 128 and the signal that ended it.
+pid_t StartToss(const std::filesystem::path& dir, const std::vector<std::string>& wrapper = {});
+int WaitForExit(pid_t pid);
 
 }  // namespace quorv::test

@@ -52,27 +52,6 @@ std::string Request(uint16_t node, const std::string& subject,
   return bytes;
 }
 
-// A quorv toss in `dir`, output thrown away, under `wrapper` when given.
-int RunToss(const fsys::path& dir, const std::vector<std::string>& wrapper = {}) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<std::string> words = wrapper;
-  words.push_back(QUORV_BINARY);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 void MakeTree(const fsys::path& root) {
   const std::string r = root.string();
   for (const char* sub : {"in", "prog", "mail", "news", "utils"})
@@ -161,7 +140,8 @@ TEST(FileRobotCrashTest, KilledAtEveryWriteEachRequestIsCarriedOutOnce) {
   MakeTree(run);
   fsys::copy(run, base, fsys::copy_options::recursive);
   const fsys::path trace = dir / "writes.txt";
-  ASSERT_EQ(0, RunToss(run, {"strace", "-f", "-qq", "-o", trace.string(), "-e", "trace=write"}));
+  ASSERT_EQ(0, WaitForExit(StartToss(
+                   run, {"strace", "-f", "-qq", "-o", trace.string(), "-e", "trace=write"})));
   const Outcome expected = OutcomeOf(run);
   ASSERT_EQ(4u, expected.answers.size());  // the stranger gets none
   ASSERT_EQ(5u, expected.requests.size());
@@ -181,10 +161,11 @@ TEST(FileRobotCrashTest, KilledAtEveryWriteEachRequestIsCarriedOutOnce) {
     fsys::remove_all(run);
     fsys::copy(base, run, fsys::copy_options::recursive);
     ASSERT_EQ(128 + SIGKILL,
-              RunToss(run, {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                            "inject=write:signal=SIGKILL:when=" + std::to_string(n)}));
+              WaitForExit(
+                  StartToss(run, {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                                  "-e", "inject=write:signal=SIGKILL:when=" + std::to_string(n)})));
     ExpectNothingHalfWritten(run);
-    ASSERT_EQ(0, RunToss(run));
+    ASSERT_EQ(0, WaitForExit(StartToss(run)));
     ExpectNothingHalfWritten(run);
     EXPECT_FALSE(Exists(run / "mail/FILEFIX.PND"));
     EXPECT_EQ(expected, OutcomeOf(run));
