@@ -150,12 +150,14 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
 // DOS date and time as UnixTime.
 const DistributionJob::Known& FileFacts(DistributionJob& job, const std::string& path, bool inUtc) {
   if (!job.fileDate.path.empty() && job.fileDate.path == path) return job.fileDate;
+  // One stat gives the time both ways and the size; the time in UTC is the file's own, with no
+  // second look at the zone's rules.
   LocalTime stamp;
-  if (int error = fs::GetStamp(path, &stamp)) FailRun(error);
+  int64_t seconds = 0;
   int64_t size = 0;
-  if (!fs::GetAttributes(path, nullptr, &size)) FailRun(kDosFileNotFound);
+  if (int error = fs::GetStampAndSize(path, &stamp, &seconds, &size)) FailRun(error);
   const uint32_t date =
-      inUtc ? static_cast<uint32_t>(SecondsSinceEpochOf(stamp))
+      inUtc ? static_cast<uint32_t>(seconds)
             : UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
   job.fileDate = {path, {}, date, size};
   return job.fileDate;

@@ -352,6 +352,21 @@ int GetStamp(std::string_view path, LocalTime* stamp) {
   return 0;
 }
 
+int GetStampAndSize(std::string_view path, LocalTime* stamp, int64_t* secondsSinceEpoch,
+                    int64_t* size) {
+  std::string host;
+  if (int error = Prepare(path, IoOp::kOther, &host)) return error;
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) {
+    int err = errno;
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  *secondsSinceEpoch = static_cast<int64_t>(info.st_mtim.tv_sec);
+  *stamp = LocalTimeOf(*secondsSinceEpoch);
+  *size = static_cast<int64_t>(info.st_size);
+  return 0;
+}
+
 EntryKind GetEntryKind(std::string_view path) {
   std::string host;
   HostPath found;
@@ -809,6 +824,12 @@ int File::Seek(int64_t position) {
     return DosErrorFromErrno(err, IoOp::kOther, hostPath_);
   }
   return 0;
+}
+
+bool File::AppendFromNowOn() {
+  if (fd_ < 0) return false;
+  const int flags = fcntl(fd_, F_GETFL);
+  return flags >= 0 && ((flags & O_APPEND) || fcntl(fd_, F_SETFL, flags | O_APPEND) == 0);
 }
 
 int File::Truncate(int64_t size) {

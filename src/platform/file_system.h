@@ -66,6 +66,11 @@ bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* 
 // it); 0 or a DOS code.
 [[nodiscard]] int GetStamp(std::string_view path, LocalTime* stamp);
 
+// GetStamp, with the same change's time in seconds since the epoch and the size of the entry, all
+// from one look at it; 0 or a DOS code.
+[[nodiscard]] int GetStampAndSize(std::string_view path, LocalTime* stamp,
+                                  int64_t* secondsSinceEpoch, int64_t* size);
+
 // What the last component of `path` is, without following it when it is a symbolic link. DOS knows
 // only files and directories; the host's other kinds are told apart so that the program can leave
 // them where they are.
@@ -166,6 +171,9 @@ class File {
   [[nodiscard]] int WriteQuietly(const void* buffer, size_t n);
   [[nodiscard]] int Seek(int64_t position);
   [[nodiscard]] int Truncate(int64_t size);
+  // From now on every write goes to the end of the file, as in Mode::kAppend, so that a write
+  // after Truncate(0) starts the file again with no Seek. False when the host refuses.
+  bool AppendFromNowOn();
   // Puts what was written on the disk (fsync), before a copy's source is deleted.
   [[nodiscard]] int Sync();
   int64_t Size() const;  // -1 on failure
@@ -207,7 +215,7 @@ class File {
 // directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, GetEntryKind, GetStamp, ModificationAge, SameEntry, SamePlace,
+// GetAttributes, GetEntryKind, GetStamp, GetStampAndSize, ModificationAge, SameEntry, SamePlace,
 // SameDevice, Seek and Stamp
 // kOther. Close and Size are not hooked; ReadAt is hooked as Read.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;

@@ -33,6 +33,7 @@ struct HeldJournal {
   std::string quorvDir;
   fs::File file;
   bool emptied = false;  // the held record is empty, and written from its start
+  bool appends = false;  // every write of the held record goes to its end: no seek after a truncate
 };
 HeldJournal& Held() {
   static HeldJournal held;
@@ -73,6 +74,7 @@ void NoteStep(const std::string& quorvDir, std::string_view step) {
       FailRun(error);
     }
     held.quorvDir = quorvDir;
+    held.appends = true;
   }
   // One write of the whole line: a kill leaves the step noted or not, never half a line.
   std::string line(step);
@@ -180,6 +182,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
     if (error == 0) {
       held.file = std::move(file);
       held.quorvDir = quorvDir;
+      held.appends = held.file.AppendFromNowOn();
       return;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -190,6 +193,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   writeHeader(file);
   held.file = std::move(file);
   held.quorvDir = quorvDir;
+  held.appends = held.file.AppendFromNowOn();
   if (int error = fs::ReplacePath(newPath, path)) {
     (void)held.file.Close();  // the run ends with the rename's own code either way
     FailRun(error);
@@ -230,7 +234,7 @@ void EndTicJournal(const std::string& quorvDir) {
   HeldJournal& held = Held();
   if (held.file.isOpen() && held.quorvDir == quorvDir) {
     if (held.emptied) return;
-    if (held.file.Truncate(0) == 0 && held.file.Seek(0) == 0) {
+    if (held.file.Truncate(0) == 0 && (held.appends || held.file.Seek(0) == 0)) {
       held.emptied = true;
       return;
     }

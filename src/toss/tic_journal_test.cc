@@ -123,5 +123,37 @@ TEST(TicJournalTest, TheHeaderNamesEverySendAndOneStepAllTicsWritten) {
   CloseTicJournal(quorvDir);
 }
 
+// The record held open through a run is emptied after each file and begun again for the next:
+// the next file's header stands at its start, with nothing of the last one before or after it.
+TEST(TicJournalTest, TheNextFileBeginsTheEmptiedRecordAtItsStart) {
+  test::ScopedTempDir dir;
+  const std::string quorvDir = dir.str() + "/";
+  TicJournal first;
+  first.ticName = "F0000003.TIC";
+  first.area = "UTILS";
+  first.file = "LONGNAME.ZIP";
+  first.size = 123456;
+  first.sending = {{"1:2/3", 17, "/q/TICS/QV003001.TIC"}};
+  BeginTicJournal(quorvDir, first);
+  NoteWroteAll(quorvDir, {{"1:2/3", "/q/TICS/QV003001.TIC"}});
+  EndTicJournal(quorvDir);
+  EXPECT_EQ("", test::ReadFile(dir / std::string(kTicJournalName)));
+  TicJournal next;
+  next.ticName = "F4.TIC";
+  next.area = "U";
+  next.file = "B.ZIP";
+  next.size = 1;
+  BeginTicJournal(quorvDir, next);
+  NotePlaced(quorvDir);
+  EXPECT_EQ("TIC F4.TIC\r\nAREA U\r\nFILE B.ZIP\r\nSIZE 1\r\nNEW\r\nPLACED\r\n",
+            test::ReadFile(dir / std::string(kTicJournalName)));
+  TicJournal journal;
+  ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
+  EXPECT_EQ("F4.TIC", journal.ticName);
+  EXPECT_TRUE(journal.placed);
+  EndTicJournal(quorvDir);
+  CloseTicJournal(quorvDir);
+}
+
 }  // namespace
 }  // namespace quorv
