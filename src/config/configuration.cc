@@ -142,50 +142,65 @@ std::string_view WithoutComment(std::string_view line) {
   return line;
 }
 
-// A count after `keyword` (with its blank) from 0 to `max`: `fallback` when no line gives it or
-// its value is no such number (SettingValueProblems says which).
-int32_t CountSetting(const ConfigLines& lines, std::string_view keyword, int32_t fallback,
-                     int64_t max) {
-  const size_t n = FindConfigKeyword(lines, keyword);
-  if (n == 0) return fallback;
-  const std::string value = KeywordValue(keyword, ConfigLineAt(lines, n));
+// The count keywords (days or hours from 0 to their most) with the setting each gives. A count
+// that is missing or no such number keeps its default; SettingValueProblems tells which.
+struct CountKeyword {
+  std::string_view keyword;  // with its blank
+  int32_t Settings::*setting;
+  int32_t fallback;
+  int64_t max;
+  std::string_view unit;
+  // The keyword turns on a store: given without a number it asked for one, and gets none.
+  bool store;
+};
+constexpr CountKeyword kCountKeywords[] = {
+    {"STALEDAYS ", &Settings::staleDays, kDefaultStaleDays, kMaxWaitSetting, "days", false},
+    {"TICWAIT ", &Settings::ticWaitHours, 0, kMaxWaitSetting, "hours", false},
+    {"DUPEDAYS ", &Settings::dupeDays, 0, kMaxDupeDays, "days", true},
+};
+
+// The count's value as written, with its line; nullopt when no line gives it.
+struct CountLine {
+  std::string value;
+  size_t line = 0;
+  bool valid = false;  // a whole number from 0 to the count's most: `number`
   int64_t number = 0;
-  if (value.empty()) return fallback;
-  if (ParseWholeNumber(value, &number) && number >= 0 && number <= max) {
-    return static_cast<int32_t>(number);
-  }
-  return fallback;
+};
+std::optional<CountLine> ReadCount(const ConfigLines& lines, const CountKeyword& count) {
+  const size_t n = FindConfigKeyword(lines, count.keyword);
+  if (n == 0) return std::nullopt;
+  CountLine read{KeywordValue(count.keyword, ConfigLineAt(lines, n)), lines.FileLineNumber(n)};
+  read.valid =
+      ParseWholeNumber(read.value, &read.number) && read.number >= 0 && read.number <= count.max;
+  return read;
 }
 
-// The value of a count setting that CountSetting does not take, as the problem it is; nullopt when
-// the line is missing, empty or right.
-std::optional<SettingProblem> CountProblem(const ConfigLines& lines, std::string_view keyword,
-                                           int64_t max, std::string_view unit, int32_t fallback) {
-  const size_t n = FindConfigKeyword(lines, keyword);
-  if (n == 0) return std::nullopt;
-  const std::string value = KeywordValue(keyword, ConfigLineAt(lines, n));
-  const std::string name(TrimTrailingBlanks(keyword));
-  // DUPEDAYS alone asks for a store and gets none; the waits without a number keep their default.
-  const bool store = name == "DUPEDAYS";
-  int64_t number = 0;
-  if ((value.empty() && !store) ||
-      (ParseWholeNumber(value, &number) && number >= 0 && number <= max)) {
-    return std::nullopt;
-  }
-  const size_t line = lines.FileLineNumber(n);
-  if (store) {
+int32_t CountSetting(const ConfigLines& lines, const CountKeyword& count) {
+  const std::optional<CountLine> read = ReadCount(lines, count);
+  if (!read || !read->valid) return count.fallback;
+  return static_cast<int32_t>(read->number);
+}
+
+// The count's value that CountSetting does not take, as the problem it is; nullopt when the line
+// is missing or right, or (a wait) has no value.
+std::optional<SettingProblem> CountProblem(const ConfigLines& lines, const CountKeyword& count) {
+  const std::optional<CountLine> read = ReadCount(lines, count);
+  if (!read || read->valid || (read->value.empty() && !count.store)) return std::nullopt;
+  const std::string name(TrimTrailingBlanks(count.keyword));
+  const std::string where =
+      name + " in line " + std::to_string(read->line) + " of the configuration: ";
+  if (count.store) {
     // A store that is not kept changes no file that is tossed: the run goes on without it.
-    return SettingProblem{line,
-                          name + " in line " + std::to_string(line) + " of the configuration: '" +
-                              value + "' is no number of days from 0 to " + std::to_string(max),
+    return SettingProblem{read->line,
+                          where + "'" + read->value + "' is no number of " +
+                              std::string(count.unit) + " from 0 to " + std::to_string(count.max),
                           "No tossed file is remembered."};
   }
-  return SettingProblem{line,
-                        name + " in line " + std::to_string(line) +
-                            " of the configuration: unknown value '" + value + "', taken as " +
-                            std::to_string(fallback),
-                        name + " takes a number of " + std::string(unit) + " from 0 to " +
-                            std::to_string(max) + "; 0 turns it off."};
+  return SettingProblem{
+      read->line,
+      where + "unknown value '" + read->value + "', taken as " + std::to_string(count.fallback),
+      name + " takes a number of " + std::string(count.unit) + " from 0 to " +
+          std::to_string(count.max) + "; 0 turns it off."};
 }
 
 }  // namespace
@@ -195,18 +210,14 @@ std::vector<SettingProblem> SettingValueProblems(const ConfigLines& lines) {
   for (const FlagKeyword& flag : kFlagKeywords) {
     const FlagSetting setting = ReadFlag(lines, flag.keyword);
     if (!setting.unknownValue) continue;
-    problems.push_back({setting.fileLineNumber,
-                        std::string(flag.keyword) + " in line " +
-                            std::to_string(setting.fileLineNumber) +
-                            " of the configuration: unknown value '" + *setting.unknownValue +
-                            "', taken as on",
-                        "NO, OFF, FALSE or 0 after a flag turns it off."});
+    problems.push_back(
+        {setting.fileLineNumber,
+         std::string(flag.keyword) + " in line " + std::to_string(setting.fileLineNumber) +
+             " of the configuration: unknown value '" + *setting.unknownValue + "', taken as on",
+         "NO, OFF, FALSE or 0 after a flag turns it off."});
   }
-  for (auto problem :
-       {CountProblem(lines, "STALEDAYS ", kMaxWaitSetting, "days", kDefaultStaleDays),
-        CountProblem(lines, "TICWAIT ", kMaxWaitSetting, "hours", 0),
-        CountProblem(lines, "DUPEDAYS ", kMaxDupeDays, "days", 0)}) {
-    if (problem) problems.push_back(std::move(*problem));
+  for (const CountKeyword& count : kCountKeywords) {
+    if (auto problem = CountProblem(lines, count)) problems.push_back(std::move(*problem));
   }
   return problems;
 }
@@ -381,10 +392,10 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
   if (!s.badDir.empty() && !DirectoryExists(s.badDir)) {
     // The run goes on without it, as without the keyword; a mistyped path is said at once, since
     // it changes what becomes of duplicates and of files of unknown areas.
-    log.LogEntry(kMarkFailure, "BADDIR in line " +
-                                   std::to_string(lines.FileLineNumber(
-                                       FindConfigKeyword(lines, "BADDIR "))) +
-                                   " of the configuration names no existing directory: " + badDir);
+    log.LogEntry(kMarkFailure,
+                 "BADDIR in line " +
+                     std::to_string(lines.FileLineNumber(FindConfigKeyword(lines, "BADDIR "))) +
+                     " of the configuration names no existing directory: " + badDir);
     log.LogLine("            The run goes on without a BADDIR.");
     s.badDir.clear();
   }
@@ -404,9 +415,7 @@ Settings ReadGlobalSettings(Console& console, LogFile& log, const ConfigLines& l
     s.gmt = 0;
   }
 
-  s.staleDays = CountSetting(lines, "STALEDAYS ", kDefaultStaleDays, kMaxWaitSetting);
-  s.ticWaitHours = CountSetting(lines, "TICWAIT ", 0, kMaxWaitSetting);
-  s.dupeDays = CountSetting(lines, "DUPEDAYS ", 0, kMaxDupeDays);
+  for (const CountKeyword& count : kCountKeywords) s.*count.setting = CountSetting(lines, count);
 
   std::string status = UpperCase(ConfigKeyword(console, lines, "MAILSTATUS ", false));
   // DIRECT names a flow file of one node; as the flavour of all netmail it reads as no word.

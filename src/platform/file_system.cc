@@ -340,18 +340,6 @@ bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {
   return true;
 }
 
-int GetStamp(std::string_view path, LocalTime* stamp) {
-  std::string host;
-  if (int error = Prepare(path, IoOp::kOther, &host)) return error;
-  struct stat info;
-  if (stat(host.c_str(), &info) != 0) {
-    int err = errno;
-    return DosErrorFromErrno(err, IoOp::kOpen, host);
-  }
-  *stamp = LocalTimeOf(static_cast<int64_t>(info.st_mtim.tv_sec));
-  return 0;
-}
-
 int GetStampAndSize(std::string_view path, LocalTime* stamp, int64_t* secondsSinceEpoch,
                     int64_t* size) {
   std::string host;

@@ -63,11 +63,8 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 bool GetAttributes(std::string_view path, bool* isDirectory = nullptr, int64_t* size = nullptr);
 
 // The local date and time of the last change of the file `path` names (File::Stamp without opening
-// it); 0 or a DOS code.
-[[nodiscard]] int GetStamp(std::string_view path, LocalTime* stamp);
-
-// GetStamp, with the same change's time in seconds since the epoch and the size of the entry, all
-// from one look at it; 0 or a DOS code.
+// it), the same change's time in seconds since the epoch and the size of the entry, all from one
+// look at it; 0 or a DOS code.
 [[nodiscard]] int GetStampAndSize(std::string_view path, LocalTime* stamp,
                                   int64_t* secondsSinceEpoch, int64_t* size);
 
@@ -215,7 +212,7 @@ class File {
 // directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
-// GetAttributes, GetEntryKind, GetStamp, GetStampAndSize, ModificationAge, SameEntry, SamePlace,
+// GetAttributes, GetEntryKind, GetStampAndSize, ModificationAge, SameEntry, SamePlace,
 // SameDevice, Seek and Stamp
 // kOther. Close and Size are not hooked; ReadAt is hooked as Read.
 using FaultHook = std::function<int(IoOp op, const std::string& hostPath)>;
