@@ -41,30 +41,34 @@ std::string HeldTicsDirectory(const Settings& settings) {
   return settings.quorvDir + std::string(kHeldTicsName) + tics.back();
 }
 
-// Adds the numbers of the names "QV" + node3 + three characters + ".TIC" in `directory`.
-void AddTicNames(const std::string& directory, const std::string& node3, TicNameRange& range) {
+// Adds the numbers of the names "QV" + three node characters + three sequence characters + ".TIC"
+// in `directory` to the range of their node part; with `node3` given, of that node part only.
+void AddTicNames(const std::string& directory, const std::string& node3, TicNameRanges& ranges) {
   fs::ForEachName(directory + "QV" + node3 + "*.TIC", [&](std::string_view name) {
     if (name.size() != 12) return;
     const int n = TicSequenceNumber(name.substr(5, 3));
     if (n == 0) return;
+    TicNameRange& range = ranges[UpperCase(name.substr(2, 3))];
     range.taken.set(static_cast<size_t>(n));
     range.highest = std::max(range.highest, n);
   });
 }
 
-// The numbers in use in TICS for "QV" + node3, from one scan of the directory; made when missing.
-// A held TIC that has been given its name already holds it too.
-TicNameRange ScanTicNames(const Settings& settings, const std::string& node3) {
-  TicNameRange range;
+// The numbers in use in TICS, from one scan of the directory: of every node part at once when
+// `node3` is empty (a hub's TICS may hold tens of thousands of waiting TICs, read once a run and
+// not once a downlink), else of that node part alone. Made when missing. A held TIC that has been
+// given its name already holds it too.
+TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
+  TicNameRanges ranges;
   const std::string tics = TicsDirectory(settings);
   if (!DirectoryExists(tics)) {
     MakeDirectory(tics);
   } else {
-    AddTicNames(tics, node3, range);
+    AddTicNames(tics, node3, ranges);
   }
   const std::string held = HeldTicsDirectory(settings);
-  if (DirectoryExists(held)) AddTicNames(held, node3, range);
-  return range;
+  if (DirectoryExists(held)) AddTicNames(held, node3, ranges);
+  return ranges;
 }
 
 // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
@@ -395,17 +399,17 @@ uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
 
 std::string Outbound::ChooseTicPath(const std::string& destination) {
   const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
-  auto found = ticNames_.find(node3);
-  if (found == ticNames_.end()) {
-    found = ticNames_.emplace(node3, ScanTicNames(config_.settings, node3)).first;
+  if (!ticNamesScanned_) {
+    ticNames_ = ScanTicNames(config_.settings, {});
+    ticNamesScanned_ = true;
   }
-  TicNameRange& range = found->second;
+  TicNameRange& range = ticNames_[node3];
 
   const int stored = downlinks_.CounterFor(destination);
   int number = ChooseTicSequence(range, stored);
   if (number == 0) {
     // What the run remembers may be out of date: the mailer deletes TICs once sent.
-    range = ScanTicNames(config_.settings, node3);
+    range = std::move(ScanTicNames(config_.settings, node3)[node3]);
     range.highest = kLastTicSequence;
     number = ChooseTicSequence(range, stored);
     if (number == 0) return {};

@@ -199,7 +199,8 @@ class Outbound {
   Clock& clock_;
   LogFile& log_;
   DownlinkList downlinks_;
-  TicNameRanges ticNames_;
+  TicNameRanges ticNames_;  // every node part's, from the run's first scan of TICS
+  bool ticNamesScanned_ = false;
   NetmailWriter netmail_;
   FlowOutbound flow_;
 };

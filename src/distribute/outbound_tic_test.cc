@@ -261,15 +261,15 @@ TEST_F(OutboundTicTest, TicNames) {
   EXPECT_EQ("QV560002.TIC", allocate("2:2/560"));
 
   // After 999 come the names with letters; after the last the numbers restart at the first free
-  // name above the counter.
+  // name above the counter. A run reads TICS once, at its first name, for every node part.
+  for (int n = 2; n <= 4; ++n) make("QV777" + FitRight(std::to_string(n), '0', 3) + ".TIC");
+  make("QV777ZZZ.TIC");
   run.emplace(config_, bed_.clock, bed_.log);
   run->downlinks().AddDownlink("1:2/7", 999);
   EXPECT_EQ("QV00700A.TIC", allocate("1:2/7"));
   EXPECT_EQ(1000, run->downlinks().CounterFor("1:2/7"));
   run->downlinks().AddDownlink("1:2/8", 46655);
   EXPECT_EQ("QV008001.TIC", allocate("1:2/8"));
-  for (int n = 2; n <= 4; ++n) make("QV777" + FitRight(std::to_string(n), '0', 3) + ".TIC");
-  make("QV777ZZZ.TIC");
   run->downlinks().AddDownlink("1:2/777", 1);
   EXPECT_EQ("QV777005.TIC", allocate("1:2/777"));
 }
