@@ -100,15 +100,23 @@ bool CutEndMark(fs::File& file, int64_t* size) {
   int64_t mark = -1;   // where the end mark begins
   int64_t at = *size;  // the bytes before `at` are not yet looked at
   bool text = false;   // a byte of text was met: the bytes before it are not looked at
+  // The last byte that stays, met on the way back: the byte before the end, or before the mark.
+  char last = 0;
+  bool lastSeen = false;
   while (at > 0 && !text) {
     const int64_t from = std::max<int64_t>(0, at - kEndMarkSearch);
     read(from, static_cast<size_t>(at - from));
     for (size_t i = static_cast<size_t>(at - from); i > 0; --i) {
+      const int64_t position = from + static_cast<int64_t>(i - 1);
+      if (position == (mark >= 0 ? mark : *size) - 1) {
+        last = block[i - 1];
+        lastSeen = true;
+      }
       if (!IsEndMarkByte(block[i - 1])) {
         text = true;
         break;
       }
-      if (block[i - 1] == kCtrlZ) mark = from + static_cast<int64_t>(i - 1);
+      if (block[i - 1] == kCtrlZ) mark = position;
     }
     at = from;
   }
@@ -117,8 +125,11 @@ bool CutEndMark(fs::File& file, int64_t* size) {
     Check(file.Truncate(*size));
   }
   if (*size == 0) return false;
-  read(*size - 1, 1);
-  return block[0] != '\n' && block[0] != '\r';
+  if (!lastSeen) {
+    read(*size - 1, 1);
+    last = block[0];
+  }
+  return last != '\n' && last != '\r';
 }
 
 // One open does it all: the tail is read and cut where it ends in a mark, and the entry is written

@@ -14,6 +14,7 @@
 #include "fido/tic_search.h"
 #include "log/log_file.h"
 #include "platform/breaks.h"
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
@@ -149,9 +150,14 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
   }
 }
 
-// The distributed file's Date value and its true size, read once for every downlink. The date is
-// the file's time in UTC by the system's time zone, or without it (a GMT line set an offset) the
-// DOS date and time as UnixTime.
+// The Date value of a file changed at `seconds`: its time in UTC by the system's time zone, or
+// without it (a GMT line set an offset) the DOS date and time as UnixTime.
+uint32_t FileDateValue(int64_t seconds, const LocalTime& stamp, bool inUtc) {
+  return inUtc ? static_cast<uint32_t>(seconds)
+               : UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
+}
+
+// The distributed file's Date value and its true size, read once for every downlink.
 const DistributionJob::Known& FileFacts(DistributionJob& job, const std::string& path, bool inUtc) {
   if (!job.fileDate.path.empty() && job.fileDate.path == path) return job.fileDate;
   // One stat gives the time both ways and the size; the time in UTC is the file's own, with no
@@ -160,10 +166,7 @@ const DistributionJob::Known& FileFacts(DistributionJob& job, const std::string&
   int64_t seconds = 0;
   int64_t size = 0;
   if (int error = fs::GetStampAndSize(path, &stamp, &seconds, &size)) FailRun(error);
-  const uint32_t date =
-      inUtc ? static_cast<uint32_t>(seconds)
-            : UnixTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute);
-  job.fileDate = {path, {}, date, size};
+  job.fileDate = {path, {}, FileDateValue(seconds, stamp, inUtc), size};
   return job.fileDate;
 }
 
@@ -184,6 +187,14 @@ bool SendsThisFile(const DistributionJob& job, const std::string& ticPath) {
 }
 
 }  // namespace
+
+void KnowFileFacts(DistributionJob& job, const fs::File& file, bool inUtc) {
+  int64_t size = 0;
+  int64_t seconds = 0;
+  if (!file.ReadWholeAsOpened(&size, &seconds)) return;
+  const LocalTime stamp = inUtc ? LocalTime{} : LocalTimeOf(seconds);
+  job.fileDate = {job.fileDirectory + job.fileName, {}, FileDateValue(seconds, stamp, inUtc), size};
+}
 
 std::string AttachPath(const std::string& programPath) {
   if (!IsPosixStyle(programPath)) {

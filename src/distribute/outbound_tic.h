@@ -25,6 +25,7 @@
 #include "distribute/distribution_job.h"
 #include "distribute/downlink_data.h"
 #include "distribute/flow_file.h"
+#include "platform/file_system.h"
 #include "distribute/netmail.h"
 #include "log/log_file.h"
 #include "platform/clock.h"
@@ -41,6 +42,12 @@ inline constexpr int kHatchComments = 5;
 // resolves itself. Always a whole path: the mailer works in a directory of its own, so a relative
 // path is completed from the current directory, on its drive for a DOS path that one holds.
 std::string AttachPath(const std::string& programPath);
+
+// Gives `job` the distributed file's date and size from `file`, the file held open through its
+// move into the job's directory, when it has been read whole as its open found it (for its CRC):
+// the outbound TICs then carry the size and date of the very bytes whose CRC they give, and no
+// downlink's TIC looks at the file again. Otherwise the first TIC looks at the file where it lies.
+void KnowFileFacts(DistributionJob& job, const fs::File& file, bool inUtc);
 
 
 // What the record of the file under way is told of one destination's send, each when given.

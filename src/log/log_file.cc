@@ -64,8 +64,7 @@ void LogFile::LogMovedFile(std::string_view area, std::string_view file,
   line += file;
   line += " to ";
   line += WithoutSeparator(ShownPath(destination));
-  Put(line);
-  Put(AreaSizeLine(area, size));
+  Put({line, AreaSizeLine(area, size)});
 }
 
 void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
@@ -75,8 +74,7 @@ void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
   line += ShownPath(std::string(destination) + std::string(replaced));
   line += " with ";
   line += file;
-  Put(line);
-  Put(AreaSizeLine(area, size));
+  Put({line, AreaSizeLine(area, size)});
 }
 
 void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file) {
@@ -98,14 +96,13 @@ void LogFile::WriteStatistics() {
   first += FitRight(DecimalText(stats.orphans), ' ', 9);
   first += "  Unknown Areas: ";
   first += FitRight(DecimalText(stats.unknownAreas), ' ', 9);
-  Put(first);
   std::string second = "            Total Files:";
   second += FitRight(DecimalText(stats.totalFiles), ' ', 5);
   second += "  Total Bytes: ";
   // The field holds eleven digits; a larger total widens it rather than losing digits.
   const std::string bytes = DecimalText(stats.totalBytes);
   second += bytes.size() > 11 ? bytes : FitRight(bytes, ' ', 11);
-  Put(second);
+  Put({first, second});
 }
 
 void LogFile::CloseLog() {
@@ -120,15 +117,22 @@ std::string LogFile::Stamp() {
          TwoDigits(static_cast<uint16_t>(now.second));
 }
 
-void LogFile::Put(std::string_view line) {
+void LogFile::Put(std::string_view line) { Put({line}); }
+
+void LogFile::Put(std::initializer_list<std::string_view> lines) {
   if (!file_.isOpen()) return;
-  std::string bytes(line);
-  // Entries carry names and tags from received TIC files. A control byte among them must not end
-  // the line early (a forged entry) nor reach the terminal of whoever reads the log.
-  for (char& c : bytes) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+  std::string bytes;
+  for (std::string_view line : lines) {
+    const size_t start = bytes.size();
+    bytes += line;
+    // Entries carry names and tags from received TIC files. A control byte among them must not
+    // end the line early (a forged entry) nor reach the terminal of whoever reads the log.
+    for (size_t i = start; i < bytes.size(); ++i) {
+      if (static_cast<unsigned char>(bytes[i]) < 0x20 || bytes[i] == '\x7F') bytes[i] = '?';
+    }
+    bytes += "\r\n";
   }
-  bytes += "\r\n";
+  // The lines of one entry go out in one write: together, and at one call's cost.
   if (int error = file_.Write(bytes.data(), bytes.size())) {
     // A log that cannot grow is given up: the failure ends the run once, and the exit procedure's
     // own entries then write nothing instead of failing (and being reported) a second time.

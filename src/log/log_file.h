@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,7 @@ class LogFile {
   std::string Stamp();
   std::string AreaSizeLine(std::string_view area, int64_t size);
   void Put(std::string_view line);
+  void Put(std::initializer_list<std::string_view> lines);  // in one write
 
   Clock& clock_;
   fs::File file_;

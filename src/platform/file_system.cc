@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <unordered_map>
@@ -544,6 +545,9 @@ File::File(File&& other) noexcept
       readSize_(std::exchange(other.readSize_, -1)),
       readSoFar_(std::exchange(other.readSoFar_, 0)),
       readToEnd_(std::exchange(other.readToEnd_, false)),
+      openedTime_(std::exchange(other.openedTime_, 0)),
+      ahead_(std::move(other.ahead_)),
+      aheadGiven_(std::exchange(other.aheadGiven_, 0)),
       hostPath_(std::move(other.hostPath_)),
       unnamed_(std::exchange(other.unnamed_, false)),
       hiddenPath_(std::move(other.hiddenPath_)) {}
@@ -556,6 +560,10 @@ File& File::operator=(File&& other) noexcept {
     readSize_ = std::exchange(other.readSize_, -1);
     readSoFar_ = std::exchange(other.readSoFar_, 0);
     readToEnd_ = std::exchange(other.readToEnd_, false);
+    openedTime_ = std::exchange(other.openedTime_, 0);
+    ahead_ = std::move(other.ahead_);
+    other.ahead_.clear();
+    aheadGiven_ = std::exchange(other.aheadGiven_, 0);
     hostPath_ = std::move(other.hostPath_);
     unnamed_ = std::exchange(other.unnamed_, false);
     hiddenPath_ = std::move(other.hiddenPath_);
@@ -630,7 +638,10 @@ int File::Open(std::string_view path, Mode mode, File* file) {
       return kDosAccessDenied;
     }
     if (known) file->openedSize_ = static_cast<int64_t>(info.st_size);
-    if (known && S_ISREG(info.st_mode)) file->readSize_ = file->openedSize_;
+    if (known && S_ISREG(info.st_mode)) {
+      file->readSize_ = file->openedSize_;
+      file->openedTime_ = static_cast<int64_t>(info.st_mtim.tv_sec);
+    }
   } else if (mode == Mode::kReadPlainFile || mode == Mode::kReadIfPlainFile) {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -639,6 +650,7 @@ int File::Open(std::string_view path, Mode mode, File* file) {
     }
     file->openedSize_ = static_cast<int64_t>(info.st_size);
     file->readSize_ = file->openedSize_;
+    file->openedTime_ = static_cast<int64_t>(info.st_mtim.tv_sec);
     if (mode == Mode::kReadPlainFile) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (change) {
@@ -741,11 +753,26 @@ int File::Read(void* buffer, size_t n, size_t* got) {
   CheckBreak();
   if (int error = Fault(IoOp::kRead, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
+  if (aheadGiven_ < ahead_.size()) {
+    // What the look at the start has read already: the host's position is past it.
+    *got = std::min(n, ahead_.size() - aheadGiven_);
+    std::memcpy(buffer, ahead_.data() + aheadGiven_, *got);
+    aheadGiven_ += *got;
+    if (aheadGiven_ == ahead_.size()) {
+      ahead_ = std::string();
+      aheadGiven_ = 0;
+    }
+    return 0;
+  }
   // A plain file's read that comes short of what was asked found its end at that moment; at the
   // size the open found, nothing was added since either. A last read to find nothing more would
   // only cost a call: a file still growing is read as it was then, as it would be if it grew just
   // after that last read.
   if (readToEnd_) return 0;
+  return ReadOn(buffer, n, got);
+}
+
+int File::ReadOn(void* buffer, size_t n, size_t* got) {
   for (;;) {
     ssize_t count = read(fd_, buffer, n);
     if (count >= 0) {
@@ -768,6 +795,20 @@ int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
   CheckBreak();
   if (int error = Fault(IoOp::kRead, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
+  constexpr size_t kAheadBlock = 64 * 1024;  // as a CRC reads
+  if (position == 0 && n < kAheadBlock && readSize_ >= 0 && readSoFar_ == 0 && !readToEnd_) {
+    std::string block(kAheadBlock, '\0');
+    size_t held = 0;
+    if (int error = ReadOn(block.data(), block.size(), &held)) return error;
+    block.resize(held);
+    ahead_ = std::move(block);
+    aheadGiven_ = 0;
+  }
+  if (position >= 0 && static_cast<uint64_t>(position) < ahead_.size()) {
+    *got = std::min(n, ahead_.size() - static_cast<size_t>(position));
+    std::memcpy(buffer, ahead_.data() + position, *got);
+    return 0;
+  }
   for (;;) {
     ssize_t count = pread(fd_, buffer, n, static_cast<off_t>(position));
     if (count >= 0) {
@@ -780,10 +821,23 @@ int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
   }
 }
 
+bool File::ReadWholeAsOpened(int64_t* size, int64_t* secondsSinceEpoch) const {
+  if (fd_ < 0 || readSize_ < 0 || readSoFar_ != readSize_ || aheadGiven_ < ahead_.size()) {
+    return false;
+  }
+  // Read to the end: the last read came short there, or the whole file was one block's look.
+  if (!readToEnd_) return false;
+  *size = readSize_;
+  *secondsSinceEpoch = openedTime_;
+  return true;
+}
+
 void File::ForgetReadEnd() {
   readSize_ = -1;
   readSoFar_ = 0;
   readToEnd_ = false;
+  ahead_ = std::string();
+  aheadGiven_ = 0;
 }
 
 int File::Write(const void* buffer, size_t n) {

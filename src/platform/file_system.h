@@ -161,8 +161,14 @@ class File {
   // once a read has come short of what was asked exactly at the size the open found.
   [[nodiscard]] int Read(void* buffer, size_t n, size_t* got);
   // Reads up to `n` bytes from `position` on, without moving the position of Read and Write;
-  // `*got` is 0 at the end of the file.
+  // `*got` is 0 at the end of the file. A look at the start of a plain file opened for reading and
+  // not yet read (an archive's signature) reads its first block, which the first Read then gives:
+  // a file that is read whole afterwards (for its CRC) costs no call for the look.
   [[nodiscard]] int ReadAt(int64_t position, void* buffer, size_t n, size_t* got);
+  // True when the plain file opened for reading has been read in order from its start to exactly
+  // the size its open found: then `*size` is that size, and `*secondsSinceEpoch` the time of its
+  // last change as the open found it, which describe the bytes read (a move keeps both).
+  bool ReadWholeAsOpened(int64_t* size, int64_t* secondsSinceEpoch) const;
   [[nodiscard]] int Write(const void* buffer, size_t n);  // all or an error
   // Write without the break check, for a flush from a destructor, where no stop may be raised.
   [[nodiscard]] int WriteQuietly(const void* buffer, size_t n);
@@ -181,6 +187,7 @@ class File {
  private:
   void Discard();
   void ForgetReadEnd();
+  int ReadOn(void* buffer, size_t n, size_t* got);  // the host's read at its position
 
   int fd_ = -1;
   // The size that the open's own fstat found, until the file is first read, written or moved in:
@@ -192,6 +199,10 @@ class File {
   int64_t readSize_ = -1;
   int64_t readSoFar_ = 0;
   bool readToEnd_ = false;
+  int64_t openedTime_ = 0;  // with readSize_: the time of the last change that the open found
+  // The first block of the file, read for a look at its start, that Read has not given yet.
+  std::string ahead_;
+  size_t aheadGiven_ = 0;
   std::string hostPath_;  // for an unnamed file: its directory
   bool unnamed_ = false;
   std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one

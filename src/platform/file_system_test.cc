@@ -162,6 +162,49 @@ TEST_F(FileSystemTest, OpenModes) {
   EXPECT_EQ("new+", test::ReadFile(dir_ / "old.txt"));
 }
 
+// A look at a file's start (an archive's signature) before it is read whole (its CRC) changes
+// nothing of what either gets, at any size about the block the look reads ahead; a file read whole
+// as its open found it tells that size and the open's time of change, a file read in part does not.
+TEST_F(FileSystemTest, ALookAtTheStartThenAWholeReadGiveTheFileAsItIs) {
+  for (size_t size : {size_t{0}, size_t{3}, size_t{4096}, size_t{65535}, size_t{65536},
+                      size_t{65537}, size_t{200000}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+    test::WriteFile(dir_ / "F.ZIP", bytes);
+    struct stat info;
+    ASSERT_EQ(0, stat((dir_ / "F.ZIP").c_str(), &info));
+    for (bool look : {false, true}) {
+      fs::File file;
+      ASSERT_EQ(0, fs::File::Open(Path("F.ZIP"), fs::File::Mode::kReadIfPlainFile, &file));
+      char start[5] = {};
+      size_t got = 0;
+      if (look) {
+        ASSERT_EQ(0, file.ReadAt(0, start, sizeof start, &got));
+        EXPECT_EQ(bytes.substr(0, 5), std::string(start, got));
+        ASSERT_EQ(0, file.ReadAt(2, start, 2, &got));
+        EXPECT_EQ(bytes.substr(std::min<size_t>(2, size), 2), std::string(start, got));
+      }
+      int64_t whole = 0;
+      int64_t changed = 0;
+      EXPECT_EQ(size == 0 && look, file.ReadWholeAsOpened(&whole, &changed));
+      std::string read;
+      char block[65536];
+      do {
+        ASSERT_EQ(0, file.Read(block, size % 2 == 0 ? sizeof block : 1000, &got));
+        read.append(block, got);
+        if (read.size() == std::min<size_t>(size, 1000) && size > 1000) {
+          EXPECT_FALSE(file.ReadWholeAsOpened(&whole, &changed));
+        }
+      } while (got != 0);
+      EXPECT_EQ(bytes, read);
+      ASSERT_TRUE(file.ReadWholeAsOpened(&whole, &changed));
+      EXPECT_EQ(static_cast<int64_t>(size), whole);
+      EXPECT_EQ(static_cast<int64_t>(info.st_mtim.tv_sec), changed);
+    }
+  }
+}
+
 TEST_F(FileSystemTest, OpenFailuresGiveDosCodes) {
   stdfs::create_directory(dir_ / "dir");
   unsetenv("QUORV_DRIVE_X");

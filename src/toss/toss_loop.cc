@@ -106,6 +106,7 @@ DistributionJob PrepareDistribution(Toss& toss, const TicRecord& tic, const Area
       HexLong(tic.crc           ? *tic.crc
               : placed.isOpen() ? FileCrc32(placed)
                                 : SentFileCrc32(job.fileDirectory + job.fileName, toss.clock));
+  KnowFileFacts(job, placed, !toss.config.settings.gmtGiven);
   job.areaPassword = area.password;
   job.description = tic.description;
   job.description.desc = LeftChars(tic.description.desc, 70);
