@@ -278,7 +278,10 @@ void ForEachName(std::string_view pattern, const std::function<void(std::string_
   closedir(dir);
 }
 
-std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) {
+namespace {
+
+std::vector<DirEntry> SearchDirectory(std::string_view pattern, bool wantDirectories,
+                                      bool lookAtPlainFiles) {
   CheckBreak();
   size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
@@ -305,23 +308,37 @@ std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) 
     // separate components, and the path would lead elsewhere, even out of the directory.
     if (name.find('\\') != std::string_view::npos) continue;
     if (!MatchesDosPattern(namePattern, name)) continue;
-    struct stat info;
-    if (fstatat(dirfd(dir), found->d_name, &info, 0) != 0) continue;  // a dangling link
-    bool isDirectory = S_ISDIR(info.st_mode);
-    if (isDirectory ? !wantDirectories : !S_ISREG(info.st_mode)) continue;
     DirEntry entry;
+    if (!lookAtPlainFiles && found->d_type == DT_REG) {
+      entry.size = -1;
+      entry.age = -1;
+    } else {
+      struct stat info;
+      if (fstatat(dirfd(dir), found->d_name, &info, 0) != 0) continue;  // a dangling link
+      entry.directory = S_ISDIR(info.st_mode);
+      if (entry.directory ? !wantDirectories : !S_ISREG(info.st_mode)) continue;
+      entry.size = static_cast<int64_t>(info.st_size);
+      entry.age = std::max<int64_t>(now - static_cast<int64_t>(info.st_mtime), 0);
+    }
     entry.realName = name;
     entry.name = entry.realName;
     for (char& c : entry.name) c = UpperCaseChar(c);
-    entry.size = static_cast<int64_t>(info.st_size);
-    entry.directory = isDirectory;
-    entry.age = std::max<int64_t>(now - static_cast<int64_t>(info.st_mtime), 0);
     entries.push_back(std::move(entry));
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.realName < b.realName; });
   return entries;
+}
+
+}  // namespace
+
+std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories) {
+  return SearchDirectory(pattern, wantDirectories, true);
+}
+
+std::vector<DirEntry> FindFileNames(std::string_view pattern) {
+  return SearchDirectory(pattern, false, false);
 }
 
 bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {

@@ -20,11 +20,11 @@ namespace quorv::fs {
 struct DirEntry {
   std::string name;      // upper-cased, as DOS directory searches return it
   std::string realName;  // the spelling on the host
-  int64_t size = 0;
+  int64_t size = 0;      // -1: not looked at (FindFileNames)
   bool directory = false;
   // Seconds since its last change, by the host's clock when the directory was searched (0 for a
   // time ahead of it): a file that another program leaves waiting tells how long so, without a
-  // look of its own.
+  // look of its own. -1: not looked at (FindFileNames).
   int64_t age = 0;
 };
 
@@ -45,6 +45,10 @@ void SetHandOverNotice(std::function<void()> notice);
 // returned: no program path can name such an entry. Entries come in byte order of their real
 // names. A missing directory gives no entries.
 std::vector<DirEntry> FindFiles(std::string_view pattern, bool wantDirectories = false);
+// The normal files of FindFiles without a look at each (stat) where the directory says that an
+// entry is a plain file: their size and age are -1, not known. For a list of names that is worked
+// through one by one, each opened and looked at then.
+std::vector<DirEntry> FindFileNames(std::string_view pattern);
 
 // The real names of the normal files that FindFiles would give for `pattern`, each given to `each`
 // as it is read, in the directory's own order: nothing is kept, so that a directory of a hundred

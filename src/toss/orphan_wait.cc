@@ -15,7 +15,9 @@ int64_t OrphanWaitLeft(const Settings& settings, int64_t ageSeconds) {
 
 bool KeepWaitingOrphan(Console& console, LogFile& log, const Settings& settings,
                        const TicRecord& tic, const fs::DirEntry& ticEntry) {
-  const int64_t left = OrphanWaitLeft(settings, ticEntry.age);
+  int64_t age = ticEntry.age;
+  if (age < 0 && fs::ModificationAge(settings.ticDir + ticEntry.realName, &age) != 0) return false;
+  const int64_t left = OrphanWaitLeft(settings, age);
   if (left == 0) return false;
   // Whole hours, rounded up: "0 hours" would read as no wait at all.
   const int64_t hours = (left + kSecondsPerHour - 1) / kSecondsPerHour;

@@ -654,8 +654,9 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
     toss.dupes = &*dupes;
   }
 
-  // The list is taken whole first: processing moves and deletes TICs of the same directory.
-  std::vector<fs::DirEntry> tics = fs::FindFiles(settings.ticDir + "*.TIC");
+  // The list is taken whole first: processing moves and deletes TICs of the same directory. Each
+  // TIC is looked at when it is read; only an orphan that may wait asks for its age.
+  std::vector<fs::DirEntry> tics = fs::FindFileNames(settings.ticDir + "*.TIC");
   if (resuming) {
     // The stopped run's TIC goes first: the record is kept only until the next TIC's is begun.
     auto stopped = std::find_if(tics.begin(), tics.end(), [&](const fs::DirEntry& entry) {
