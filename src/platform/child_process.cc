@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -34,31 +36,79 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
-// What the child does between fork and exec: only async-signal-safe calls. A failed exec sends
-// its errno back through `report`, whose other end closes at a successful exec.
-[[noreturn]] void BecomeChild(const char* program, char* const* argv, int input, int output,
-                              int report, const ChildLimits& limits) {
-  setsid();  // no controlling terminal: nothing can ask the operator for a password
-  dup2(input, STDIN_FILENO);
-  dup2(output, STDOUT_FILENO);
-  dup2(output, STDERR_FILENO);
+// The limits a child starts with: a write past the size limit fails with EFBIG instead of
+// killing the child (SIGXFSZ is ignored by the run, which the child inherits), and no core is
+// dumped into WORK. A started program inherits the soft limits; the run holds them only for the
+// moment of the start, with every signal held off, so that nothing of its own meets them.
+class ChildStartLimits {
+ public:
+  explicit ChildStartLimits(const ChildLimits& limits) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &mask_);
+    for (Limit& limit : limits_) {
+      if (getrlimit(limit.resource, &limit.before) != 0) continue;
+      rlimit child = limit.before;
+      const rlim_t wanted =
+          limit.resource == RLIMIT_FSIZE ? static_cast<rlim_t>(limits.fileSizeBytes) : 0;
+      child.rlim_cur = std::min(wanted, limit.before.rlim_max);
+      limit.set = setrlimit(limit.resource, &child) == 0;
+    }
+  }
+  ~ChildStartLimits() {
+    for (const Limit& limit : limits_) {
+      if (limit.set) setrlimit(limit.resource, &limit.before);
+    }
+    sigprocmask(SIG_SETMASK, &mask_, nullptr);
+  }
+  ChildStartLimits(const ChildStartLimits&) = delete;
+  ChildStartLimits& operator=(const ChildStartLimits&) = delete;
+
+ private:
+  struct Limit {
+    int resource;
+    rlimit before = {};
+    bool set = false;
+  };
+  Limit limits_[2] = {{RLIMIT_FSIZE}, {RLIMIT_CORE}};
+  sigset_t mask_;
+};
+
+// Starts `program` with standard input from `input` and its output and errors into `output`, in a
+// session of its own (no controlling terminal: nothing can ask the operator for a password), with
+// no signal held off and SIGPIPE at its default. The start shares the run's memory until the
+// program runs (no copy of the run's pages is made, as a fork would); a program that cannot be run
+// gives its errno back. 0 or that errno.
+int StartChild(const char* program, char* const* argv, int input, int output,
+               const ChildLimits& limits, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (int error = posix_spawn_file_actions_init(&actions)) return error;
+  if (int error = posix_spawnattr_init(&attributes)) {
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+  }
   sigset_t none;
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  signal(SIGPIPE, SIG_DFL);
-  // A write past the size limit fails with EFBIG instead of killing the child (and dumping core
-  // into WORK).
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit size = {static_cast<rlim_t>(limits.fileSizeBytes),
-                 static_cast<rlim_t>(limits.fileSizeBytes)};
-  setrlimit(RLIMIT_FSIZE, &size);
-  rlimit core = {0, 0};
-  setrlimit(RLIMIT_CORE, &core);
-  execv(program, argv);
-  int err = errno;
-  ssize_t ignored = write(report, &err, sizeof err);
-  (void)ignored;
-  _exit(127);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  int error = posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+  if (error == 0) {
+    error = posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
+  if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (error == 0) {
+    ChildStartLimits held(limits);
+    error = posix_spawn(pid, program, &actions, &attributes, argv, environ);
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error;
 }
 
 // The started child until it is reaped: whatever way the wait is left (an exception from the
@@ -164,12 +214,9 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
 
   int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   int pipeOut[2] = {-1, -1};
-  int pipeReport[2] = {-1, -1};
-  if (input < 0 || pipe2(pipeOut, O_CLOEXEC) != 0 || pipe2(pipeReport, O_CLOEXEC) != 0) {
+  if (input < 0 || pipe2(pipeOut, O_CLOEXEC) != 0) {
     int err = errno;
     CloseIfOpen(input);
-    CloseIfOpen(pipeOut[0]);
-    CloseIfOpen(pipeOut[1]);
     result.end = ChildEnd::kNotStarted;
     result.startError = DosErrorFromErrno(err, IoOp::kOther, host.path);
     return result;
@@ -177,35 +224,18 @@ ChildResult RunChild(std::string_view program, const std::vector<std::string>& a
 
   // What the console wrote so far comes before whatever the child writes to the same file.
   FlushStandardOutput();
-  pid_t pid = fork();
-  if (pid == 0) {
-    BecomeChild(host.path.c_str(), argv.data(), input, pipeOut[1], pipeReport[1], limits);
-  }
-  int forkError = errno;
+  pid_t pid = -1;
+  const int startError = StartChild(host.path.c_str(), argv.data(), input, pipeOut[1], limits, &pid);
   close(input);
   close(pipeOut[1]);
-  close(pipeReport[1]);
-  if (pid < 0) {
+  if (startError != 0) {
     close(pipeOut[0]);
-    close(pipeReport[0]);
     result.end = ChildEnd::kNotStarted;
-    result.startError = DosErrorFromErrno(forkError, IoOp::kOther, host.path);
+    result.startError = DosErrorFromErrno(startError, IoOp::kOpen, host.path);
     return result;
   }
 
   StartedChild child(pid, pipeOut[0]);
-  int execError = 0;
-  ssize_t got;
-  while ((got = read(pipeReport[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
-  }
-  close(pipeReport[0]);
-  if (got == static_cast<ssize_t>(sizeof execError)) {
-    child.Finish();
-    result.end = ChildEnd::kNotStarted;
-    result.startError = DosErrorFromErrno(execError, IoOp::kOpen, host.path);
-    return result;
-  }
-
   {
     BreakDeferral waiting;
     const int64_t deadline = MonotonicMilliseconds() + static_cast<int64_t>(limits.seconds) * 1000;

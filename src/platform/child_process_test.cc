@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -108,6 +109,37 @@ TEST_F(ChildProcessTest, NoFileGrowsPastTheSizeLimit) {
   EXPECT_EQ(ChildEnd::kExited, Run(program, {}, limits).end);
   EXPECT_LE(stdfs::file_size(dir_ / "big"), static_cast<uintmax_t>(1 << 20));
   EXPECT_NE(std::string::npos, output_.find("done"));
+}
+
+// The child starts with no signal held off, SIGPIPE at its default and no core file; the run's
+// own limits and held signals are as they were before it.
+TEST_F(ChildProcessTest, TheChildStartsFreshAndTheRunKeepsItsOwnLimits) {
+  rlimit sizeBefore = {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &sizeBefore));
+  rlimit coreBefore = {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_CORE, &coreBefore));
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGPIPE);
+  sigset_t before;
+  ASSERT_EQ(0, sigprocmask(SIG_BLOCK, &held, &before));
+  std::string program = Script(
+      "fresh", "grep -E '^(SigBlk|SigIgn)' /proc/$$/status; ulimit -c; yes | head -c 3 >/dev/null; "
+               "echo piped");
+  EXPECT_EQ(ChildEnd::kExited, Run(program, {}).end);
+  EXPECT_NE(std::string::npos, output_.find("SigBlk:\t0000000000000000\n")) << output_;
+  EXPECT_NE(std::string::npos, output_.find("\n0\npiped\n")) << output_;
+  sigset_t after;
+  ASSERT_EQ(0, sigprocmask(SIG_SETMASK, &before, &after));
+  EXPECT_EQ(1, sigismember(&after, SIGPIPE));
+  EXPECT_EQ(0, sigismember(&after, SIGTERM));
+  rlimit sizeAfter = {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &sizeAfter));
+  EXPECT_EQ(sizeBefore.rlim_cur, sizeAfter.rlim_cur);
+  EXPECT_EQ(sizeBefore.rlim_max, sizeAfter.rlim_max);
+  rlimit coreAfter = {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_CORE, &coreAfter));
+  EXPECT_EQ(coreBefore.rlim_cur, coreAfter.rlim_cur);
 }
 
 TEST_F(ChildProcessTest, AChildPastTheTimeLimitIsKilledWithWhatItStarted) {
