@@ -227,9 +227,13 @@ void StartUp(RunContext& ctx, Configuration& config, const std::vector<std::stri
     // Where the run ends is a courtesy: what follows names its files by the configured paths.
     (void)fs::ChangeDirectory(ctx.config.settings.quorvDir);
   } else {
-    // Before this run's own TICs join them: what waits is what earlier runs sent.
-    ReportWaitingSends(ctx.log, config.settings);
-    RunTossLoop(console, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow);
+    // Before this run's own TICs join them: what waits is what earlier runs sent. The same
+    // reading gives the numbering its names in use and the clean-up what TICS holds.
+    TicsAtStart tics = ReadTicsAtStart(config.settings);
+    ReportWaitingSends(ctx.log, config.settings, tics.waiting);
+    if (tics.read) ctx.outbound.KnowTicNames(std::move(tics.names));
+    RunTossLoop(console, ctx.log, ctx.clock, config, ctx.outbound, ctx.archiverWindow,
+                tics.read ? std::optional<bool>(tics.holdsOtherFiles) : std::nullopt);
   }
 }
 

@@ -41,6 +41,5 @@ struct DistributionJob {
   void Clear() { *this = DistributionJob{}; }
 };
 
-using TicNameRanges = std::unordered_map<std::string, TicNameRange>;
 
 }  // namespace quorv

@@ -45,14 +45,8 @@ std::string HeldTicsDirectory(const Settings& settings) {
 // Adds the numbers of the names "QV" + three node characters + three sequence characters + ".TIC"
 // in `directory` to the range of their node part; with `node3` given, of that node part only.
 void AddTicNames(const std::string& directory, const std::string& node3, TicNameRanges& ranges) {
-  fs::ForEachName(directory + "QV" + node3 + "*.TIC", [&](std::string_view name) {
-    if (name.size() != 12) return;
-    const int n = TicSequenceNumber(name.substr(5, 3));
-    if (n == 0) return;
-    TicNameRange& range = ranges[UpperCase(name.substr(2, 3))];
-    range.taken.set(static_cast<size_t>(n));
-    range.highest = std::max(range.highest, n);
-  });
+  fs::ForEachName(directory + "QV" + node3 + "*.TIC",
+                  [&](std::string_view name) { NoteTicName(name, ranges); });
 }
 
 // The numbers in use in TICS, from one scan of the directory: of every node part at once when
@@ -406,6 +400,13 @@ uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
       NetmailFlavourFor(config_.nodes.NodeFlavour(destination), config_.settings.mailStatus);
   return NetmailFlavourBits(flavour) | kAttrPrivate | kAttrFileAttached | kAttrKillSent |
          kAttrLocal;
+}
+
+void Outbound::KnowTicNames(TicNameRanges names) {
+  ticNames_ = std::move(names);
+  const std::string held = HeldTicsDirectory(config_.settings);
+  if (DirectoryExists(held)) AddTicNames(held, {}, ticNames_);
+  ticNamesScanned_ = true;
 }
 
 std::string Outbound::ChooseTicPath(const std::string& destination) {

@@ -115,6 +115,9 @@ class Outbound {
   // is scanned once per node characters in a run, and made when it is missing; the names chosen
   // since are remembered, so the number chosen is not chosen again.
   std::string AllocateTicPath(const std::string& destination);
+  // The outbound TIC names in use in TICS, as a reading of it at the start of the toss found
+  // them, so that the first name needs no reading of its own (HELDTICS is read here).
+  void KnowTicNames(TicNameRanges names);
   // The same, but empty when every name is taken (the counter is then left alone).
   std::string ChooseTicPath(const std::string& destination);
 

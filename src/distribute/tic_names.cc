@@ -80,4 +80,24 @@ int ChooseTicSequence(const TicNameRange& range, int stored) {
   return start == 0 ? 0 : FirstFreeAbove(range, 0);
 }
 
+void NoteTicName(std::string_view name, TicNameRanges& ranges) {
+  if (name.size() != 12 || (name[0] != 'Q' && name[0] != 'q') || (name[1] != 'V' && name[1] != 'v')) {
+    return;
+  }
+  const std::string_view extension = name.substr(8);
+  if (extension.size() != 4 || extension[0] != '.' || (extension[1] | 0x20) != 't' ||
+      (extension[2] | 0x20) != 'i' || (extension[3] | 0x20) != 'c') {
+    return;
+  }
+  const int n = TicSequenceNumber(name.substr(5, 3));
+  if (n == 0) return;
+  std::string node(name.substr(2, 3));
+  for (char& c : node) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  TicNameRange& range = ranges[node];
+  range.taken.set(static_cast<size_t>(n));
+  range.highest = std::max(range.highest, n);
+}
+
 }  // namespace quorv

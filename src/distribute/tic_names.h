@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/growing_bits.h"
 
@@ -26,6 +27,13 @@ struct TicNameRange {
   GrowingBits taken;  // numbers 0 to kLastTicSequence
   int highest = 0;
 };
+
+// Every node part's TicNameRange, by its three characters (upper-cased).
+using TicNameRanges = std::unordered_map<std::string, TicNameRange>;
+
+// Counts `name` as taken when it is an outbound TIC name: "QV" + three node characters + three
+// sequence characters + ".TIC", in any case.
+void NoteTicName(std::string_view name, TicNameRanges& ranges);
 
 // The number of the next name for a destination whose stored counter is `stored`, given what is
 // `taken`: numbers go on from the higher of the counter and the highest taken; past the last

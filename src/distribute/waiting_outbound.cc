@@ -7,6 +7,7 @@
 #include "fido/address.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "support/file_utils.h"
 #include "support/text.h"
 
 namespace quorv {
@@ -39,37 +40,92 @@ std::string WaitingTimeText(int64_t seconds) {
          Counted(seconds % kSecondsPerDay / kSecondsPerHour, "hour", "hours");
 }
 
-std::vector<WaitingSends> FindWaitingSends(const std::string& tics, int64_t olderThanSeconds) {
-  std::map<std::string, WaitingSends> byDestination;
-  for (const fs::DirEntry& entry : fs::FindFiles(tics + "*.TIC")) {
-    if (entry.age <= olderThanSeconds) continue;
-    const std::string destination = Destination(tics + entry.realName);
-    if (destination.empty()) continue;
-    WaitingSends& sends = byDestination[destination];
+namespace {
+
+// The destinations of the TICs older than `olderThanSeconds`, gathered as a reading of TICS meets
+// them, in address order once all are met.
+class WaitingGatherer {
+ public:
+  WaitingGatherer(const std::string& tics, int64_t olderThanSeconds)
+      : tics_(tics), olderThan_(olderThanSeconds) {}
+
+  void Add(std::string_view realName, int64_t age) {
+    if (age <= olderThan_) return;
+    const std::string destination = Destination(tics_ + std::string(realName));
+    if (destination.empty()) return;
+    WaitingSends& sends = byDestination_[destination];
     sends.destination = destination;
     ++sends.count;
-    if (entry.age > sends.oldestSeconds) {
-      sends.oldestSeconds = entry.age;
-      sends.oldestTic = entry.name;
+    const std::string name = UpperCase(realName);
+    // Of two as old, the first in the order of their names, whatever the directory's order.
+    if (age > sends.oldestSeconds || (age == sends.oldestSeconds && name < sends.oldestTic)) {
+      sends.oldestSeconds = age;
+      sends.oldestTic = name;
     }
   }
-  std::vector<WaitingSends> result;
-  for (auto& [destination, sends] : byDestination) result.push_back(std::move(sends));
-  // By zone, net, node and point, so that 1:2/10 comes after 1:2/9; a text that is no address
-  // (all zeros) first.
-  auto key = [](const WaitingSends& sends) {
-    const FidoAddress a = ToFidoAddress(SplitAddress(BeforeAt(sends.destination)));
-    return std::make_tuple(a.zone, a.net, a.node, a.point, sends.destination);
-  };
-  std::sort(result.begin(), result.end(),
-            [&](const WaitingSends& a, const WaitingSends& b) { return key(a) < key(b); });
-  return result;
+
+  std::vector<WaitingSends> Result() {
+    std::vector<WaitingSends> result;
+    for (auto& [destination, sends] : byDestination_) result.push_back(std::move(sends));
+    // By zone, net, node and point, so that 1:2/10 comes after 1:2/9; a text that is no address
+    // (all zeros) first.
+    auto key = [](const WaitingSends& sends) {
+      const FidoAddress a = ToFidoAddress(SplitAddress(BeforeAt(sends.destination)));
+      return std::make_tuple(a.zone, a.net, a.node, a.point, sends.destination);
+    };
+    std::sort(result.begin(), result.end(),
+              [&](const WaitingSends& a, const WaitingSends& b) { return key(a) < key(b); });
+    return result;
+  }
+
+ private:
+  const std::string& tics_;
+  int64_t olderThan_;
+  std::map<std::string, WaitingSends> byDestination_;
+};
+
+bool IsTicName(std::string_view name) {
+  return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == ".TIC";
 }
 
-void ReportWaitingSends(LogFile& log, const Settings& settings) {
+bool IsTicOrMessageName(std::string_view name) {
+  if (name.size() < 5) return false;
+  const std::string last = UpperCase(name.substr(name.size() - 3));
+  return last == "TIC" || last == "MSG";
+}
+
+}  // namespace
+
+std::vector<WaitingSends> FindWaitingSends(const std::string& tics, int64_t olderThanSeconds) {
+  WaitingGatherer gatherer(tics, olderThanSeconds);
+  fs::ForEachNameAndAge(
+      tics + "*.TIC", [](std::string_view) { return true; },
+      [&](std::string_view name, int64_t age) { gatherer.Add(name, age); });
+  return gatherer.Result();
+}
+
+TicsAtStart ReadTicsAtStart(const Settings& settings) {
+  TicsAtStart found;
+  const std::string tics = TicsDirectory(settings);
+  if (!DirectoryExists(tics)) return found;
+  found.read = true;
+  const bool report = settings.staleDays > 0;
+  WaitingGatherer gatherer(tics, settings.staleDays * kSecondsPerDay);
+  fs::ForEachNameAndAge(
+      tics + "*.*", [&](std::string_view name) { return report && IsTicName(name); },
+      [&](std::string_view name, int64_t age) {
+        if (!IsTicOrMessageName(name)) found.holdsOtherFiles = true;
+        if (!IsTicName(name)) return;
+        NoteTicName(name, found.names);
+        if (report) gatherer.Add(name, age);
+      });
+  if (report) found.waiting = gatherer.Result();
+  return found;
+}
+
+void ReportWaitingSends(LogFile& log, const Settings& settings,
+                        const std::vector<WaitingSends>& waiting) {
   if (settings.staleDays <= 0) return;
-  const std::vector<WaitingSends> waiting =
-      FindWaitingSends(TicsDirectory(settings), settings.staleDays * kSecondsPerDay);
   for (const WaitingSends& sends : waiting) {
     log.LogEntry(kMarkFailure, Counted(sends.count, "outbound TIC", "outbound TICs") + " for " +
                                    sends.destination + (sends.count == 1 ? " has" : " have") +

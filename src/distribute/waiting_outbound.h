@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "distribute/tic_names.h"
 #include "log/log_file.h"
 
 namespace quorv {
@@ -30,9 +31,21 @@ struct WaitingSends {
 // read, is not counted.
 std::vector<WaitingSends> FindWaitingSends(const std::string& tics, int64_t olderThanSeconds);
 
-// One entry with mark '!' per destination of FindWaitingSends on TICS for STALEDAYS days: the
-// address, how many TICs, and the age and name of the oldest. Nothing with STALEDAYS 0.
-void ReportWaitingSends(LogFile& log, const Settings& settings);
+// What one reading of TICS as a toss begins gives the three parts that ask about it: the report of
+// TICs that waited too long, the numbering of outbound TICs and the clean-up of sent pass-through
+// files. A hub's TICS may hold tens of thousands of waiting TICs, and every reading of it costs.
+struct TicsAtStart {
+  bool read = false;                  // TICS is there and was read
+  std::vector<WaitingSends> waiting;  // with STALEDAYS: what ReportWaitingSends reports
+  TicNameRanges names;                // the outbound TIC names in use, by node part
+  bool holdsOtherFiles = false;       // a file that is neither a TIC nor a message
+};
+TicsAtStart ReadTicsAtStart(const Settings& settings);
+
+// One entry with mark '!' per destination of `waiting` (FindWaitingSends on TICS for STALEDAYS
+// days): the address, how many TICs, and the age and name of the oldest. Nothing with STALEDAYS 0.
+void ReportWaitingSends(LogFile& log, const Settings& settings,
+                        const std::vector<WaitingSends>& waiting);
 
 // "12 days 3 hours", "1 day 0 hours": a time of waiting as the log gives it.
 std::string WaitingTimeText(int64_t seconds);

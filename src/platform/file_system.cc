@@ -247,6 +247,12 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
 }
 
 void ForEachName(std::string_view pattern, const std::function<void(std::string_view)>& each) {
+  ForEachNameAndAge(pattern, nullptr, [&](std::string_view name, int64_t) { each(name); });
+}
+
+void ForEachNameAndAge(std::string_view pattern,
+                       const std::function<bool(std::string_view)>& wantAge,
+                       const std::function<void(std::string_view, int64_t)>& each) {
   CheckBreak();
   size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
@@ -262,18 +268,22 @@ void ForEachName(std::string_view pattern, const std::function<void(std::string_
   if (Fault(IoOp::kOther, hostDirectory) != 0) return;
   DIR* dir = opendir(hostDirectory.c_str());
   if (dir == nullptr) return;
+  const int64_t now = static_cast<int64_t>(time(nullptr));
   while (struct dirent* found = readdir(dir)) {
     std::string_view name = found->d_name;
     if (name.empty() || name.front() == '.' || name.find('\\') != std::string_view::npos) continue;
     if (!MatchesDosPattern(namePattern, name)) continue;
     // The normal files of FindFiles: the kind the directory gives is taken as it is, and only an
-    // entry of unknown kind or a link is looked at.
-    if (found->d_type != DT_REG) {
-      struct stat info;
-      if (found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) continue;
+    // entry of unknown kind or a link, or one whose age is asked for, is looked at.
+    const bool age = wantAge && wantAge(name);
+    struct stat info;
+    if (found->d_type != DT_REG || age) {
+      if (found->d_type != DT_REG && found->d_type != DT_UNKNOWN && found->d_type != DT_LNK) {
+        continue;
+      }
       if (fstatat(dirfd(dir), found->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
     }
-    each(name);
+    each(name, age ? std::max<int64_t>(now - static_cast<int64_t>(info.st_mtime), 0) : -1);
   }
   closedir(dir);
 }

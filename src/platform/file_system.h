@@ -55,6 +55,11 @@ std::vector<DirEntry> FindFileNames(std::string_view pattern);
 // thousand entries costs no memory, and an entry is looked at (stat) only when the directory does
 // not say that it is a plain file. A missing directory gives none.
 void ForEachName(std::string_view pattern, const std::function<void(std::string_view)>& each);
+// ForEachName with the age (as FindFiles gives it) of each name that `wantAge` asks for, from a
+// look at that entry alone; -1 for the others.
+void ForEachNameAndAge(std::string_view pattern,
+                       const std::function<bool(std::string_view)>& wantAge,
+                       const std::function<void(std::string_view, int64_t)>& each);
 
 // True when `name` matches the DOS pattern `pattern`: name and extension (split at the last ".")
 // are matched separately, "*" matches the rest of its part, "?" one character or nothing at the end

@@ -30,15 +30,17 @@ bool IsTicOrMsgName(std::string_view name) {
 }
 
 void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& settings,
-                           const std::string& keep) {
+                           const std::string& keep, std::optional<bool> holdsOtherFiles) {
   const std::string tics = TicsDirectory(settings);
   // The outbound TICs are read only when a file that one may name lies in TICS: a hub's TICS
   // often holds thousands of waiting TICs and no pass-through file at all.
-  bool anyFile = false;
-  fs::ForEachName(tics + "*.*", [&](std::string_view name) {
-    anyFile = anyFile || !IsTicOrMsgName(UpperCase(name));
-  });
-  if (!anyFile) return;
+  if (!holdsOtherFiles) {
+    holdsOtherFiles = false;
+    fs::ForEachName(tics + "*.*", [&](std::string_view name) {
+      holdsOtherFiles = *holdsOtherFiles || !IsTicOrMsgName(UpperCase(name));
+    });
+  }
+  if (!*holdsOtherFiles) return;
   // File names still named by outbound TICs, compared exactly.
   std::unordered_set<std::string> stillNamed;
   // Files are opened and deleted by their real spelling: the upper-cased name of the search

@@ -619,7 +619,8 @@ const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const 
 }
 
 void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configuration& config,
-                 Outbound& outbound, ArchiverWindow& archiverWindow) {
+                 Outbound& outbound, ArchiverWindow& archiverWindow,
+                 std::optional<bool> ticsHoldOtherFiles) {
   Toss toss{theConsole, log, clock, config, outbound, archiverWindow};
   Console& console = toss.console;
   const Settings& settings = toss.config.settings;
@@ -628,7 +629,8 @@ void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configur
   TicJournal pending;
   bool resuming = ReadTicJournal(settings.quorvDir, &pending);
   console.WriteLine("\xFE Deleting sent passthru files...");
-  DeleteSentPassThrough(console, toss.log, settings, resuming ? pending.file : std::string());
+  DeleteSentPassThrough(console, toss.log, settings, resuming ? pending.file : std::string(),
+                        ticsHoldOtherFiles);
   console.Write("\xFE Loading data on downlinks...");
   console.WriteLine(toss.outbound.LoadDownlinks() ? "Success!"
                                                   : "Unable to find/read DOWNLINK.DAT!");

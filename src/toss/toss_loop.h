@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "config/configuration.h"
@@ -19,9 +20,12 @@ namespace quorv {
 
 // Deletes the pass-through files that have been sent, loads DOWNLINK.DAT, makes sure WORK and TICS
 // exist, then takes every *.TIC of the inbound directory from WORK. Leaves the current directory
-// set to the program directory. Archivers run inside `archiverWindow`.
+// set to the program directory. Archivers run inside `archiverWindow`. `ticsHoldOtherFiles`, when
+// given, is what a reading of TICS as the run began found: whether it holds a file that is
+// neither a TIC nor a message (a pass-through file); without it the clean-up reads TICS itself.
 void RunTossLoop(Console& console, LogFile& log, Clock& clock, const Configuration& config,
-                 Outbound& outbound, ArchiverWindow& archiverWindow);
+                 Outbound& outbound, ArchiverWindow& archiverWindow,
+                 std::optional<bool> ticsHoldOtherFiles = std::nullopt);
 
 // Looks up the area of `tic` and writes the summary lines of the TIC; returns the area, nullptr
 // when none takes the tag.
