@@ -75,10 +75,7 @@ void MakeFlowDirectories(const std::string& flowPath) {
 int AppendWhole(const std::string& path, const std::string& lines) {
   fs::File file;
   if (int error = fs::File::Open(path, fs::File::Mode::kAppendOrCreate, &file)) return error;
-  const int64_t size = file.Size();
-  int error = file.Write(lines.data(), lines.size());
-  // Taken back as far as it can be; the write's own code is the answer either way.
-  if (error != 0 && size >= 0) (void)file.Truncate(size);
+  int error = file.AppendWhole(lines.data(), lines.size());
   int closeError = file.Close();
   return error != 0 ? error : closeError;
 }
@@ -241,8 +238,9 @@ int FlowOutbound::TakeFlag(const std::string& flowPath, fs::File* flag, Clock& c
     MakeFlowDirectories(flowPath);
     error = fs::File::CreateUnnamed(directory, flag);
   }
-  const std::string text = BusyFlagText(OwnProcessId());
-  if (error == 0) error = flag->Write(text.data(), text.size());
+  // The text is the same for every flag of the run: the process and the host do not change.
+  if (flagText_.empty()) flagText_ = BusyFlagText(OwnProcessId());
+  if (error == 0) error = flag->Write(flagText_.data(), flagText_.size());
   if (error != 0) return error;
   bool looked = false;  // at whether a held flag was left by a stopped run
   const int64_t tries = int64_t{busyWaitSeconds_} * 1000 / kBusyRetryMilliseconds + 1;

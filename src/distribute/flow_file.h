@@ -110,6 +110,7 @@ class FlowOutbound {
   void NoteWaiting(const FlowEntry& entry, int error, LogFile& log);
 
   int busyWaitSeconds_ = kDefaultBusyWaitSeconds;
+  std::string flagText_;  // BusyFlagText of this process, once it is first needed
   std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
 };
 

@@ -1,6 +1,8 @@
 #include "distribute/flow_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +253,32 @@ TEST_F(FlowOutboundTest, AFlowFileThatCannotBeWrittenKeepsItsLinesPending) {
   ASSERT_EQ(2u, log.size());
   EXPECT_EQ("! 09:05:03  Unable to write flow file for 2:250/12!!", log[0]);
   EXPECT_EQ("            " + outb_ + "/00fa000c.flo (Error 5), lines kept pending", log[1]);
+}
+
+// A write that the host takes only in part (here at a file size limit, as at a full disk): the
+// part is cut off again, and the lines wait whole in the pending file.
+TEST_F(FlowOutboundTest, AFlowFileWrittenOnlyInPartIsCutBackToWhatItWas) {
+  std::string before;
+  while (before.size() < 900) before += "/waiting.zip\r\n";
+  test::WriteFile(outb_ + "/00fa000c.flo", before);
+  struct rlimit limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+  const struct rlimit saved = limit;
+  limit.rlim_cur = before.size() + 5;  // room for part of the first line only
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+  const FlowOutbound::Result result = flow_.Send(
+      pending_, Entry("/files/UTIL.ZIP\r\n^/tics/QV012001.TIC\r\n"), bed_.clock, bed_.log);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(FlowOutbound::Result::kPending, result);
+  EXPECT_EQ(before, test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\n/files/UTIL.ZIP\r\n^/tics/QV012001.TIC\r\n",
+            test::ReadFile(pending_));
+  EXPECT_FALSE(test::Exists(Busy()));
+  const std::vector<std::string> log = bed_.LogLines();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("! 09:05:03  Unable to write flow file for 2:250/12!!", log[0]);
 }
 
 TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {

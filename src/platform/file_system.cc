@@ -121,7 +121,9 @@ bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hos
   return fromParent.st_dev != toParent.st_dev || fromParent.st_ino != toParent.st_ino;
 }
 
-int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks) {
+// `*done`, when given, counts the bytes that reached the file, also when it fails part-way.
+int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks,
+             size_t* done = nullptr) {
   if (fd < 0) return kDosInvalidHandle;
   while (n > 0) {
     ssize_t written = write(fd, bytes, n);
@@ -134,6 +136,7 @@ int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, b
     if (written == 0) return kDosWriteError;  // no room, without an errno to say so
     bytes += written;
     n -= static_cast<size_t>(written);
+    if (done != nullptr) *done += static_cast<size_t>(written);
   }
   return 0;
 }
@@ -792,6 +795,22 @@ int File::Write(const void* buffer, size_t n) {
   CheckBreak();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true);
+}
+
+int File::AppendWhole(const void* buffer, size_t n) {
+  openedSize_ = -1;
+  ForgetReadEnd();
+  CheckBreak();
+  if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
+  size_t done = 0;
+  int error = WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true, &done);
+  // What did land lies at the end: the file's size now, less that, is its size before.
+  struct stat info;
+  if (error != 0 && done > 0 && fstat(fd_, &info) == 0 &&
+      info.st_size >= static_cast<off_t>(done)) {
+    (void)ftruncate(fd_, info.st_size - static_cast<off_t>(done));  // the write's code tells
+  }
+  return error;
 }
 
 int File::WriteQuietly(const void* buffer, size_t n) {

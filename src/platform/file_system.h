@@ -164,6 +164,10 @@ class File {
   // `*got` is 0 at the end of the file.
   [[nodiscard]] int ReadAt(int64_t position, void* buffer, size_t n, size_t* got);
   [[nodiscard]] int Write(const void* buffer, size_t n);  // all or an error
+  // Write to a file opened to be written at its end (kAppendOrCreate, kAppend) that no one else
+  // writes meanwhile: all, or, should it fail part-way, nothing: the part written is cut off
+  // again, so that no reader meets half a line. Costs no look at the file's size unless it fails.
+  [[nodiscard]] int AppendWhole(const void* buffer, size_t n);
   // Write without the break check, for a flush from a destructor, where no stop may be raised.
   [[nodiscard]] int WriteQuietly(const void* buffer, size_t n);
   [[nodiscard]] int Seek(int64_t position);
