@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +295,81 @@ TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {
   fs::SetFaultHook({});
   EXPECT_EQ(BusyFlagText(getpid()), flag);
   EXPECT_FALSE(test::Exists(Busy()));
+}
+
+// Every flag of a run is a name of one file of the run's flag text in the program's directory:
+// one that a killed run left is replaced, the run's own is made anew once a minute (a flag never
+// looks old to a mailer), and it is gone when the run ends.
+TEST_F(FlowOutboundTest, FlagsAreNamesOfTheRunsFlagTextRenewedAndRemovedAtTheEnd) {
+  const std::string text = bed_.dir.str() + "/" + std::string(kFlagTextName);
+  test::WriteFile(text, BusyFlagText(EndedProcessId()));  // a killed run's
+  const std::string busy = Busy();
+  std::string flag;
+  stdfs::file_time_type flagTime;
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) {
+      flag = test::ReadFile(busy);
+      flagTime = stdfs::last_write_time(busy);
+    }
+    return 0;
+  });
+  {
+    FlowOutbound run;
+    run.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log);
+    EXPECT_EQ(BusyFlagText(getpid()), flag);
+    EXPECT_EQ(BusyFlagText(getpid()), test::ReadFile(text));
+
+    // A minute on, the text file is made anew, so the flag is as fresh as one made now.
+    stdfs::last_write_time(text, stdfs::file_time_type::clock::now() - std::chrono::hours(13));
+    LocalTime later = bed_.clock.Now();
+    later.minute += 1;
+    bed_.clock.Set(later);
+    flag.clear();
+    run.Send(pending_, Entry("c\r\n^d\r\n"), bed_.clock, bed_.log);
+    EXPECT_EQ(BusyFlagText(getpid()), flag);
+    EXPECT_LT(stdfs::file_time_type::clock::now() - flagTime, std::chrono::minutes(1));
+  }
+  fs::SetFaultHook({});
+  EXPECT_EQ("a\r\n^b\r\nc\r\n^d\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(busy));
+  EXPECT_FALSE(test::Exists(text));
+  EXPECT_TRUE(bed_.LogLines().empty());
+}
+
+// An outbound on another file system than the program's directory cannot link the flag text
+// there: each flag is then a file of its own, as whole when it appears.
+TEST_F(FlowOutboundTest, AnOutboundOnAnotherFileSystemGetsFlagsOfTheirOwn) {
+  char pattern[] = "/dev/shm/quorv-flow-XXXXXX";
+  if (!stdfs::is_directory("/dev/shm") || mkdtemp(pattern) == nullptr) {
+    GTEST_SKIP() << "no /dev/shm to put an outbound on";
+  }
+  const std::string outb = pattern;
+  struct stat there;
+  struct stat here;
+  if (stat(outb.c_str(), &there) != 0 || stat(bed_.dir.str().c_str(), &here) != 0 ||
+      there.st_dev == here.st_dev) {
+    stdfs::remove_all(outb);
+    GTEST_SKIP() << "/dev/shm is on the file system of the test's directory";
+  }
+  const FlowEntry entry{"2:250/12", outb + "/00fa000c.flo", "a\r\n^b\r\n"};
+  std::string flag;
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) {
+      flag = test::ReadFile(outb + "/00fa000c.bsy");
+    }
+    return 0;
+  });
+  for (int send = 0; send < 2; ++send) {
+    flag.clear();
+    EXPECT_EQ(FlowOutbound::Result::kAppended, flow_.Send(pending_, entry, bed_.clock, bed_.log));
+    EXPECT_EQ(BusyFlagText(getpid()), flag);
+  }
+  fs::SetFaultHook({});
+  EXPECT_EQ("a\r\n^b\r\na\r\n^b\r\n", test::ReadFile(entry.flowPath));
+  EXPECT_FALSE(test::Exists(outb + "/00fa000c.bsy"));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_TRUE(bed_.LogLines().empty());
+  stdfs::remove_all(outb);
 }
 
 TEST_F(FlowOutboundTest, AFlagLeftByAStoppedRunIsRemovedAndTheLinesAppended) {

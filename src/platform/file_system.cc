@@ -481,6 +481,21 @@ int RemoveFile(std::string_view path) {
   return 0;
 }
 
+int LinkFile(std::string_view existing, std::string_view path) {
+  std::string hostFrom;
+  if (int error = Prepare(existing, IoOp::kRename, &hostFrom)) return error;
+  std::string host;
+  if (int error = Prepare(path, IoOp::kRename, &host)) return error;
+  DirectoryChange arriving(host);
+  if (link(hostFrom.c_str(), host.c_str()) != 0) {
+    int err = errno;
+    // As an exclusive create: a taken name is "file exists".
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  arriving.Added();
+  return 0;
+}
+
 int RemoveEntriesNamed(std::string_view directory, std::string_view name) {
   std::string host;
   if (int error = Prepare(directory, IoOp::kDelete, &host)) return error;
