@@ -75,10 +75,7 @@ void MakeFlowDirectories(const std::string& flowPath) {
 int AppendWhole(const std::string& path, const std::string& lines) {
   fs::File file;
   if (int error = fs::File::Open(path, fs::File::Mode::kAppendOrCreate, &file)) return error;
-  const int64_t size = file.Size();
-  int error = file.Write(lines.data(), lines.size());
-  // Taken back as far as it can be; the write's own code is the answer either way.
-  if (error != 0 && size >= 0) (void)file.Truncate(size);
+  int error = file.AppendWhole(lines.data(), lines.size());
   int closeError = file.Close();
   return error != 0 ? error : closeError;
 }
@@ -228,29 +225,92 @@ bool FlowOutbound::RemoveFlagOfStoppedRun(const std::string& busy, LogFile& log)
   return true;
 }
 
+FlowOutbound::~FlowOutbound() {
+  if (!flagTextMade_) return;
+  BreakDeferral quiet;  // the run is ending: nothing may stop this
+  // Left standing, it is replaced by the next run.
+  (void)fs::RemoveFile(flagTextPath_);
+}
+
+void FlowOutbound::NoteFlagTextDirectory(const std::string& pendingPath) {
+  if (!flagTextPath_.empty()) return;
+  size_t name = pendingPath.size();
+  while (name > 0 && !IsPathSeparator(pendingPath[name - 1])) --name;
+  flagTextDirectory_ = pendingPath.substr(0, name);
+  flagTextPath_ = flagTextDirectory_ + std::string(kFlagTextName);
+}
+
+bool FlowOutbound::FlagTextReady(Clock& clock) {
+  if (!linkFlags_ || flagTextPath_.empty()) return false;
+  const int64_t now = clock.SecondsSinceEpoch();
+  if (flagTextMade_ && now >= flagTextMadeAt_ && now - flagTextMadeAt_ < kFlagTextRenewSeconds) {
+    return true;
+  }
+  // Whole before it has its name, as every flag made of it must be.
+  fs::File file;
+  int error = fs::File::CreateUnnamed(flagTextDirectory_, &file);
+  if (error == 0) error = file.Write(flagText_.data(), flagText_.size());
+  if (error == 0 && flagTextMade_) {
+    error = fs::RemoveFile(flagTextPath_);  // this run's, a minute old
+    if (error == kDosFileNotFound) error = 0;
+  }
+  if (error == 0) error = file.Publish(flagTextPath_);
+  // One left by a killed run: its text names that run.
+  if (error == kDosFileExists && fs::RemoveFile(flagTextPath_) == 0) {
+    error = file.Publish(flagTextPath_);
+  }
+  if (error == 0) error = file.Close();
+  if (error != 0) {
+    linkFlags_ = false;
+    return false;
+  }
+  flagTextMade_ = true;
+  flagTextMadeAt_ = now;
+  return true;
+}
+
+int FlowOutbound::TryFlag(const std::string& flowPath, const std::string& busy, fs::File* flag,
+                          Clock& clock) {
+  // The flag comes into being with its text in it, so that a run killed at any moment leaves
+  // either no flag or one that tells it was ours.
+  if (FlagTextReady(clock)) {
+    int error = fs::LinkFile(flagTextPath_, busy);
+    if (error == kDosPathNotFound) {
+      MakeFlowDirectories(flowPath);
+      error = fs::LinkFile(flagTextPath_, busy);
+    }
+    if (error == 0 || error == kDosFileExists) return error;
+    // Another file system, or the text file gone: each flag is a file of its own from now on,
+    // and the file of its own tells what the matter is, if anything.
+    linkFlags_ = false;
+  }
+  if (!flag->isOpen()) {
+    std::string directory;
+    std::string name;
+    SplitHostPath(busy, &directory, &name);
+    int error = fs::File::CreateUnnamed(directory, flag);
+    if (error == kDosPathNotFound) {
+      MakeFlowDirectories(flowPath);
+      error = fs::File::CreateUnnamed(directory, flag);
+    }
+    if (error == 0) error = flag->Write(flagText_.data(), flagText_.size());
+    if (error != 0) return error;
+  }
+  return flag->Publish(busy);
+}
+
 int FlowOutbound::TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock,
                            LogFile& log) {
   const std::string busy = BusyFlagPath(flowPath);
-  std::string directory;
-  std::string name;
-  SplitHostPath(busy, &directory, &name);
-  // The flag comes into being with its text in it, so that a run killed at any moment leaves
-  // either no flag or one that tells it was ours.
-  int error = fs::File::CreateUnnamed(directory, flag);
-  if (error == kDosPathNotFound) {
-    MakeFlowDirectories(flowPath);
-    error = fs::File::CreateUnnamed(directory, flag);
-  }
-  const std::string text = BusyFlagText(OwnProcessId());
-  if (error == 0) error = flag->Write(text.data(), text.size());
-  if (error != 0) return error;
+  // The text is the same for every flag of the run: the process and the host do not change.
+  if (flagText_.empty()) flagText_ = BusyFlagText(OwnProcessId());
   bool looked = false;  // at whether a held flag was left by a stopped run
   const int64_t tries = int64_t{busyWaitSeconds_} * 1000 / kBusyRetryMilliseconds + 1;
   for (int64_t attempt = 1;; ++attempt) {
-    error = flag->Publish(busy);
+    int error = TryFlag(flowPath, busy, flag, clock);
     if (error == kDosFileExists && !looked) {
       looked = true;
-      if (RemoveFlagOfStoppedRun(busy, log)) error = flag->Publish(busy);
+      if (RemoveFlagOfStoppedRun(busy, log)) error = TryFlag(flowPath, busy, flag, clock);
     }
     if (error != kDosFileExists || attempt >= tries) return error;
     clock.Delay(kBusyRetryMilliseconds);
@@ -297,6 +357,7 @@ void FlowOutbound::NoteWaiting(const FlowEntry& entry, int error, LogFile& log) 
 FlowOutbound::Result FlowOutbound::Send(const std::string& pendingPath, const FlowEntry& entry,
                                         Clock& clock, LogFile& log) {
   BreakDeferral together;  // the lines reach the flow file or the pending file
+  NoteFlagTextDirectory(pendingPath);
   if (!waiting_.contains(entry.flowPath)) {
     int error = AppendUnderFlag(entry, clock, log);
     if (error == 0) return Result::kAppended;
@@ -349,6 +410,7 @@ int FlowOutbound::WithdrawLines(const std::string& flowPath, const std::vector<s
 bool FlowOutbound::DeliverPending(const std::string& pendingPath, Clock& clock, LogFile& log,
                                   int* keptPending) {
   *keptPending = 0;
+  NoteFlagTextDirectory(pendingPath);
   if (!FileExists(pendingPath)) return false;
   std::vector<std::string> dropped;
   std::vector<FlowEntry> entries = ReadPending(pendingPath, &dropped);

@@ -12,6 +12,11 @@
 // Safe after a kill: the flag tells that it is ours (BusyFlagText), so that a later run removes
 // one left by a run killed while it held it; and a pending line that stands in its flow file
 // already (the run was killed before it could take it from OUTBOUND.PND) is not appended again.
+//
+// A flag comes into being with its text in it, in one call: the run writes the text once into
+// QUORV.BSY in the program's directory and makes each flag a new name of that file (a hard link),
+// removed again when the lines are written. Where that cannot be (another file system), each flag
+// is a file of its own, written unnamed and then named.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +33,6 @@
 
 namespace quorv {
 
-
 // Where lines wait for a busy destination, in the program's directory.
 inline constexpr std::string_view kPendingFlowName = "OUTBOUND.PND";
 // A busy flag older than this was left by a mailer that stopped without removing it: binkd keeps
@@ -38,6 +42,12 @@ inline constexpr int64_t kStaleBusySeconds = 12 * 3600;
 // QUORV_BUSY_WAIT gives another number of seconds; the flag is tried again at this interval.
 inline constexpr int kDefaultBusyWaitSeconds = 2;
 inline constexpr int kBusyRetryMilliseconds = 100;
+// The file of the text of the run's busy flags, in the program's directory (beside the pending
+// file). Made by each run as it takes its first flag and removed as it ends; one left by a
+// killed run is replaced by the next. Made anew once it is this old, so that a flag never looks
+// older than that to a mailer that clears out old flags by their time.
+inline constexpr std::string_view kFlagTextName = "QUORV.BSY";
+inline constexpr int64_t kFlagTextRenewSeconds = 60;
 
 // What the program writes into a busy flag it makes, the flag of process `processId`: the
 // process id in decimal, as a mailer writes its own, then " quorv ", the host's name and a line
@@ -71,6 +81,11 @@ class FlowOutbound {
  public:
   enum class Result { kAppended, kPending };
 
+  FlowOutbound() = default;
+  FlowOutbound(const FlowOutbound&) = delete;
+  FlowOutbound& operator=(const FlowOutbound&) = delete;
+  ~FlowOutbound();  // removes the flags' text file
+
   // How long Send and DeliverPending wait for a held flag: 0 tries it once.
   void SetBusyWait(int seconds) { busyWaitSeconds_ = seconds; }
 
@@ -95,11 +110,20 @@ class FlowOutbound {
                                   LogFile& log);
 
  private:
-  // Takes the busy flag of `flowPath` (open in `flag`, with BusyFlagText in it), trying for the
-  // busy wait; a flag left by a stopped run of this program is removed first. 0, 80 when the
-  // flag stayed held, or the DOS code of the failure.
+  // Takes the busy flag of `flowPath` (with BusyFlagText in it: a link of the flags' text file,
+  // or a file of its own open in `flag`), trying for the busy wait; a flag left by a stopped run
+  // of this program is removed first. 0, 80 when the flag stayed held, or the DOS code of the
+  // failure.
   [[nodiscard]] int TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock,
                              LogFile& log);
+  // One try at the flag `busy` of `flowPath`: 0, 80 when it is held, or the DOS code.
+  [[nodiscard]] int TryFlag(const std::string& flowPath, const std::string& busy, fs::File* flag,
+                            Clock& clock);
+  // The flags' text file in the directory of `pendingPath`, for the flags of this run.
+  void NoteFlagTextDirectory(const std::string& pendingPath);
+  // True when the flags' text file stands, made by this run less than kFlagTextRenewSeconds ago
+  // (else made now); false when flags are not links of it in this run.
+  bool FlagTextReady(Clock& clock);
   // True when `busy` was left by a stopped run and is now removed, logged.
   bool RemoveFlagOfStoppedRun(const std::string& busy, LogFile& log);
   // 0 when appended, 80 when the flag stayed held, else the DOS code of the failure. With
@@ -110,6 +134,12 @@ class FlowOutbound {
   void NoteWaiting(const FlowEntry& entry, int error, LogFile& log);
 
   int busyWaitSeconds_ = kDefaultBusyWaitSeconds;
+  std::string flagText_;           // BusyFlagText of this process, once it is first needed
+  std::string flagTextDirectory_;  // the program's directory, as the pending file's path has it
+  std::string flagTextPath_;       // the flags' text file, once its directory is known
+  bool flagTextMade_ = false;      // by this run, and so removed as it ends
+  int64_t flagTextMadeAt_ = 0;     // by the run's clock
+  bool linkFlags_ = true;          // false once a flag could not be a link of the text file
   std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
 };
 

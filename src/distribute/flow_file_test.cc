@@ -1,6 +1,9 @@
 #include "distribute/flow_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -253,6 +256,32 @@ TEST_F(FlowOutboundTest, AFlowFileThatCannotBeWrittenKeepsItsLinesPending) {
   EXPECT_EQ("            " + outb_ + "/00fa000c.flo (Error 5), lines kept pending", log[1]);
 }
 
+// A write that the host takes only in part (here at a file size limit, as at a full disk): the
+// part is cut off again, and the lines wait whole in the pending file.
+TEST_F(FlowOutboundTest, AFlowFileWrittenOnlyInPartIsCutBackToWhatItWas) {
+  std::string before;
+  while (before.size() < 900) before += "/waiting.zip\r\n";
+  test::WriteFile(outb_ + "/00fa000c.flo", before);
+  struct rlimit limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+  const struct rlimit saved = limit;
+  limit.rlim_cur = before.size() + 5;  // room for part of the first line only
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+  const FlowOutbound::Result result = flow_.Send(
+      pending_, Entry("/files/UTIL.ZIP\r\n^/tics/QV012001.TIC\r\n"), bed_.clock, bed_.log);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(FlowOutbound::Result::kPending, result);
+  EXPECT_EQ(before, test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_EQ("2:250/12\r\n" + outb_ + "/00fa000c.flo\r\n/files/UTIL.ZIP\r\n^/tics/QV012001.TIC\r\n",
+            test::ReadFile(pending_));
+  EXPECT_FALSE(test::Exists(Busy()));
+  const std::vector<std::string> log = bed_.LogLines();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("! 09:05:03  Unable to write flow file for 2:250/12!!", log[0]);
+}
+
 TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {
   EXPECT_EQ("4711 quorv " + HostName() + "\n", BusyFlagText(4711));
   // The flag as it stands while the lines are written.
@@ -266,6 +295,81 @@ TEST_F(FlowOutboundTest, OurFlagNamesThisProcessAndHost) {
   fs::SetFaultHook({});
   EXPECT_EQ(BusyFlagText(getpid()), flag);
   EXPECT_FALSE(test::Exists(Busy()));
+}
+
+// Every flag of a run is a name of one file of the run's flag text in the program's directory:
+// one that a killed run left is replaced, the run's own is made anew once a minute (a flag never
+// looks old to a mailer), and it is gone when the run ends.
+TEST_F(FlowOutboundTest, FlagsAreNamesOfTheRunsFlagTextRenewedAndRemovedAtTheEnd) {
+  const std::string text = bed_.dir.str() + "/" + std::string(kFlagTextName);
+  test::WriteFile(text, BusyFlagText(EndedProcessId()));  // a killed run's
+  const std::string busy = Busy();
+  std::string flag;
+  stdfs::file_time_type flagTime;
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) {
+      flag = test::ReadFile(busy);
+      flagTime = stdfs::last_write_time(busy);
+    }
+    return 0;
+  });
+  {
+    FlowOutbound run;
+    run.Send(pending_, Entry("a\r\n^b\r\n"), bed_.clock, bed_.log);
+    EXPECT_EQ(BusyFlagText(getpid()), flag);
+    EXPECT_EQ(BusyFlagText(getpid()), test::ReadFile(text));
+
+    // A minute on, the text file is made anew, so the flag is as fresh as one made now.
+    stdfs::last_write_time(text, stdfs::file_time_type::clock::now() - std::chrono::hours(13));
+    LocalTime later = bed_.clock.Now();
+    later.minute += 1;
+    bed_.clock.Set(later);
+    flag.clear();
+    run.Send(pending_, Entry("c\r\n^d\r\n"), bed_.clock, bed_.log);
+    EXPECT_EQ(BusyFlagText(getpid()), flag);
+    EXPECT_LT(stdfs::file_time_type::clock::now() - flagTime, std::chrono::minutes(1));
+  }
+  fs::SetFaultHook({});
+  EXPECT_EQ("a\r\n^b\r\nc\r\n^d\r\n", test::ReadFile(outb_ + "/00fa000c.flo"));
+  EXPECT_FALSE(test::Exists(busy));
+  EXPECT_FALSE(test::Exists(text));
+  EXPECT_TRUE(bed_.LogLines().empty());
+}
+
+// An outbound on another file system than the program's directory cannot link the flag text
+// there: each flag is then a file of its own, as whole when it appears.
+TEST_F(FlowOutboundTest, AnOutboundOnAnotherFileSystemGetsFlagsOfTheirOwn) {
+  char pattern[] = "/dev/shm/quorv-flow-XXXXXX";
+  if (!stdfs::is_directory("/dev/shm") || mkdtemp(pattern) == nullptr) {
+    GTEST_SKIP() << "no /dev/shm to put an outbound on";
+  }
+  const std::string outb = pattern;
+  struct stat there;
+  struct stat here;
+  if (stat(outb.c_str(), &there) != 0 || stat(bed_.dir.str().c_str(), &here) != 0 ||
+      there.st_dev == here.st_dev) {
+    stdfs::remove_all(outb);
+    GTEST_SKIP() << "/dev/shm is on the file system of the test's directory";
+  }
+  const FlowEntry entry{"2:250/12", outb + "/00fa000c.flo", "a\r\n^b\r\n"};
+  std::string flag;
+  fs::SetFaultHook([&](IoOp op, const std::string& hostPath) {
+    if (op == IoOp::kWrite && hostPath.ends_with(".flo")) {
+      flag = test::ReadFile(outb + "/00fa000c.bsy");
+    }
+    return 0;
+  });
+  for (int send = 0; send < 2; ++send) {
+    flag.clear();
+    EXPECT_EQ(FlowOutbound::Result::kAppended, flow_.Send(pending_, entry, bed_.clock, bed_.log));
+    EXPECT_EQ(BusyFlagText(getpid()), flag);
+  }
+  fs::SetFaultHook({});
+  EXPECT_EQ("a\r\n^b\r\na\r\n^b\r\n", test::ReadFile(entry.flowPath));
+  EXPECT_FALSE(test::Exists(outb + "/00fa000c.bsy"));
+  EXPECT_FALSE(test::Exists(pending_));
+  EXPECT_TRUE(bed_.LogLines().empty());
+  stdfs::remove_all(outb);
 }
 
 TEST_F(FlowOutboundTest, AFlagLeftByAStoppedRunIsRemovedAndTheLinesAppended) {

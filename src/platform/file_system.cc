@@ -122,7 +122,9 @@ bool MovesDirectoryElsewhere(const std::string& hostFrom, const std::string& hos
   return fromParent.st_dev != toParent.st_dev || fromParent.st_ino != toParent.st_ino;
 }
 
-int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks) {
+// `*done`, when given, counts the bytes that reached the file, also when it fails part-way.
+int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, bool checkBreaks,
+             size_t* done = nullptr) {
   if (fd < 0) return kDosInvalidHandle;
   while (n > 0) {
     ssize_t written = write(fd, bytes, n);
@@ -135,6 +137,7 @@ int WriteAll(int fd, const std::string& hostPath, const char* bytes, size_t n, b
     if (written == 0) return kDosWriteError;  // no room, without an errno to say so
     bytes += written;
     n -= static_cast<size_t>(written);
+    if (done != nullptr) *done += static_cast<size_t>(written);
   }
   return 0;
 }
@@ -506,6 +509,21 @@ int RemoveFile(std::string_view path) {
   return 0;
 }
 
+int LinkFile(std::string_view existing, std::string_view path) {
+  std::string hostFrom;
+  if (int error = Prepare(existing, IoOp::kRename, &hostFrom)) return error;
+  std::string host;
+  if (int error = Prepare(path, IoOp::kRename, &host)) return error;
+  DirectoryChange arriving(host);
+  if (link(hostFrom.c_str(), host.c_str()) != 0) {
+    int err = errno;
+    // As an exclusive create: a taken name is "file exists".
+    return DosErrorFromErrno(err, IoOp::kOpen, host);
+  }
+  arriving.Added();
+  return 0;
+}
+
 int RemoveEntriesNamed(std::string_view directory, std::string_view name) {
   std::string host;
   if (int error = Prepare(directory, IoOp::kDelete, &host)) return error;
@@ -873,6 +891,22 @@ int File::Write(const void* buffer, size_t n) {
   CheckBreak();
   if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
   return WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true);
+}
+
+int File::AppendWhole(const void* buffer, size_t n) {
+  openedSize_ = -1;
+  ForgetReadEnd();
+  CheckBreak();
+  if (int error = Fault(IoOp::kWrite, hostPath_)) return error;
+  size_t done = 0;
+  int error = WriteAll(fd_, hostPath_, static_cast<const char*>(buffer), n, true, &done);
+  // What did land lies at the end: the file's size now, less that, is its size before.
+  struct stat info;
+  if (error != 0 && done > 0 && fstat(fd_, &info) == 0 &&
+      info.st_size >= static_cast<off_t>(done)) {
+    (void)ftruncate(fd_, info.st_size - static_cast<off_t>(done));  // the write's code tells
+  }
+  return error;
 }
 
 int File::WriteQuietly(const void* buffer, size_t n) {

@@ -108,6 +108,10 @@ bool SameDevice(std::string_view a, std::string_view b);
 // that a crash or a full disk leaves either the old file or the new one.
 [[nodiscard]] int ReplacePath(std::string_view from, std::string_view to);
 [[nodiscard]] int RemoveFile(std::string_view path);
+// Gives the file `existing` one more name, `path` (a hard link): the same file under both, whole
+// the moment the new name is seen. The name is taken exclusively: a taken name (in any case)
+// gives 80; a `path` on another file system than `existing` gives 17.
+[[nodiscard]] int LinkFile(std::string_view existing, std::string_view path);
 [[nodiscard]] int MakeDirectory(std::string_view path);  // over an existing name: 5
 // Removes every entry of `directory` whose name equals `name` without regard to ASCII case, of
 // whatever kind: a file, a symbolic link (never what it points to), or a directory with all it
@@ -179,6 +183,10 @@ class File {
   // last change as the open found it, which describe the bytes read (a move keeps both).
   bool ReadWholeAsOpened(int64_t* size, int64_t* secondsSinceEpoch) const;
   [[nodiscard]] int Write(const void* buffer, size_t n);  // all or an error
+  // Write to a file opened to be written at its end (kAppendOrCreate, kAppend) that no one else
+  // writes meanwhile: all, or, should it fail part-way, nothing: the part written is cut off
+  // again, so that no reader meets half a line. Costs no look at the file's size unless it fails.
+  [[nodiscard]] int AppendWhole(const void* buffer, size_t n);
   // Write without the break check, for a flush from a destructor, where no stop may be raised.
   [[nodiscard]] int WriteQuietly(const void* buffer, size_t n);
   [[nodiscard]] int Seek(int64_t position);
@@ -229,7 +237,8 @@ class File {
 // and the host path and returns 0 to let it run or a DOS code to fail it with. An empty hook
 // removes it. The operations: File::Open kOpen, Read kRead, Write, Truncate and Sync kWrite,
 // RenamePath and ReplacePath kRename (with the source's path), CreateUnnamed kOpen (the
-// directory's path), Publish kRename (the new name's path), RemoveFile and RemoveEntriesNamed
+// directory's path), Publish kRename (the new name's path), LinkFile kRename (each of its two
+// paths), RemoveFile and RemoveEntriesNamed
 // (the directory's path) kDelete, MakeDirectory
 // kMakeDirectory, ChangeDirectory kChangeDirectory; FindFiles (the directory's path),
 // GetAttributes, GetEntryKind, GetStampAndSize, ModificationAge, SameEntry, SamePlace,

@@ -65,6 +65,8 @@ TEST(FlowKillTest, AFlagLeftByAKilledRunIsRemovedByTheNext) {
   ASSERT_TRUE(fsys::exists(busy));
   EXPECT_EQ(std::to_string(pid) + " quorv " + host + "\n", ReadFile(busy));
   EXPECT_TRUE(fsys::exists(dir / "prog/OUTBOUND.PND"));
+  // The flag's text, of which the flag is a link: left too, and replaced by the next run.
+  EXPECT_EQ(ReadFile(busy), ReadFile(dir / "prog/QUORV.BSY"));
 
   fsys::remove(flow);
   const QuorvRun run = RunQuorv(dir.path(), {}, {}, {"QUORV_BUSY_WAIT=0"});
@@ -77,6 +79,7 @@ TEST(FlowKillTest, AFlagLeftByAKilledRunIsRemovedByTheNext) {
   EXPECT_EQ(lines, ReadFile(flow));
   EXPECT_FALSE(fsys::exists(busy));
   EXPECT_FALSE(fsys::exists(dir / "prog/OUTBOUND.PND"));
+  EXPECT_FALSE(fsys::exists(dir / "prog/QUORV.BSY"));
 }
 
 }  // namespace
