@@ -592,6 +592,7 @@ File::File(File&& other) noexcept
       readToEnd_(std::exchange(other.readToEnd_, false)),
       openedTime_(std::exchange(other.openedTime_, 0)),
       ahead_(std::move(other.ahead_)),
+      aheadSize_(std::exchange(other.aheadSize_, 0)),
       aheadGiven_(std::exchange(other.aheadGiven_, 0)),
       hostPath_(std::move(other.hostPath_)),
       unnamed_(std::exchange(other.unnamed_, false)),
@@ -607,7 +608,7 @@ File& File::operator=(File&& other) noexcept {
     readToEnd_ = std::exchange(other.readToEnd_, false);
     openedTime_ = std::exchange(other.openedTime_, 0);
     ahead_ = std::move(other.ahead_);
-    other.ahead_.clear();
+    aheadSize_ = std::exchange(other.aheadSize_, 0);
     aheadGiven_ = std::exchange(other.aheadGiven_, 0);
     hostPath_ = std::move(other.hostPath_);
     unnamed_ = std::exchange(other.unnamed_, false);
@@ -798,15 +799,12 @@ int File::Read(void* buffer, size_t n, size_t* got) {
   CheckBreak();
   if (int error = Fault(IoOp::kRead, hostPath_)) return error;
   if (fd_ < 0) return kDosInvalidHandle;
-  if (aheadGiven_ < ahead_.size()) {
+  if (ahead_ && aheadGiven_ < aheadSize_) {
     // What the look at the start has read already: the host's position is past it.
-    *got = std::min(n, ahead_.size() - aheadGiven_);
-    std::memcpy(buffer, ahead_.data() + aheadGiven_, *got);
+    *got = std::min(n, aheadSize_ - aheadGiven_);
+    std::memcpy(buffer, ahead_.get() + aheadGiven_, *got);
     aheadGiven_ += *got;
-    if (aheadGiven_ == ahead_.size()) {
-      ahead_ = std::string();
-      aheadGiven_ = 0;
-    }
+    if (aheadGiven_ == aheadSize_) ForgetAhead();
     return 0;
   }
   // A plain file's read that comes short of what was asked found its end at that moment; at the
@@ -842,16 +840,19 @@ int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
   if (fd_ < 0) return kDosInvalidHandle;
   constexpr size_t kAheadBlock = 64 * 1024;  // as a CRC reads
   if (position == 0 && n < kAheadBlock && readSize_ >= 0 && readSoFar_ == 0 && !readToEnd_) {
-    std::string block(kAheadBlock, '\0');
-    size_t held = 0;
-    if (int error = ReadOn(block.data(), block.size(), &held)) return error;
-    block.resize(held);
-    ahead_ = std::move(block);
+    // A byte more than the open found, so that a small file's one read also finds its end.
+    const size_t size = static_cast<size_t>(std::min<int64_t>(kAheadBlock, readSize_ + 1));
+    ahead_.reset(new char[size]);
+    aheadSize_ = 0;
     aheadGiven_ = 0;
+    if (int error = ReadOn(ahead_.get(), size, &aheadSize_)) {
+      ahead_.reset();
+      return error;
+    }
   }
-  if (position >= 0 && static_cast<uint64_t>(position) < ahead_.size()) {
-    *got = std::min(n, ahead_.size() - static_cast<size_t>(position));
-    std::memcpy(buffer, ahead_.data() + position, *got);
+  if (ahead_ && position >= 0 && static_cast<uint64_t>(position) < aheadSize_) {
+    *got = std::min(n, aheadSize_ - static_cast<size_t>(position));
+    std::memcpy(buffer, ahead_.get() + position, *got);
     return 0;
   }
   for (;;) {
@@ -867,7 +868,7 @@ int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
 }
 
 bool File::ReadWholeAsOpened(int64_t* size, int64_t* secondsSinceEpoch) const {
-  if (fd_ < 0 || readSize_ < 0 || readSoFar_ != readSize_ || aheadGiven_ < ahead_.size()) {
+  if (fd_ < 0 || readSize_ < 0 || readSoFar_ != readSize_ || (ahead_ && aheadGiven_ < aheadSize_)) {
     return false;
   }
   // Read to the end: the last read came short there, or the whole file was one block's look.
@@ -881,7 +882,12 @@ void File::ForgetReadEnd() {
   readSize_ = -1;
   readSoFar_ = 0;
   readToEnd_ = false;
-  ahead_ = std::string();
+  ForgetAhead();
+}
+
+void File::ForgetAhead() {
+  ahead_.reset();
+  aheadSize_ = 0;
   aheadGiven_ = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,6 +205,7 @@ class File {
  private:
   void Discard();
   void ForgetReadEnd();
+  void ForgetAhead();
   int ReadOn(void* buffer, size_t n, size_t* got);  // the host's read at its position
 
   int fd_ = -1;
@@ -217,8 +219,9 @@ class File {
   int64_t readSoFar_ = 0;
   bool readToEnd_ = false;
   int64_t openedTime_ = 0;  // with readSize_: the time of the last change that the open found
-  // The first block of the file, read for a look at its start, that Read has not given yet.
-  std::string ahead_;
+  // The first block of the file, read for a look at its start, and how much of it Read has given.
+  std::unique_ptr<char[]> ahead_;
+  size_t aheadSize_ = 0;
   size_t aheadGiven_ = 0;
   std::string hostPath_;  // for an unnamed file: its directory
   bool unnamed_ = false;
