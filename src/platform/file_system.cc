@@ -156,6 +156,17 @@ bool RunningAsRoot() {
 // run makes many entries in few directories, whose owners it does not change once they hold
 // something of its own: each directory is looked at once a run.
 bool DirectoryOwner(const std::string& hostPath, uid_t* owner, gid_t* group) {
+  // The files of one step mostly lie in the directory of the one before: the last answer is
+  // kept by the text before the path's last separator, which needs no copy to compare.
+  static std::string lastParent;
+  static std::pair<uid_t, gid_t> lastOwner;
+  const size_t cut = hostPath.find_last_of('/');
+  const bool plainName = cut != std::string::npos && cut + 1 < hostPath.size();
+  if (plainName && !lastParent.empty() && std::string_view(hostPath).substr(0, cut) == lastParent) {
+    *owner = lastOwner.first;
+    *group = lastOwner.second;
+    return true;
+  }
   std::string dir;
   std::string name;
   SplitHostPath(hostPath, &dir, &name);
@@ -168,6 +179,8 @@ bool DirectoryOwner(const std::string& hostPath, uid_t* owner, gid_t* group) {
   }
   *owner = found->second.first;
   *group = found->second.second;
+  lastParent = plainName ? hostPath.substr(0, cut) : std::string();
+  lastOwner = found->second;
   return true;
 }
 
