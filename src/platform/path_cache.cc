@@ -181,9 +181,16 @@ bool PathCache::KnownDirectoryIdentity(const std::string& hostDirectory, uint64_
 // removes or renames drops the entries at and below it (ForgetResolvedBelow).
 void PathCache::RememberDirectory(std::string_view asWritten, const std::string& host,
                                   const DirStamp& stamp) {
+  if (auto it = resolved_.find(asWritten); it != resolved_.end()) {
+    it->second.host.assign(host);
+    it->second.device = stamp.device;
+    it->second.inode = stamp.inode;
+    it->second.checkedIn = currentStep_;
+    return;
+  }
   if (resolved_.size() >= kMaxListings) resolved_.clear();
-  resolved_.insert_or_assign(std::string(asWritten),
-                             ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
+  resolved_.emplace(std::string(asWritten),
+                    ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
 }
 
 const std::string* PathCache::ResolvedThisStep(std::string_view asWritten) const {
@@ -219,11 +226,17 @@ std::optional<unsigned> PathCache::ExistingThisStep(std::string_view asWritten) 
 
 void PathCache::NoteExisting(std::string_view asWritten, unsigned kind) {
   if (currentStep_ == 0) return;
-  existing_.insert_or_assign(std::string(asWritten), ExistingEntry{currentStep_, kind});
+  if (auto it = existing_.find(asWritten); it != existing_.end()) {
+    it->second = ExistingEntry{currentStep_, kind};
+    return;
+  }
+  existing_.emplace(std::string(asWritten), ExistingEntry{currentStep_, kind});
 }
 
 void PathCache::NoteLastLookupIn(const std::string& directory, const DirStamp& stamp) {
-  lastLookup_ = LastLookup{directory, stamp};
+  hasLastLookup_ = true;
+  lastLookupDirectory_.assign(directory);
+  lastLookupStamp_ = stamp;
 }
 
 // Drops what is known of `hostPath` and of everything below it.
@@ -246,7 +259,8 @@ void PathCache::ForgetResolvedBelow(const std::string& hostPath) {
 }
 
 bool PathCache::BeginChange(const std::string& directory) {
-  std::optional<LastLookup> last = std::exchange(lastLookup_, std::nullopt);
+  const bool fromLastLookup =
+      std::exchange(hasLastLookup_, false) && lastLookupDirectory_ == directory;
   CatchUp();
   auto it = listings_.find(directory);
   if (it == listings_.end()) return false;
@@ -258,7 +272,7 @@ bool PathCache::BeginChange(const std::string& directory) {
     return true;
   }
   std::optional<DirStamp> stamp =
-      last && last->directory == directory ? last->stamp : StampOf(directory);
+      fromLastLookup ? std::optional<DirStamp>(lastLookupStamp_) : StampOf(directory);
   if (stamp && Current(it->second, *stamp)) {
     it->second.checkedIn = currentStep_;
     return true;

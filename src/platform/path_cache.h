@@ -114,7 +114,7 @@ class PathCache : private DirectoryWatcher::Listener {
   // service changes that directory right after looking the name up; BeginChange takes the stamp
   // from here instead of taking it again, once.
   void NoteLastLookupIn(const std::string& directory, const DirStamp& stamp);
-  void ClearLastLookup() { lastLookup_.reset(); }
+  void ClearLastLookup() { hasLastLookup_ = false; }
 
   // Our own change of `directory` (see DirectoryChange in host_path.h). BeginChange comes before
   // the change and says whether the listing is still current and so can follow it; ChangeMade
@@ -151,10 +151,6 @@ class PathCache : private DirectoryWatcher::Listener {
     uint64_t step = 0;
     unsigned kind = 0;
   };
-  struct LastLookup {
-    std::string directory;
-    DirStamp stamp;
-  };
   // Maps keyed by text, looked up with a view of it, so that a lookup makes no string.
   struct TextHash {
     using is_transparent = void;
@@ -184,7 +180,10 @@ class PathCache : private DirectoryWatcher::Listener {
   TextMap<Listing> listings_;
   TextMap<ResolvedDirectory> resolved_;
   TextMap<ExistingEntry> existing_;
-  std::optional<LastLookup> lastLookup_;
+  // The last lookup's directory, kept in one string from lookup to lookup.
+  bool hasLastLookup_ = false;
+  std::string lastLookupDirectory_;
+  DirStamp lastLookupStamp_;
 };
 
 // The cache of the program's own lookups (ToHostPath and the file services).

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -23,30 +24,32 @@ bool HostEntryExists(const std::string& hostPath) {
 
 // One step of the walk that the remembered listing could not answer with a spelling: `known` when
 // it did answer, that there is no such name. `asWrittenMissing` is the whole path as written when
-// an lstat of it has just failed. `lost` is set (and stays so) once a name matched nothing.
+// an lstat of it has just failed. `lost` is set (and stays so) once a name matched nothing. The
+// name is joined to `resolved` as written first, and that is the candidate looked at.
 void PathResolver::WalkOn(std::string_view component, bool known,
                           const std::string* asWrittenMissing,
                           const std::optional<DirStamp>& directoryStamp, std::string* resolved,
                           bool* lost, bool* absent) {
-  std::string candidate = *resolved;
-  AppendHostName(&candidate, component);
+  const size_t before = resolved->size();
+  AppendHostName(resolved, component);
   if (known) {
-    *resolved = std::move(candidate);
     *lost = true;
     *absent = true;
-  } else if (*lost || component == "." || component == ".." ||
-             (!(asWrittenMissing != nullptr && candidate == *asWrittenMissing) &&
-              HostEntryExists(candidate))) {
-    *resolved = std::move(candidate);
+    return;
+  }
+  if (*lost || component == "." || component == ".." ||
+      (!(asWrittenMissing != nullptr && *resolved == *asWrittenMissing) &&
+       HostEntryExists(*resolved))) {
+    return;
+  }
+  resolved->resize(before);
+  std::optional<std::string> other =
+      cache_.FindOtherSpelling(DirectoryOf(*resolved), component, directoryStamp);
+  if (other) {
+    AppendHostName(resolved, *other);
   } else {
-    std::optional<std::string> other =
-        cache_.FindOtherSpelling(DirectoryOf(*resolved), component, directoryStamp);
-    if (other) {
-      AppendHostName(resolved, *other);
-    } else {
-      *resolved = std::move(candidate);
-      *lost = true;
-    }
+    AppendHostName(resolved, component);
+    *lost = true;
   }
 }
 
@@ -57,15 +60,24 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
 
   bool absent = false;  // a listing current for this lookup holds no entry of a name on the way
   unsigned kind = 0;    // what an lstat of this step found at the path as written
-  auto finish = [&](std::string path) {
+  // The answer, in a string of its own made at its size: the separator at its end is kept.
+  auto finish = [&](std::string_view path) {
+    const bool separator = parts_.trailingSeparator && !path.empty() && path.back() != '/';
+    HostPath host{std::string(), 0, absent, kind};
+    host.path.reserve(path.size() + (separator ? 1 : 0));
+    host.path.append(path);
+    if (separator) host.path.push_back('/');
+    return host;
+  };
+  // The same for `resolved`, built with room for the separator.
+  auto finishResolved = [&](std::string&& path) {
     if (parts_.trailingSeparator && !path.empty() && path.back() != '/') path.push_back('/');
     return HostPath{std::move(path), 0, absent, kind};
   };
   cache_.ClearLastLookup();
   // The names joined to the base as written; prefix(k) is the part of it up to the k-th name.
-  std::string asWritten;
-  asWritten.reserve(base.size() + programPath.size() + 1);
-  asWritten = base;
+  std::string& asWritten = asWritten_;
+  asWritten.assign(base);
   ends_.assign(components.size() + 1, 0);
   ends_[0] = base.size();
   for (size_t k = 0; k < components.size(); ++k) {
@@ -79,6 +91,12 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
   // Where the walk starts: the deepest directory already looked up that is still there.
   size_t resolvedCount = 0;
   std::string resolved = base;
+  // Room for the answer and its separator, made once: names found in other spellings have the
+  // lengths of the names as written.
+  auto startAt = [&](std::string_view from) {
+    resolved.reserve(std::max(from.size(), asWritten.size()) + 2);
+    resolved.assign(from);
+  };
   std::optional<DirStamp> resolvedStamp;
   bool asWrittenMissing = false;  // an lstat of the whole path as written failed
   bool resolvedFresh = true;      // resolvedStamp comes from a stat of this lookup
@@ -87,7 +105,7 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
     if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return finish(*host);
     for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
       if (std::optional<PathCache::StillThere> known = cache_.ResolvedStillThere(prefix(k))) {
-        resolved = *known->host;
+        startAt(*known->host);
         resolvedCount = k;
         resolvedStamp = known->stamp;
         resolvedFresh = known->fresh;
@@ -126,14 +144,14 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
         resolvedStamp = stamp;
       }
       if (stamp || HostEntryExists(parent)) {
-        resolved = parent;
+        startAt(parent);
         resolvedCount = components.size() - 1;
       }
     }
   }
 
   bool lost = false;  // below a name that matched nothing, nothing can match
-  resolved.reserve(asWritten.size() + 1);
+  resolved.reserve(asWritten.size() + 2);
   for (size_t k = resolvedCount; k < components.size(); ++k) {
     std::string_view component = components[k];
     const std::string& directory = DirectoryOf(resolved);
@@ -159,7 +177,7 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
       if (resolvedStamp) cache_.RememberDirectory(prefix(k + 1), resolved, *resolvedStamp);
     }
   }
-  return finish(resolved);
+  return finishResolved(std::move(resolved));
 }
 
 }  // namespace quorv

@@ -53,6 +53,7 @@ class PathResolver {
   // Scratch kept from call to call: a lookup makes as few allocations as it can.
   ProgramPathParts parts_;
   std::vector<size_t> ends_;
+  std::string asWritten_;
 };
 
 }  // namespace quorv

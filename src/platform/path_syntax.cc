@@ -26,15 +26,16 @@ bool IsRelativePath(std::string_view programPath) {
 }
 
 void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name) {
-  std::string path = hostPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
+  // Taken from the path in place: every file the program makes is split so.
+  size_t end = hostPath.size();
+  while (end > 1 && hostPath[end - 1] == '/') --end;
+  const size_t slash = std::string_view(hostPath).substr(0, end).rfind('/');
+  if (slash == std::string_view::npos) {
     directory->assign(1, '.');
-    *name = path;
+    name->assign(hostPath, 0, end);
   } else {
-    *directory = path.substr(0, slash == 0 ? 1 : slash);
-    *name = path.substr(slash + 1);
+    directory->assign(hostPath, 0, slash == 0 ? 1 : slash);
+    name->assign(hostPath, slash + 1, end - slash - 1);
   }
 }
 
