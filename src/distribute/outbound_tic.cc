@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "config/area_list.h"
@@ -75,13 +76,14 @@ TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
 // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
 // control line: none goes into a TIC. ANSI colours stay.
 void AppendTicLine(std::string& bytes, std::string_view line) {
-  constexpr std::string_view kDropped("\0\x01\x1A", 3);
-  for (size_t cut = line.find_first_of(kDropped); cut != std::string_view::npos;
-       cut = line.find_first_of(kDropped)) {
-    bytes.append(line.substr(0, cut));
-    line.remove_prefix(cut + 1);
+  auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
+  size_t from = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (!dropped(line[i])) continue;
+    bytes.append(line.substr(from, i - from));
+    from = i + 1;
   }
-  bytes.append(line);
+  bytes.append(line.substr(from));
   bytes += "\r\n";
 }
 
@@ -105,8 +107,25 @@ std::string AttachPath(DistributionJob& job, const std::string& programPath) {
   return attach;
 }
 
-std::string DestinationPoint(const std::string& destination) {
-  return SplitAddress(destination).point;
+// What the messages and TIC names of a destination take from its address: its point, and its node
+// number as the three characters of a TIC name. Taken apart once a run for each destination.
+struct DestinationParts {
+  std::string point;
+  std::string node3;
+};
+
+const DestinationParts& PartsOf(const std::string& destination) {
+  static std::unordered_map<std::string, DestinationParts> known;
+  auto it = known.find(destination);
+  if (it == known.end()) {
+    // More destinations than a run sends to; past them they are simply taken apart again.
+    if (known.size() >= 4096) known.clear();
+    AddressParts parts = SplitAddress(destination);
+    it = known.emplace(destination,
+                       DestinationParts{std::move(parts.point), FitRight(parts.node, '0', 3)})
+             .first;
+  }
+  return it->second;
 }
 
 // The Seenby lines of the area's downlinks, in list order.
@@ -218,9 +237,9 @@ bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint
                    config_.settings.mailDir);
     }
   }
-  netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
-  netmail.AppendNetmailLine("\x01TOPT " + DestinationPoint(job.destination));
-  netmail.AppendNetmailLine("\x01PID " + std::string(kProductName));
+  netmail.AppendNetmailLine({"\x01INTL ", job.destination, " ", job.originAddress});
+  netmail.AppendNetmailLine({"\x01TOPT ", PartsOf(job.destination).point});
+  netmail.AppendNetmailLine({"\x01PID ", kProductName});
   if (killFileSent)
     netmail.AppendNetmailLine(
         "\x01"
@@ -398,7 +417,7 @@ uint16_t Outbound::NetmailAttributes(const std::string& destination) const {
 }
 
 std::string Outbound::ChooseTicPath(const std::string& destination) {
-  const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
+  const std::string& node3 = PartsOf(destination).node3;
   if (!ticNamesScanned_) {
     ticNames_ = ScanTicNames(config_.settings, {});
     ticNamesScanned_ = true;

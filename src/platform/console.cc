@@ -88,9 +88,15 @@ void Console::NextRow() {
 }
 
 void Console::Scroll() {
-  for (int row = top_; row < bottom_; ++row) {
-    std::copy_n(cells_.begin() + Index(left_, row + 1), right_ - left_ + 1,
-                cells_.begin() + Index(left_, row));
+  if (left_ == 1 && right_ == kColumns) {
+    // Rows of the whole width lie one after another: the window moves up in one copy.
+    std::copy(cells_.begin() + Index(1, top_ + 1), cells_.begin() + Index(1, bottom_ + 1),
+              cells_.begin() + Index(1, top_));
+  } else {
+    for (int row = top_; row < bottom_; ++row) {
+      std::copy_n(cells_.begin() + Index(left_, row + 1), right_ - left_ + 1,
+                  cells_.begin() + Index(left_, row));
+    }
   }
   std::fill_n(cells_.begin() + Index(left_, bottom_), right_ - left_ + 1, Cell{' ', attribute_});
   if (renderer_) renderer_->OnScroll(left_, top_, right_, bottom_);

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -120,8 +121,7 @@ class PathCache : private DirectoryWatcher::Listener {
   // the change and says whether the listing is still current and so can follow it; ChangeMade
   // after it succeeded; ChangeFailed when it did not, so that a stat checks the directory next.
   bool BeginChange(const std::string& directory);
-  void ChangeMade(const std::string& directory, const std::string& name, bool added,
-                  bool tracked);
+  void ChangeMade(const std::string& directory, const std::string& name, bool added, bool tracked);
   void ChangeFailed(const std::string& directory);
 
   // Drops every listing and every resolved directory.
@@ -152,9 +152,25 @@ class PathCache : private DirectoryWatcher::Listener {
     unsigned kind = 0;
   };
   // Maps keyed by text, looked up with a view of it, so that a lookup makes no string.
+  // Paths are hashed eight bytes at a time: every lookup hashes a few of them.
   struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    size_t operator()(std::string_view text) const {
+      uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+      const char* p = text.data();
+      size_t n = text.size();
+      for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+      }
+      uint64_t tail = 0;
+      for (size_t i = 0; i < n; ++i)
+        tail |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+      hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+      return static_cast<size_t>(hash ^ (hash >> 29));
+    }
   };
   template <typename Value>
   using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;

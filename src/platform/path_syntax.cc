@@ -6,8 +6,6 @@
 
 namespace quorv {
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool IsPosixStyle(std::string_view programPath) {
   if (!programPath.empty() && programPath.front() == '/') return true;
   return programPath.find('/') != std::string_view::npos &&
@@ -39,11 +37,6 @@ void SplitHostPath(const std::string& hostPath, std::string* directory, std::str
   }
 }
 
-void AppendHostName(std::string* hostPath, std::string_view name) {
-  if (!hostPath->empty() && hostPath->back() != '/') hostPath->push_back('/');
-  hostPath->append(name);
-}
-
 int SplitProgramPath(std::string_view programPath, ProgramPathParts* parts) {
   parts->base.clear();
   parts->components.clear();
@@ -61,10 +54,12 @@ int SplitProgramPath(std::string_view programPath, ProgramPathParts* parts) {
   } else if (!programPath.empty() && IsPathSeparator(programPath.front())) {
     parts->base = "/";
   }
-  for (size_t k = start; k < programPath.size();) {
+  const char* const text = programPath.data();
+  const size_t size = programPath.size();
+  for (size_t k = start; k < size;) {
     size_t end = k;
-    while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
-    if (end > k) parts->components.push_back(programPath.substr(k, end - k));
+    while (end < size && text[end] != '/' && text[end] != '\\') ++end;
+    if (end > k) parts->components.emplace_back(text + k, end - k);
     k = end + 1;
   }
   parts->trailingSeparator = EndsWithSeparator(programPath.substr(start));

@@ -100,6 +100,18 @@ void HoldOutput(std::string_view bytes) {
   if (now - heldSince >= kHeldNanoseconds) FlushStandardOutput();
 }
 
+// Appends code page 437 text as UTF-8; the printable ASCII characters are their own glyphs.
+void AppendUtf8(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    const auto byte = static_cast<uint8_t>(ch);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      out.push_back(ch);
+    } else {
+      out.append(Cp437Glyph(byte));
+    }
+  }
+}
+
 }  // namespace
 
 RendererOutput FileDescriptorOutput(int fd) {
@@ -178,7 +190,9 @@ void TeletypeRenderer::Refresh() {
   if (!live_) return;
   HandleContinue();
   if (line_.size() == shown_) return;
-  output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)));
+  utf8_.clear();
+  AppendUtf8(utf8_, std::string_view(line_).substr(shown_));
+  output_(utf8_);
   shown_ = line_.size();
 }
 
@@ -194,7 +208,10 @@ void TeletypeRenderer::OnContinued() {
 }
 
 void TeletypeRenderer::EndLine(int row) {
-  output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)) + "\n");
+  utf8_.clear();
+  AppendUtf8(utf8_, std::string_view(line_).substr(shown_));
+  utf8_.push_back('\n');
+  output_(utf8_);
   line_.clear();
   shown_ = 0;
   open_ = false;

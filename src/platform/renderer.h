@@ -101,6 +101,7 @@ class TeletypeRenderer : public ScreenRenderer, private ContinueListener {
   RendererOutput output_;
   bool live_;
   std::string line_;  // code page 437
+  std::string utf8_;  // what is written of it, kept from line to line
   size_t shown_ = 0;  // how much of line_ a live teletype has written
   bool open_ = false;
   int nextColumn_ = 0, nextRow_ = 0;  // where the open line's next character would go
