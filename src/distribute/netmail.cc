@@ -203,7 +203,8 @@ NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::stri
 }
 
 int32_t NetmailWriter::NextNumber(std::string_view directory) {
-  std::string d(directory);
+  std::string& d = numberScratch_;
+  d.assign(directory);
   AddSeparator(d);
   if (knownDirectory_.empty() || d != knownDirectory_) {
     const int32_t highest = NextMessageNumber(d);

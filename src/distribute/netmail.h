@@ -161,6 +161,7 @@ class NetmailWriter {
   std::string directory_;        // with its separator, or empty
   bool posixDirectory_ = false;  // directory_ is in POSIX style: its messages end with ".msg"
   std::string scratch_;          // a directory or path being built, kept from message to message
+  std::string numberScratch_;    // the directory NextNumber looks at, likewise
   std::unordered_map<std::string, ParsedAddress, TextHash, std::equal_to<>> parsed_;
   int32_t number_ = 0;
   bool reserved_ = false;  // number_ is one of ReserveNumbers

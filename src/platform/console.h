@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorv {
@@ -57,7 +58,7 @@ class Console {
   void WriteLine(std::string_view text = {});
 
   void SetColours(int text, int background);
-  void SetTextColour(int text);      // 0-15, plus kBlink
+  void SetTextColour(int text);        // 0-15, plus kBlink
   void SetBackground(int background);  // 0-7
   uint8_t attribute() const { return attribute_; }
 
@@ -82,8 +83,14 @@ class Console {
   // Direct access to screen memory (screen coordinates), as the archiver window uses it. A cell
   // outside the screen reads as a blank and is not written. SetCell does not refresh the display
   // (the next Write or Flush does), so that a loop over many cells costs one refresh.
-  Cell CellAt(int column, int row) const;
-  void SetCell(int column, int row, Cell cell);
+  Cell CellAt(int column, int row) const {
+    if (column < 1 || row < 1 || column > kColumns || row > kRows) return Cell{};
+    return cells_[Index(column, row)];
+  }
+  void SetCell(int column, int row, Cell cell) {
+    if (column < 1 || row < 1 || column > kColumns || row > kRows) return;
+    cells_[Index(column, row)] = cell;
+  }
   ScreenImage SaveScreen() const { return cells_; }
   // Screen memory as it stands, for a renderer to compare with what it shows.
   const ScreenImage& screen() const { return cells_; }
@@ -104,6 +111,8 @@ class Console {
   int cursorColumn_ = 1, cursorRow_ = 1;  // screen coordinates
   uint8_t attribute_ = kLightGrey;
   ScreenRenderer* renderer_ = nullptr;
+  std::string line_;  // the line WriteLine writes, kept from line to line
+  bool lineInUse_ = false;
 };
 
 }  // namespace quorv

@@ -37,11 +37,13 @@ std::optional<DirStamp> StampOf(const std::string& directory) {
 }
 
 void PathCache::BeginStep() {
+  ++generation_;
   currentStep_ = nextStep_++;
   existing_.clear();
 }
 
 void PathCache::EndSteps() {
+  ++generation_;
   currentStep_ = 0;
   existing_.clear();
 }
@@ -59,11 +61,13 @@ bool PathCache::Current(const Listing& listing, const DirStamp& seen) {
 }
 
 void PathCache::DropListing(TextMap<Listing>::iterator it) {
+  ++generation_;
   watcher_.Unwatch(it->second.watch);
   listings_.erase(it);
 }
 
 void PathCache::DropAllListings() {
+  ++generation_;
   listings_.clear();
   watcher_.Reset();
 }
@@ -91,8 +95,8 @@ void PathCache::Gone(int watch, const std::string& directory) {
   if (it != listings_.end() && it->second.watch == watch) DropListing(it);
 }
 
-bool PathCache::ReadListing(const std::string& directory, const DirStamp& stamp,
-                            Listing* listing) {
+bool PathCache::ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {
+  ++generation_;
   watcher_.Unwatch(listing->watch);
   listing->watch = watcher_.Watch(directory);
   DIR* dir = opendir(directory.c_str());
@@ -161,7 +165,7 @@ std::optional<DirStamp> PathCache::TrustedStamp(const std::string& directory) co
 
 void PathCache::SeenAt(const std::string& directory, const DirStamp& stamp) {
   auto it = listings_.find(directory);
-  if (it != listings_.end() && Current(it->second, stamp)) it->second.checkedIn = currentStep_;
+  if (it != listings_.end() && Current(it->second, stamp)) NoteChecked(it->second.checkedIn);
 }
 
 bool PathCache::KnownDirectoryIdentity(const std::string& hostDirectory, uint64_t* device,
@@ -182,12 +186,18 @@ bool PathCache::KnownDirectoryIdentity(const std::string& hostDirectory, uint64_
 void PathCache::RememberDirectory(std::string_view asWritten, const std::string& host,
                                   const DirStamp& stamp) {
   if (auto it = resolved_.find(asWritten); it != resolved_.end()) {
-    it->second.host.assign(host);
-    it->second.device = stamp.device;
-    it->second.inode = stamp.inode;
-    it->second.checkedIn = currentStep_;
+    ResolvedDirectory& entry = it->second;
+    if (entry.host != host || entry.device != stamp.device || entry.inode != stamp.inode ||
+        entry.checkedIn != currentStep_) {
+      ++generation_;
+      entry.host.assign(host);
+      entry.device = stamp.device;
+      entry.inode = stamp.inode;
+      entry.checkedIn = currentStep_;
+    }
     return;
   }
+  ++generation_;
   if (resolved_.size() >= kMaxListings) resolved_.clear();
   resolved_.emplace(std::string(asWritten),
                     ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
@@ -209,10 +219,11 @@ std::optional<PathCache::StillThere> PathCache::ResolvedStillThere(std::string_v
   }
   std::optional<DirStamp> stamp = StampOf(it->second.host);
   if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
-    it->second.checkedIn = currentStep_;
+    NoteChecked(it->second.checkedIn);
     SeenAt(it->second.host, *stamp);
     return StillThere{&it->second.host, *stamp, true};
   }
+  ++generation_;
   resolved_.erase(it);
   return std::nullopt;
 }
@@ -247,7 +258,9 @@ void PathCache::ForgetResolvedBelow(const std::string& hostPath) {
     return host.compare(0, path.size(), path) == 0 &&
            (host.size() == path.size() || host[path.size()] == '/' || path == "/");
   };
-  std::erase_if(resolved_, [&](const auto& entry) { return below(entry.second.host); });
+  if (std::erase_if(resolved_, [&](const auto& entry) { return below(entry.second.host); }) > 0) {
+    ++generation_;
+  }
   std::erase_if(existing_, [&](const auto& entry) { return below(entry.first); });
   // The listing of a directory the program has renamed or removed: a directory made later under
   // the same path is another one.
@@ -267,14 +280,13 @@ bool PathCache::BeginChange(const std::string& directory) {
   // A watched listing learns of any change made before ours from the reports; one that a stat of
   // this step has shown is still the directory's. A relative one may name another directory since
   // (the current directory changes): it is always checked.
-  if (it->second.watch >= 0 && CheckedThisStep(it->second.checkedIn) &&
-      directory.front() == '/') {
+  if (it->second.watch >= 0 && CheckedThisStep(it->second.checkedIn) && directory.front() == '/') {
     return true;
   }
   std::optional<DirStamp> stamp =
       fromLastLookup ? std::optional<DirStamp>(lastLookupStamp_) : StampOf(directory);
   if (stamp && Current(it->second, *stamp)) {
-    it->second.checkedIn = currentStep_;
+    NoteChecked(it->second.checkedIn);
     return true;
   }
   DropListing(it);
@@ -283,7 +295,10 @@ bool PathCache::BeginChange(const std::string& directory) {
 
 void PathCache::ChangeFailed(const std::string& directory) {
   auto it = listings_.find(directory);
-  if (it != listings_.end()) it->second.checkedIn = 0;
+  if (it != listings_.end()) {
+    ++generation_;
+    it->second.checkedIn = 0;
+  }
 }
 
 void PathCache::ChangeMade(const std::string& directory, const std::string& name, bool added,
@@ -311,13 +326,15 @@ void PathCache::ChangeMade(const std::string& directory, const std::string& name
     listing.names.Remove(name);
   }
   if (stamp) {
+    if (!(listing.stamp == *stamp)) ++generation_;
     listing.stamp = *stamp;
     listing.ownStamp = *stamp;
   }
-  listing.checkedIn = currentStep_;
+  NoteChecked(listing.checkedIn);
 }
 
 void PathCache::ForgetAll() {
+  ++generation_;
   DropAllListings();
   resolved_.clear();
 }

@@ -63,6 +63,11 @@ class PathCache : private DirectoryWatcher::Listener {
   void WaitEnded();
   bool InStep() const { return currentStep_ != 0; }
 
+  // Counts every change of what the cache holds of a directory but its names: a listing or
+  // resolved directory made, dropped, read again, or given another stamp or step of its check.
+  // While it stands still, in the same step, what a lookup was told of a directory holds.
+  uint64_t generation() const { return generation_; }
+
   // What a listing still current at `stamp` says of `name`: known is false when there is no such
   // listing, or when it finds nothing but may be missing a change made in the same clock tick.
   struct ListedName {
@@ -178,6 +183,11 @@ class PathCache : private DirectoryWatcher::Listener {
   bool CheckedThisStep(uint64_t checkedIn) const {
     return checkedIn != 0 && checkedIn == currentStep_;
   }
+  // Notes a check of this step in `checkedIn`: a change only when it held another step.
+  void NoteChecked(uint64_t& checkedIn) {
+    if (checkedIn != currentStep_) ++generation_;
+    checkedIn = currentStep_;
+  }
   static bool Current(const Listing& listing, const DirStamp& seen);
   bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing);
   void DropListing(TextMap<Listing>::iterator it);
@@ -190,6 +200,7 @@ class PathCache : private DirectoryWatcher::Listener {
   void Gone(int watch, const std::string& directory) override;
 
   uint64_t currentStep_ = 0;  // 0 while no step is under way
+  uint64_t generation_ = 0;
   uint64_t nextStep_ = 1;
   uint64_t caughtUpIn_ = 0;  // the step of the last CatchUp
   DirectoryWatcher watcher_;

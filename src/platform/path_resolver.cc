@@ -53,7 +53,49 @@ void PathResolver::WalkOn(std::string_view component, bool known,
   }
 }
 
+// A name in the known directory: what Resolve does once the directory is found trusted in the
+// step, with the same lookups of the cache.
+HostPath PathResolver::ResolveInKnownDirectory(const KnownDirectory& known, std::string_view name) {
+  std::string& asWritten = asWritten_;
+  asWritten.assign(known.asWritten);
+  asWritten.push_back('/');
+  asWritten.append(name);
+  if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return {*host, 0, false, 0};
+  bool absent = false;
+  bool lost = false;
+  std::string resolved;
+  resolved.reserve(std::max(known.host.size(), known.asWritten.size()) + name.size() + 2);
+  resolved.assign(known.host);
+  const DirStamp stamp = known.stamp;
+  PathCache::ListedName listed;
+  if (name != "." && name != "..") listed = cache_.LookUpListed(resolved, stamp, name);
+  if (listed.known && listed.spelling) {
+    AppendHostName(&resolved, *listed.spelling);
+  } else {
+    WalkOn(name, listed.known, nullptr, stamp, &resolved, &lost, &absent);
+  }
+  return {std::move(resolved), 0, absent, 0};
+}
+
 HostPath PathResolver::Resolve(std::string_view programPath) {
+  for (const KnownDirectory& known : known_) {
+    if (!known.valid || known.generation != cache_.generation() ||
+        !programPath.starts_with(known.programPrefix)) {
+      continue;
+    }
+    const std::string_view name = programPath.substr(known.programPrefix.size());
+    if (name.empty()) {
+      // The directory itself, as checked in this step.
+      cache_.ClearLastLookup();
+      HostPath host{known.host, 0, false, 0};
+      if (!host.path.empty() && host.path.back() != '/') host.path.push_back('/');
+      return host;
+    }
+    if (name.find_first_of("/\\") == std::string_view::npos) {
+      cache_.ClearLastLookup();
+      return ResolveInKnownDirectory(known, name);
+    }
+  }
   if (int error = SplitProgramPath(programPath, &parts_); error != 0) return {"", error};
   const std::string& base = parts_.base;  // "" for a relative path
   const std::vector<std::string_view>& components = parts_.components;
@@ -111,6 +153,27 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
         resolvedFresh = known->fresh;
       }
     }
+  }
+
+  if (resolvedCount != 0 && resolvedCount + 1 == components.size() && !resolvedFresh &&
+      !parts_.trailingSeparator && IsPathSeparator(programPath.front())) {
+    // Trusted in this step without a stat: the next name looked up in it starts from here.
+    const std::string_view programPrefix =
+        programPath.substr(0, programPath.size() - components.back().size());
+    KnownDirectory* known = nullptr;
+    for (KnownDirectory& entry : known_) {
+      if (entry.programPrefix == programPrefix) known = &entry;
+    }
+    if (known == nullptr) {
+      known = &known_[nextKnown_];
+      nextKnown_ = (nextKnown_ + 1) % known_.size();
+    }
+    known->valid = true;
+    known->generation = cache_.generation();
+    known->programPrefix.assign(programPrefix);
+    known->asWritten.assign(prefix(resolvedCount));
+    known->host.assign(resolved);
+    known->stamp = *resolvedStamp;
   }
 
   if (resolvedCount == 0) {

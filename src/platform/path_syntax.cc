@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "platform/dos_error.h"
 
 namespace quorv {
@@ -54,12 +56,19 @@ int SplitProgramPath(std::string_view programPath, ProgramPathParts* parts) {
   } else if (!programPath.empty() && IsPathSeparator(programPath.front())) {
     parts->base = "/";
   }
-  const char* const text = programPath.data();
-  const size_t size = programPath.size();
-  for (size_t k = start; k < size;) {
+  // Most paths have one kind of separator: each name then ends at the next of it.
+  const bool both = programPath.find('\\', start) != std::string_view::npos &&
+                    programPath.find('/', start) != std::string_view::npos;
+  const char separator =
+      both || programPath.find('\\', start) == std::string_view::npos ? '/' : '\\';
+  for (size_t k = start; k < programPath.size();) {
     size_t end = k;
-    while (end < size && text[end] != '/' && text[end] != '\\') ++end;
-    if (end > k) parts->components.emplace_back(text + k, end - k);
+    if (both) {
+      while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
+    } else {
+      end = std::min(programPath.find(separator, k), programPath.size());
+    }
+    if (end > k) parts->components.push_back(programPath.substr(k, end - k));
     k = end + 1;
   }
   parts->trailingSeparator = EndsWithSeparator(programPath.substr(start));

@@ -102,13 +102,15 @@ void HoldOutput(std::string_view bytes) {
 
 // Appends code page 437 text as UTF-8; the printable ASCII characters are their own glyphs.
 void AppendUtf8(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    const auto byte = static_cast<uint8_t>(ch);
-    if (byte >= 0x20 && byte <= 0x7E) {
-      out.push_back(ch);
-    } else {
-      out.append(Cp437Glyph(byte));
-    }
+  auto ascii = [](char ch) { return ch >= 0x20 && ch <= 0x7E; };
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && ascii(text[end])) ++end;
+    out.append(text.substr(i, end - i));
+    if (end == text.size()) break;
+    out.append(Cp437Glyph(static_cast<uint8_t>(text[end])));
+    i = end + 1;
   }
 }
 
