@@ -79,7 +79,7 @@ void AppendTicLine(std::string& bytes, std::string_view line) {
   auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
   size_t from = 0;
   for (size_t i = 0; i < line.size(); ++i) {
-    if (!dropped(line[i])) continue;
+    if (static_cast<unsigned char>(line[i]) >= 0x20 || !dropped(line[i])) continue;
     bytes.append(line.substr(from, i - from));
     from = i + 1;
   }
@@ -130,9 +130,16 @@ const DestinationParts& PartsOf(const std::string& destination) {
 
 // The Seenby lines of the area's downlinks, in list order.
 void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& lines) {
-  std::string sendTo = job.sendTo;
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    lines.push_back("Seenby " + BeforeAt(word));
+  // Each blank-separated word, upper-cased, without its domain.
+  const std::string_view sendTo = job.sendTo;
+  for (size_t start = sendTo.find_first_not_of(' '); start != std::string_view::npos;
+       start = sendTo.find_first_not_of(' ', start)) {
+    const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
+    const std::string_view word = sendTo.substr(start, end - start);
+    std::string line = "Seenby ";
+    for (char c : word.substr(0, word.find('@'))) line.push_back(UpperCaseChar(c));
+    lines.push_back(std::move(line));
+    start = end;
   }
 }
 
@@ -556,9 +563,11 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
   std::string bytes;
   bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
   bytes += text.beforeTo;
-  AppendTicLine(bytes, "To " + job.destination);
+  bytes += "To ";
+  AppendTicLine(bytes, job.destination);
   bytes += text.beforePw;
-  AppendTicLine(bytes, "Pw " + ForwardPassword(job));
+  bytes += "Pw ";
+  AppendTicLine(bytes, ForwardPassword(job));
   bytes += text.rest;
   send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
   if (send.written) {

@@ -19,7 +19,8 @@ PathResolver& ProgramResolver() {
   return resolver;
 }
 
-// The texts of ended directory changes, for the next ones: a run makes a change for every file.
+// The directory texts of ended directory changes, for the next ones: a run makes a change for
+// every file. (A name mostly fits in a string without a block of its own.)
 std::vector<std::string>& SpareTexts() {
   static std::vector<std::string> spare;
   return spare;
@@ -51,7 +52,7 @@ std::string ShownPath(std::string_view programPath) {
 }
 
 DirectoryChange::DirectoryChange(const std::string& hostPath)
-    : directory_(TakeSpareText()), name_(TakeSpareText()) {
+    : directory_(TakeSpareText()) {
   SplitHostPath(hostPath, &directory_, &name_);
   tracked_ = ProgramPathCache().BeginChange(directory_);
 }
@@ -60,7 +61,6 @@ DirectoryChange::~DirectoryChange() {
   // The change failed: what became of the directory is not known, so a stat checks it next time.
   if (tracked_) ProgramPathCache().ChangeFailed(directory_);
   KeepSpareText(directory_);
-  KeepSpareText(name_);
 }
 
 void DirectoryChange::Added() { Apply(true); }

@@ -187,18 +187,19 @@ void PathCache::RememberDirectory(std::string_view asWritten, const std::string&
                                   const DirStamp& stamp) {
   if (auto it = resolved_.find(asWritten); it != resolved_.end()) {
     ResolvedDirectory& entry = it->second;
-    if (entry.host != host || entry.device != stamp.device || entry.inode != stamp.inode ||
-        entry.checkedIn != currentStep_) {
+    if (entry.host != host || entry.device != stamp.device || entry.inode != stamp.inode) {
       ++generation_;
       entry.host.assign(host);
       entry.device = stamp.device;
       entry.inode = stamp.inode;
-      entry.checkedIn = currentStep_;
     }
+    entry.checkedIn = currentStep_;
     return;
   }
-  ++generation_;
-  if (resolved_.size() >= kMaxListings) resolved_.clear();
+  if (resolved_.size() >= kMaxListings) {
+    ++generation_;
+    resolved_.clear();
+  }
   resolved_.emplace(std::string(asWritten),
                     ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
 }

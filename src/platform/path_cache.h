@@ -63,9 +63,10 @@ class PathCache : private DirectoryWatcher::Listener {
   void WaitEnded();
   bool InStep() const { return currentStep_ != 0; }
 
-  // Counts every change of what the cache holds of a directory but its names: a listing or
-  // resolved directory made, dropped, read again, or given another stamp or step of its check.
-  // While it stands still, in the same step, what a lookup was told of a directory holds.
+  // Counts every change that can take back what a lookup of this step was told of a directory: a
+  // new step, a listing or resolved directory dropped, read again, given another stamp or host
+  // path, or no longer checked. A directory checked, or one remembered, changes nothing that was
+  // told before. While it stands still, what a lookup was told of a directory holds.
   uint64_t generation() const { return generation_; }
 
   // What a listing still current at `stamp` says of `name`: known is false when there is no such
@@ -183,11 +184,8 @@ class PathCache : private DirectoryWatcher::Listener {
   bool CheckedThisStep(uint64_t checkedIn) const {
     return checkedIn != 0 && checkedIn == currentStep_;
   }
-  // Notes a check of this step in `checkedIn`: a change only when it held another step.
-  void NoteChecked(uint64_t& checkedIn) {
-    if (checkedIn != currentStep_) ++generation_;
-    checkedIn = currentStep_;
-  }
+  // Notes a check of this step in `checkedIn`.
+  void NoteChecked(uint64_t& checkedIn) { checkedIn = currentStep_; }
   static bool Current(const Listing& listing, const DirStamp& seen);
   bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing);
   void DropListing(TextMap<Listing>::iterator it);
