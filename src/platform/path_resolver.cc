@@ -77,6 +77,29 @@ HostPath PathResolver::ResolveInKnownDirectory(const KnownDirectory& known, std:
   return {std::move(resolved), 0, absent, 0};
 }
 
+// Notes the directory `asWritten`, found at `host` and checked in this step, for the lookups of
+// `programPrefix` and the names after it, when the step trusts its listing: a lookup that found
+// it then goes on from the listing's stamp without a stat, and so does the shortcut.
+void PathResolver::RememberKnown(std::string_view programPrefix, std::string_view asWritten,
+                                 const std::string& host) {
+  const std::optional<DirStamp> stamp = cache_.TrustedStamp(host);
+  if (!stamp) return;
+  KnownDirectory* known = nullptr;
+  for (KnownDirectory& entry : known_) {
+    if (entry.programPrefix == programPrefix) known = &entry;
+  }
+  if (known == nullptr) {
+    known = &known_[nextKnown_];
+    nextKnown_ = (nextKnown_ + 1) % known_.size();
+  }
+  known->valid = true;
+  known->generation = cache_.generation();
+  known->programPrefix.assign(programPrefix);
+  known->asWritten.assign(asWritten);
+  known->host.assign(host);
+  known->stamp = *stamp;
+}
+
 HostPath PathResolver::Resolve(std::string_view programPath) {
   for (const KnownDirectory& known : known_) {
     if (!known.valid || known.generation != cache_.generation() ||
@@ -155,25 +178,12 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
     }
   }
 
-  if (resolvedCount != 0 && resolvedCount + 1 == components.size() && !resolvedFresh &&
-      !parts_.trailingSeparator && IsPathSeparator(programPath.front())) {
-    // Trusted in this step without a stat: the next name looked up in it starts from here.
-    const std::string_view programPrefix =
-        programPath.substr(0, programPath.size() - components.back().size());
-    KnownDirectory* known = nullptr;
-    for (KnownDirectory& entry : known_) {
-      if (entry.programPrefix == programPrefix) known = &entry;
-    }
-    if (known == nullptr) {
-      known = &known_[nextKnown_];
-      nextKnown_ = (nextKnown_ + 1) % known_.size();
-    }
-    known->valid = true;
-    known->generation = cache_.generation();
-    known->programPrefix.assign(programPrefix);
-    known->asWritten.assign(prefix(resolvedCount));
-    known->host.assign(resolved);
-    known->stamp = *resolvedStamp;
+  if (resolvedCount != 0 && resolvedCount + 1 == components.size() && !parts_.trailingSeparator &&
+      IsPathSeparator(programPath.front())) {
+    // The directory of the name, checked in this step: the next name looked up in it starts
+    // from here.
+    RememberKnown(programPath.substr(0, programPath.size() - components.back().size()),
+                  prefix(resolvedCount), resolved);
   }
 
   if (resolvedCount == 0) {
@@ -194,6 +204,9 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
           const DirStamp stamp = StampFrom(info);
           cache_.RememberDirectory(asWritten, asWritten, stamp);
           cache_.SeenAt(asWritten, stamp);
+          if (parts_.trailingSeparator && IsPathSeparator(programPath.front())) {
+            RememberKnown(programPath, asWritten, asWritten);
+          }
         }
       }
       return finish(asWritten);

@@ -49,6 +49,8 @@ class PathResolver {
  private:
   struct KnownDirectory;
   HostPath ResolveInKnownDirectory(const KnownDirectory& known, std::string_view name);
+  void RememberKnown(std::string_view programPrefix, std::string_view asWritten,
+                     const std::string& host);
   void WalkOn(std::string_view component, bool known, const std::string* asWrittenMissing,
               const std::optional<DirStamp>& directoryStamp, std::string* resolved, bool* lost,
               bool* absent);
