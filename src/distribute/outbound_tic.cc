@@ -80,11 +80,11 @@ void AppendTicLine(std::string& bytes, std::string_view line) {
   size_t from = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (static_cast<unsigned char>(line[i]) >= 0x20 || !dropped(line[i])) continue;
-    bytes.append(line.substr(from, i - from));
+    bytes.append(line.data() + from, i - from);
     from = i + 1;
   }
-  bytes.append(line.substr(from));
-  bytes += "\r\n";
+  bytes.append(line.data() + from, line.size() - from);
+  bytes.append("\r\n", 2);
 }
 
 // The text of a TIC of `lines`, each ended by CR LF.
@@ -443,7 +443,9 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
   downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
-  return TicsDirectory(config_.settings) + "QV" + node3 + TicSequenceName(number) + ".TIC";
+  std::string path = TicsDirectory(config_.settings);
+  path.append("QV", 2).append(node3).append(TicSequenceName(number)).append(".TIC", 4);
+  return path;
 }
 
 std::string Outbound::AllocateTicPath(const std::string& destination) {

@@ -60,14 +60,24 @@ bool PathCache::Current(const Listing& listing, const DirStamp& seen) {
   return listing.stamp == seen;
 }
 
+const PathCache::Listing* PathCache::FindListing(std::string_view directory) const {
+  if (lastListing_ != nullptr && lastListing_->first == directory) return &lastListing_->second;
+  auto it = listings_.find(directory);
+  if (it == listings_.end()) return nullptr;
+  lastListing_ = &*it;
+  return &it->second;
+}
+
 void PathCache::DropListing(TextMap<Listing>::iterator it) {
   ++generation_;
+  if (lastListing_ == &*it) lastListing_ = nullptr;
   watcher_.Unwatch(it->second.watch);
   listings_.erase(it);
 }
 
 void PathCache::DropAllListings() {
   ++generation_;
+  lastListing_ = nullptr;
   listings_.clear();
   watcher_.Reset();
 }
@@ -81,13 +91,13 @@ void PathCache::CatchUp() {
 }
 
 void PathCache::Added(int watch, const std::string& directory, std::string_view name) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && it->second.watch == watch) it->second.names.Add(name);
+  Listing* listing = FindListing(directory);
+  if (listing != nullptr && listing->watch == watch) listing->names.Add(name);
 }
 
 void PathCache::Removed(int watch, const std::string& directory, std::string_view name) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && it->second.watch == watch) it->second.names.Remove(name);
+  Listing* listing = FindListing(directory);
+  if (listing != nullptr && listing->watch == watch) listing->names.Remove(name);
 }
 
 void PathCache::Gone(int watch, const std::string& directory) {
@@ -150,22 +160,22 @@ std::optional<std::string> PathCache::FindOtherSpelling(const std::string& direc
 PathCache::ListedName PathCache::LookUpListed(const std::string& directory, const DirStamp& stamp,
                                               std::string_view name) {
   CatchUp();
-  auto it = listings_.find(directory);
-  if (it == listings_.end() || !Current(it->second, stamp)) return {};
-  std::optional<std::string_view> found = it->second.names.Spelling(name, true);
-  if (!found && it->second.racy) return {};
+  const Listing* listing = FindListing(directory);
+  if (listing == nullptr || !Current(*listing, stamp)) return {};
+  std::optional<std::string_view> found = listing->names.Spelling(name, true);
+  if (!found && listing->racy) return {};
   return {true, found};
 }
 
 std::optional<DirStamp> PathCache::TrustedStamp(const std::string& directory) const {
-  auto it = listings_.find(directory);
-  if (it == listings_.end() || !CheckedThisStep(it->second.checkedIn)) return std::nullopt;
-  return it->second.stamp;
+  const Listing* listing = FindListing(directory);
+  if (listing == nullptr || !CheckedThisStep(listing->checkedIn)) return std::nullopt;
+  return listing->stamp;
 }
 
 void PathCache::SeenAt(const std::string& directory, const DirStamp& stamp) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && Current(it->second, stamp)) NoteChecked(it->second.checkedIn);
+  Listing* listing = FindListing(directory);
+  if (listing != nullptr && Current(*listing, stamp)) NoteChecked(listing->checkedIn);
 }
 
 bool PathCache::KnownDirectoryIdentity(const std::string& hostDirectory, uint64_t* device,
@@ -276,21 +286,21 @@ bool PathCache::BeginChange(const std::string& directory) {
   const bool fromLastLookup =
       std::exchange(hasLastLookup_, false) && lastLookupDirectory_ == directory;
   CatchUp();
-  auto it = listings_.find(directory);
-  if (it == listings_.end()) return false;
+  Listing* listing = FindListing(directory);
+  if (listing == nullptr) return false;
   // A watched listing learns of any change made before ours from the reports; one that a stat of
   // this step has shown is still the directory's. A relative one may name another directory since
   // (the current directory changes): it is always checked.
-  if (it->second.watch >= 0 && CheckedThisStep(it->second.checkedIn) && directory.front() == '/') {
+  if (listing->watch >= 0 && CheckedThisStep(listing->checkedIn) && directory.front() == '/') {
     return true;
   }
   std::optional<DirStamp> stamp =
       fromLastLookup ? std::optional<DirStamp>(lastLookupStamp_) : StampOf(directory);
-  if (stamp && Current(it->second, *stamp)) {
-    NoteChecked(it->second.checkedIn);
+  if (stamp && Current(*listing, *stamp)) {
+    NoteChecked(listing->checkedIn);
     return true;
   }
-  DropListing(it);
+  DropListing(listings_.find(directory));
   return false;
 }
 
@@ -308,16 +318,16 @@ void PathCache::ChangeMade(const std::string& directory, const std::string& name
     ForgetResolvedBelow(directory == "/" ? "/" + name : directory + "/" + name);
   }
   if (!tracked) return;
-  auto it = listings_.find(directory);
-  if (it == listings_.end()) return;
-  Listing& listing = it->second;
+  Listing* found = FindListing(directory);
+  if (found == nullptr) return;
+  Listing& listing = *found;
   // A watched listing's report of this change comes too, and changes nothing then; the step's
   // later lookups need the name now. Any other takes the stamp our change gave the directory.
   std::optional<DirStamp> stamp;
   if (listing.watch < 0) {
     stamp = StampOf(directory);
     if (!stamp) {
-      DropListing(it);
+      DropListing(listings_.find(directory));
       return;
     }
   }

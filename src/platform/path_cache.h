@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/directory_watcher.h"
 #include "platform/name_table.h"
@@ -187,6 +188,12 @@ class PathCache : private DirectoryWatcher::Listener {
   // Notes a check of this step in `checkedIn`.
   void NoteChecked(uint64_t& checkedIn) { checkedIn = currentStep_; }
   static bool Current(const Listing& listing, const DirStamp& seen);
+  // The listing of `directory`, or null; the last one found is looked at first, since a step's
+  // lookups and changes keep to one directory for a while.
+  const Listing* FindListing(std::string_view directory) const;
+  Listing* FindListing(std::string_view directory) {
+    return const_cast<Listing*>(std::as_const(*this).FindListing(directory));
+  }
   bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing);
   void DropListing(TextMap<Listing>::iterator it);
   void DropAllListings();
@@ -203,6 +210,7 @@ class PathCache : private DirectoryWatcher::Listener {
   uint64_t caughtUpIn_ = 0;  // the step of the last CatchUp
   DirectoryWatcher watcher_;
   TextMap<Listing> listings_;
+  mutable const TextMap<Listing>::value_type* lastListing_ = nullptr;  // one of listings_, or null
   TextMap<ResolvedDirectory> resolved_;
   TextMap<ExistingEntry> existing_;
   // The last lookup's directory, kept in one string from lookup to lookup.
