@@ -25,6 +25,11 @@ bool ActsOn(char ch) {
 
 Console::Console() = default;
 
+void Console::SetRenderer(ScreenRenderer* renderer) {
+  renderer_ = renderer;
+  keepCells_ = renderer == nullptr || renderer->ShowsCells();
+}
+
 void Console::Write(std::string_view text) {
   CheckBreak();
   size_t i = 0;
@@ -82,8 +87,10 @@ void Console::WriteLine(std::string_view text) {
 
 void Console::PutRun(std::string_view bytes) {
   if (renderer_) renderer_->OnText(cursorColumn_, cursorRow_, bytes);
-  Cell* cell = &cells_[Index(cursorColumn_, cursorRow_)];
-  for (char ch : bytes) *cell++ = {static_cast<uint8_t>(ch), attribute_};
+  if (keepCells_) {
+    Cell* cell = &cells_[Index(cursorColumn_, cursorRow_)];
+    for (char ch : bytes) *cell++ = {static_cast<uint8_t>(ch), attribute_};
+  }
   cursorColumn_ += static_cast<int>(bytes.size());
   if (cursorColumn_ > right_) {
     cursorColumn_ = left_;
@@ -101,7 +108,9 @@ void Console::NextRow() {
 }
 
 void Console::Scroll() {
-  if (left_ == 1 && right_ == kColumns) {
+  if (!keepCells_) {
+    // No cells to move.
+  } else if (left_ == 1 && right_ == kColumns) {
     // Rows of the whole width lie one after another: the window moves up in one copy.
     std::copy(cells_.begin() + Index(1, top_ + 1), cells_.begin() + Index(1, bottom_ + 1),
               cells_.begin() + Index(1, top_));
@@ -111,7 +120,9 @@ void Console::Scroll() {
                   cells_.begin() + Index(left_, row));
     }
   }
-  std::fill_n(cells_.begin() + Index(left_, bottom_), right_ - left_ + 1, Cell{' ', attribute_});
+  if (keepCells_) {
+    std::fill_n(cells_.begin() + Index(left_, bottom_), right_ - left_ + 1, Cell{' ', attribute_});
+  }
   if (renderer_) renderer_->OnScroll(left_, top_, right_, bottom_);
 }
 
@@ -141,7 +152,9 @@ void Console::Window(int left, int top, int right, int bottom) {
 }
 
 void Console::ClearScreen() {
-  if (left_ == 1 && right_ == kColumns) {
+  if (!keepCells_) {
+    // No cells to clear.
+  } else if (left_ == 1 && right_ == kColumns) {
     std::fill(cells_.begin() + Index(1, top_), cells_.begin() + Index(1, bottom_ + 1),
               Cell{' ', attribute_});
   } else {
@@ -166,7 +179,7 @@ int Console::WhereX() const { return cursorColumn_ - left_ + 1; }
 int Console::WhereY() const { return cursorRow_ - top_ + 1; }
 
 void Console::RestoreScreen(const ScreenImage& image) {
-  cells_ = image;
+  if (keepCells_) cells_ = image;
   Flush();
 }
 

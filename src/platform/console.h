@@ -45,8 +45,10 @@ class Console {
 
   Console();
 
-  // The renderer that shows the model; none (the default) shows nothing. Not owned.
-  void SetRenderer(ScreenRenderer* renderer) { renderer_ = renderer; }
+  // The renderer that shows the model; none (the default) shows nothing. Not owned. With a
+  // renderer that shows no cells (the teletype of a run's output to a file or a pipe) the console
+  // keeps none: its cells stay blank, since nothing but a display of them reads them.
+  void SetRenderer(ScreenRenderer* renderer);
 
   // Writes code page 437 bytes at the cursor in the current attribute. BEL sounds, BS moves one
   // column left (not past the window's left edge), CR goes to the window's first column, LF to the
@@ -88,7 +90,7 @@ class Console {
     return cells_[Index(column, row)];
   }
   void SetCell(int column, int row, Cell cell) {
-    if (column < 1 || row < 1 || column > kColumns || row > kRows) return;
+    if (!keepCells_ || column < 1 || row < 1 || column > kColumns || row > kRows) return;
     cells_[Index(column, row)] = cell;
   }
   ScreenImage SaveScreen() const { return cells_; }
@@ -111,6 +113,7 @@ class Console {
   int cursorColumn_ = 1, cursorRow_ = 1;  // screen coordinates
   uint8_t attribute_ = kLightGrey;
   ScreenRenderer* renderer_ = nullptr;
+  bool keepCells_ = true;  // the renderer shows cells, or there is none
   std::string line_;  // the line WriteLine writes, kept from line to line
   bool lineInUse_ = false;
 };
