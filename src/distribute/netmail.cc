@@ -153,7 +153,17 @@ void NetmailWriter::MessagePath(int32_t number, std::string* path) const {
 }
 
 NetmailWriter::ParsedAddress NetmailWriter::Parsed(std::string_view address) {
-  if (auto it = parsed_.find(address); it != parsed_.end()) return it->second;
+  // A message's two addresses are those of the message before it, most often.
+  for (const RecentAddress& recent : recent_) {
+    if (recent.text == address) return recent.parsed;
+  }
+  RecentAddress& slot = recent_[nextRecent_];
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  slot.text.assign(address);
+  if (auto it = parsed_.find(address); it != parsed_.end()) {
+    slot.parsed = it->second;
+    return it->second;
+  }
   ParsedAddress parsed;
   const AddressParts parts = SplitAddress(address);
   parsed.valid = !parts.zone.empty() && !parts.net.empty() && !parts.node.empty();
@@ -165,6 +175,7 @@ NetmailWriter::ParsedAddress NetmailWriter::Parsed(std::string_view address) {
   // More addresses than a run sends to; past them they are simply parsed again.
   if (parsed_.size() >= 4096) parsed_.clear();
   parsed_.emplace(std::string(address), parsed);
+  slot.parsed = parsed;
   return parsed;
 }
 

@@ -9,6 +9,7 @@
 // is scanned for its highest number once; later messages of the run count on from there.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -163,6 +164,12 @@ class NetmailWriter {
   std::string scratch_;          // a directory or path being built, kept from message to message
   std::string numberScratch_;    // the directory NextNumber looks at, likewise
   std::unordered_map<std::string, ParsedAddress, TextHash, std::equal_to<>> parsed_;
+  struct RecentAddress {
+    std::string text;
+    ParsedAddress parsed;
+  };
+  std::array<RecentAddress, 2> recent_;
+  size_t nextRecent_ = 0;
   int32_t number_ = 0;
   bool reserved_ = false;  // number_ is one of ReserveNumbers
   std::string fileName_;

@@ -1,6 +1,8 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -77,8 +79,16 @@ TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
 // control line: none goes into a TIC. ANSI colours stay.
 void AppendTicLine(std::string& bytes, std::string_view line) {
   auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
+  // The dropped bytes are controls, below 20h: the part of the line without any is passed over
+  // eight bytes at a time.
+  size_t start = 0;
+  for (; start + 8 <= line.size(); start += 8) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + start, 8);
+    if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
+  }
   size_t from = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
+  for (size_t i = start; i < line.size(); ++i) {
     if (static_cast<unsigned char>(line[i]) >= 0x20 || !dropped(line[i])) continue;
     bytes.append(line.data() + from, i - from);
     from = i + 1;
@@ -116,6 +126,9 @@ struct DestinationParts {
 
 const DestinationParts& PartsOf(const std::string& destination) {
   static std::unordered_map<std::string, DestinationParts> known;
+  // The destination of the last call, asked for again by each message and TIC name of its send.
+  static const std::pair<const std::string, DestinationParts>* last = nullptr;
+  if (last != nullptr && last->first == destination) return last->second;
   auto it = known.find(destination);
   if (it == known.end()) {
     // More destinations than a run sends to; past them they are simply taken apart again.
@@ -125,6 +138,7 @@ const DestinationParts& PartsOf(const std::string& destination) {
                        DestinationParts{std::move(parts.point), FitRight(parts.node, '0', 3)})
              .first;
   }
+  last = &*it;
   return it->second;
 }
 
