@@ -124,8 +124,15 @@ struct DestinationParts {
   std::string node3;
 };
 
+// A hash of its own, so that the table is looked up by hash even while it holds a few entries.
+struct DestinationHash {
+  size_t operator()(const std::string& text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 const DestinationParts& PartsOf(const std::string& destination) {
-  static std::unordered_map<std::string, DestinationParts> known;
+  static std::unordered_map<std::string, DestinationParts, DestinationHash> known;
   // The destination of the last call, asked for again by each message and TIC name of its send.
   static const std::pair<const std::string, DestinationParts>* last = nullptr;
   if (last != nullptr && last->first == destination) return last->second;

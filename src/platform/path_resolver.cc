@@ -114,7 +114,7 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
       if (!host.path.empty() && host.path.back() != '/') host.path.push_back('/');
       return host;
     }
-    if (name.find_first_of("/\\") == std::string_view::npos) {
+    if (std::none_of(name.begin(), name.end(), IsPathSeparator)) {
       cache_.ClearLastLookup();
       return ResolveInKnownDirectory(known, name);
     }
