@@ -266,6 +266,14 @@ void NetmailWriter::AppendNetmailLine(std::string_view text) { AppendNetmailLine
 
 void NetmailWriter::AppendNetmailLine(std::initializer_list<std::string_view> pieces) {
   if (!open_) return;
+  size_t size = 0;
+  for (std::string_view text : pieces) size += text.size();
+  if (body_.size() + size < kBodyBuffer) {
+    // The line fits the buffer before it is full: no write falls within it.
+    for (std::string_view text : pieces) body_.append(text);
+    body_.push_back('\r');
+    return;
+  }
   // In pieces that fill the buffer exactly, so that the writes fall as they would byte by byte.
   for (std::string_view text : pieces) {
     while (!text.empty()) {

@@ -137,8 +137,7 @@ std::optional<std::string_view> NameTable::Spelling(std::string_view name,
   std::string_view numbered;
   bool haveNumbered = false;
   bool exact = false;
-  auto consider = [&](std::string_view spelled) {
-    const NumberedPlace place = PlaceOf(spelled);
+  auto consider = [&](std::string_view spelled, const NumberedPlace& place) {
     if (place.set == 0 || !TestNumbered(place)) return;
     if (preferExact && spelled == name) {
       exact = true;
@@ -155,11 +154,13 @@ std::optional<std::string_view> NameTable::Spelling(std::string_view name,
     if (tic || SameFolded(extension, ".MSG")) {
       for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperCaseChar(name[i]);
       const std::string_view upperName(upper, name.size());
-      consider(upperName);
-      if (!tic) {
+      const NumberedPlace place = PlaceOf(upperName);
+      consider(upperName, place);
+      if (!tic && place.set != 0) {
+        // The same number in the lower-case spelling.
         std::copy(upper, upper + name.size() - 4, lowerMessage);
         std::copy_n(".msg", 4, lowerMessage + name.size() - 4);
-        consider(std::string_view(lowerMessage, name.size()));
+        consider(std::string_view(lowerMessage, name.size()), NumberedPlace{1, 0, place.bit});
       }
     }
   }
