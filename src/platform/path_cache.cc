@@ -209,18 +209,22 @@ void PathCache::RememberDirectory(std::string_view asWritten, const std::string&
   if (resolved_.size() >= kMaxListings) {
     ++generation_;
     resolved_.clear();
+    resolvedLengths_.fill(0);
   }
+  ++resolvedLengths_[LengthSlot(asWritten.size())];
   resolved_.emplace(std::string(asWritten),
                     ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
 }
 
 const std::string* PathCache::ResolvedThisStep(std::string_view asWritten) const {
+  if (resolvedLengths_[LengthSlot(asWritten.size())] == 0) return nullptr;
   auto it = resolved_.find(asWritten);
   if (it == resolved_.end() || !CheckedThisStep(it->second.checkedIn)) return nullptr;
   return &it->second.host;
 }
 
 std::optional<PathCache::StillThere> PathCache::ResolvedStillThere(std::string_view asWritten) {
+  if (resolvedLengths_[LengthSlot(asWritten.size())] == 0) return std::nullopt;
   auto it = resolved_.find(asWritten);
   if (it == resolved_.end()) return std::nullopt;
   if (CheckedThisStep(it->second.checkedIn)) {
@@ -235,6 +239,7 @@ std::optional<PathCache::StillThere> PathCache::ResolvedStillThere(std::string_v
     return StillThere{&it->second.host, *stamp, true};
   }
   ++generation_;
+  --resolvedLengths_[LengthSlot(it->first.size())];
   resolved_.erase(it);
   return std::nullopt;
 }
@@ -269,8 +274,14 @@ void PathCache::ForgetResolvedBelow(const std::string& hostPath) {
     return host.compare(0, path.size(), path) == 0 &&
            (host.size() == path.size() || host[path.size()] == '/' || path == "/");
   };
-  if (std::erase_if(resolved_, [&](const auto& entry) { return below(entry.second.host); }) > 0) {
-    ++generation_;
+  for (auto it = resolved_.begin(); it != resolved_.end();) {
+    if (below(it->second.host)) {
+      ++generation_;
+      --resolvedLengths_[LengthSlot(it->first.size())];
+      it = resolved_.erase(it);
+    } else {
+      ++it;
+    }
   }
   std::erase_if(existing_, [&](const auto& entry) { return below(entry.first); });
   // The listing of a directory the program has renamed or removed: a directory made later under
@@ -348,6 +359,7 @@ void PathCache::ForgetAll() {
   ++generation_;
   DropAllListings();
   resolved_.clear();
+  resolvedLengths_.fill(0);
 }
 
 PathCache& ProgramPathCache() {

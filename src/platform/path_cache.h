@@ -22,6 +22,8 @@
 // The cache does no lookup of its own; a PathResolver asks it and tells it what it found.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -212,6 +214,10 @@ class PathCache : private DirectoryWatcher::Listener {
   TextMap<Listing> listings_;
   mutable const TextMap<Listing>::value_type* lastListing_ = nullptr;  // one of listings_, or null
   TextMap<ResolvedDirectory> resolved_;
+  // How many keys of resolved_ have each length (the longest ones counted together), so that a
+  // path of a length no key has is known not to be there without a search.
+  static size_t LengthSlot(size_t length) { return std::min<size_t>(length, 255); }
+  std::array<uint32_t, 256> resolvedLengths_{};
   TextMap<ExistingEntry> existing_;
   // The last lookup's directory, kept in one string from lookup to lookup.
   bool hasLastLookup_ = false;

@@ -1,6 +1,7 @@
 #include "platform/path_syntax.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -29,7 +30,10 @@ void SplitHostPath(const std::string& hostPath, std::string* directory, std::str
   // Taken from the path in place: every file the program makes is split so.
   size_t end = hostPath.size();
   while (end > 1 && hostPath[end - 1] == '/') --end;
-  const size_t slash = std::string_view(hostPath).substr(0, end).rfind('/');
+  const void* last = end == 0 ? nullptr : memrchr(hostPath.data(), '/', end);
+  const size_t slash = last == nullptr
+                           ? std::string_view::npos
+                           : static_cast<size_t>(static_cast<const char*>(last) - hostPath.data());
   if (slash == std::string_view::npos) {
     directory->assign(1, '.');
     name->assign(hostPath, 0, end);
