@@ -1,6 +1,7 @@
 #include "distribute/netmail.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "platform/host_path.h"
@@ -15,9 +16,66 @@ namespace {
 constexpr size_t kNameSize = 36;
 constexpr size_t kBodyBuffer = 1024;
 
-void PutWord(std::string& bytes, size_t offset, uint16_t value) {
+void PutWord(char* bytes, size_t offset, uint16_t value) {
   bytes[offset] = static_cast<char>(value & 0xFF);
   bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+// TwoDigits of `n` at `out`: one digit gets a 0 before it, more stay as they are.
+char* PutTwoDigits(char* out, uint16_t n) {
+  if (n < 10) *out++ = '0';
+  return std::to_chars(out, out + 5, n).ptr;
+}
+
+// The text of MessageDateText at `out` (room for 64 bytes), its NUL included; the end is returned.
+char* PutDateText(char* out, const LocalTime& time) {
+  char year[16];
+  char* yearEnd = std::to_chars(year, year + sizeof year, time.year).ptr;
+  out = PutTwoDigits(out, static_cast<uint16_t>(time.day));
+  *out++ = ' ';
+  const std::string month = MonthAbbrev(time.month);
+  out = std::copy(month.begin(), month.end(), out);
+  *out++ = ' ';
+  if (yearEnd - year > 2) out = std::copy(year + 2, yearEnd, out);
+  *out++ = ' ';
+  *out++ = ' ';
+  out = PutTwoDigits(out, static_cast<uint16_t>(time.hour));
+  *out++ = ':';
+  out = PutTwoDigits(out, static_cast<uint16_t>(time.minute));
+  *out++ = ':';
+  out = PutTwoDigits(out, static_cast<uint16_t>(time.second));
+  *out++ = '\0';
+  return out;
+}
+
+// The 190 header bytes appended to `bytes`, each field cut to its size and filled with NULs in
+// place: a header is made for every message.
+void AppendHeader(std::string& bytes, std::string_view fromName, std::string_view toName,
+                  std::string_view subject, const LocalTime& date, const FidoAddress& to,
+                  const FidoAddress& from, uint16_t attributes) {
+  const size_t start = bytes.size();
+  bytes.append(kMessageHeaderSize, '\0');
+  char* header = bytes.data() + start;
+  size_t at = 0;
+  auto put = [&](std::string_view text, size_t size) {
+    text = text.substr(0, size);
+    std::copy(text.begin(), text.end(), header + at);
+    at += size;
+  };
+  put(fromName, kNameSize);
+  put(toName, kNameSize);
+  put(subject, kSubjectSize);
+  char dateText[64];
+  put(std::string_view(dateText, static_cast<size_t>(PutDateText(dateText, date) - dateText)), 20);
+  PutWord(header, 166, to.node);
+  PutWord(header, 168, from.node);
+  PutWord(header, 172, from.net);
+  PutWord(header, 174, to.net);
+  PutWord(header, 176, to.zone);
+  PutWord(header, 178, from.zone);
+  PutWord(header, 180, to.point);
+  PutWord(header, 182, from.point);
+  PutWord(header, 186, attributes);
 }
 
 // A message number as a name gives it: decimal digits only, at most 65535.
@@ -42,46 +100,14 @@ bool BeyondSixteenBits(const std::string& part) {
 }  // namespace
 
 std::string MessageDateText(const LocalTime& time) {
-  const std::string year = std::to_string(time.year);
-  std::string text;
-  text.reserve(20);
-  text += TwoDigits(static_cast<uint16_t>(time.day));
-  text += ' ';
-  text += MonthAbbrev(time.month);
-  text += ' ';
-  if (year.size() > 2) text.append(year, 2);
-  text += "  ";
-  text += TwoDigits(static_cast<uint16_t>(time.hour));
-  text += ':';
-  text += TwoDigits(static_cast<uint16_t>(time.minute));
-  text += ':';
-  text += TwoDigits(static_cast<uint16_t>(time.second));
-  text += '\0';
-  return text;
+  char text[64];
+  return std::string(text, static_cast<size_t>(PutDateText(text, time) - text));
 }
 
 std::string EncodeMessageHeader(const MessageHeader& header) {
-  // Each field cut to its size and filled with NULs, in place: a header is made for every message.
-  std::string bytes(kMessageHeaderSize, '\0');
-  size_t at = 0;
-  auto put = [&](std::string_view text, size_t size) {
-    text = text.substr(0, size);
-    bytes.replace(at, text.size(), text);
-    at += size;
-  };
-  put(header.fromName, kNameSize);
-  put(header.toName, kNameSize);
-  put(header.subject, kSubjectSize);
-  put(MessageDateText(header.date), 20);
-  PutWord(bytes, 166, header.to.node);
-  PutWord(bytes, 168, header.from.node);
-  PutWord(bytes, 172, header.from.net);
-  PutWord(bytes, 174, header.to.net);
-  PutWord(bytes, 176, header.to.zone);
-  PutWord(bytes, 178, header.from.zone);
-  PutWord(bytes, 180, header.to.point);
-  PutWord(bytes, 182, header.from.point);
-  PutWord(bytes, 186, header.attributes);
+  std::string bytes;
+  AppendHeader(bytes, header.fromName, header.toName, header.subject, header.date, header.to,
+               header.from, header.attributes);
   return bytes;
 }
 
@@ -117,10 +143,40 @@ int32_t LowestFree(const MessageNumbers& taken) {
   return 0;
 }
 
-std::string NetmailWriter::MessagePath(int32_t number) const {
+void NetmailWriter::MessagePath(int32_t number, std::string* path) const {
   // Tossers of this host open only the lower-case spelling; a DOS mailer sees no difference.
-  const bool posix = IsPosixStyle(directory_);
-  return directory_ + std::to_string(number) + (posix ? ".msg" : ".MSG");
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  path->assign(directory_);
+  path->append(digits, static_cast<size_t>(end - digits));
+  path->append(posixDirectory_ ? ".msg" : ".MSG");
+}
+
+NetmailWriter::ParsedAddress NetmailWriter::Parsed(std::string_view address) {
+  // A message's two addresses are those of the message before it, most often.
+  for (const RecentAddress& recent : recent_) {
+    if (recent.text == address) return recent.parsed;
+  }
+  RecentAddress& slot = recent_[nextRecent_];
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  slot.text.assign(address);
+  if (auto it = parsed_.find(address); it != parsed_.end()) {
+    slot.parsed = it->second;
+    return it->second;
+  }
+  ParsedAddress parsed;
+  const AddressParts parts = SplitAddress(address);
+  parsed.valid = !parts.zone.empty() && !parts.net.empty() && !parts.node.empty();
+  // A part beyond 16 bits has no place in the header: such an address is no address.
+  for (const std::string* part : {&parts.zone, &parts.net, &parts.node, &parts.point}) {
+    if (BeyondSixteenBits(*part)) parsed.valid = false;
+  }
+  parsed.address = ToFidoAddress(parts);
+  // More addresses than a run sends to; past them they are simply parsed again.
+  if (parsed_.size() >= 4096) parsed_.clear();
+  parsed_.emplace(std::string(address), parsed);
+  slot.parsed = parsed;
+  return parsed;
 }
 
 NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::string_view fromName,
@@ -128,49 +184,38 @@ NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::stri
                                            std::string_view fromAddress, std::string_view subject,
                                            uint16_t attributes, int32_t reserved) {
   if (open_) return {NetmailStatus::kStillOpen};
-  std::string d(directory);
+  std::string& d = scratch_;
+  d.assign(directory);
   AddSeparator(d);
   const int32_t number = reserved > 0 ? reserved : NextNumber(d);
   reserved_ = reserved > 0;
   if (number < 0) return {NetmailStatus::kNoDirectory};
   if (number == 0) return {NetmailStatus::kNoNumber};
-  directory_ = d;
+  directory_.assign(d);
+  posixDirectory_ = IsPosixStyle(directory_);
   number_ = number;
-  fileName_ = MessagePath(number_);
+  MessagePath(number_, &fileName_);
 
-  AddressParts to = SplitAddress(toAddress);
-  AddressParts from = SplitAddress(fromAddress);
-  for (const AddressParts* parts : {&to, &from}) {
-    if (parts->zone.empty() || parts->net.empty() || parts->node.empty()) {
-      return {NetmailStatus::kBadAddress};
-    }
-    // A part beyond 16 bits has no place in the header: such an address is no address.
-    for (const std::string* part : {&parts->zone, &parts->net, &parts->node, &parts->point}) {
-      if (BeyondSixteenBits(*part)) return {NetmailStatus::kBadAddress};
-    }
-  }
+  // Each address is taken apart once a run, not once a message.
+  const ParsedAddress to = Parsed(toAddress);
+  const ParsedAddress from = Parsed(fromAddress);
+  if (!to.valid || !from.valid) return {NetmailStatus::kBadAddress};
   if (subject.size() > kMaxAttachSubject) return {NetmailStatus::kSubjectTooLong};
 
-  MessageHeader header;
-  header.fromName = fromName;
-  header.toName = toName;
-  header.subject = subject;
-  header.date = clock_.Now();
-  header.to = ToFidoAddress(to);
-  header.from = ToFidoAddress(from);
-  header.attributes = attributes;
-
+  const LocalTime date = clock_.Now();
   fs::File file;
   if (int error = fs::File::CreateUnnamed(d, &file)) return {NetmailStatus::kCreateFailed, error};
   file_ = std::move(file);
   // The header goes out with the first block of the body: a short message is one write.
-  body_ = EncodeMessageHeader(header);
+  body_.clear();
+  AppendHeader(body_, fromName, toName, subject, date, to.address, from.address, attributes);
   open_ = true;
   return {NetmailStatus::kCreated};
 }
 
 int32_t NetmailWriter::NextNumber(std::string_view directory) {
-  std::string d(directory);
+  std::string& d = numberScratch_;
+  d.assign(directory);
   AddSeparator(d);
   if (knownDirectory_.empty() || d != knownDirectory_) {
     const int32_t highest = NextMessageNumber(d);
@@ -217,14 +262,26 @@ void NetmailWriter::Flush() {
   body_.clear();
 }
 
-void NetmailWriter::AppendNetmailLine(std::string_view text) {
+void NetmailWriter::AppendNetmailLine(std::string_view text) { AppendNetmailLine({text}); }
+
+void NetmailWriter::AppendNetmailLine(std::initializer_list<std::string_view> pieces) {
   if (!open_) return;
+  size_t size = 0;
+  for (std::string_view text : pieces) size += text.size();
+  if (body_.size() + size < kBodyBuffer) {
+    // The line fits the buffer before it is full: no write falls within it.
+    for (std::string_view text : pieces) body_.append(text);
+    body_.push_back('\r');
+    return;
+  }
   // In pieces that fill the buffer exactly, so that the writes fall as they would byte by byte.
-  while (!text.empty()) {
-    if (body_.size() >= kBodyBuffer) Flush();
-    const size_t take = std::min(kBodyBuffer - body_.size(), text.size());
-    body_.append(text.substr(0, take));
-    text.remove_prefix(take);
+  for (std::string_view text : pieces) {
+    while (!text.empty()) {
+      if (body_.size() >= kBodyBuffer) Flush();
+      const size_t take = std::min(kBodyBuffer - body_.size(), text.size());
+      body_.append(text.substr(0, take));
+      text.remove_prefix(take);
+    }
   }
   if (body_.size() >= kBodyBuffer) Flush();
   body_.push_back('\r');
@@ -238,7 +295,10 @@ void NetmailWriter::CloseNetmail() {
   // Another program may have taken the number since the directory was scanned: the message takes
   // the next free one instead, never another message's place.
   int error = 0;
-  while ((error = file_.Publish(MessagePath(number_))) == kDosFileExists) {
+  std::string& path = scratch_;
+  for (;;) {
+    MessagePath(number_, &path);
+    if ((error = file_.Publish(path)) != kDosFileExists) break;
     if (takenScanned_) taken_.set(static_cast<size_t>(number_));
     ++number_;
     while (takenScanned_ && number_ <= kHighestMessageNumber &&
@@ -253,7 +313,7 @@ void NetmailWriter::CloseNetmail() {
     }
   }
   if (error != 0) FailRun(error);
-  fileName_ = MessagePath(number_);
+  fileName_.assign(path);
   // A reserved number lies below those reserved after it: the numbering goes on past them.
   knownHighest_ = reserved_ ? std::max(knownHighest_, number_) : number_;
   if (takenScanned_) taken_.set(static_cast<size_t>(number_));

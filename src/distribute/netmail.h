@@ -9,11 +9,15 @@
 // is scanned for its highest number once; later messages of the run count on from there.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fido/address.h"
@@ -126,6 +130,8 @@ class NetmailWriter {
   std::vector<int32_t> ReserveNumbers(std::string_view directory, int count);
   // Appends the text and a CR to the body; nothing when no message is open.
   void AppendNetmailLine(std::string_view text);
+  // The same for the pieces of one line, joined.
+  void AppendNetmailLine(std::initializer_list<std::string_view> pieces);
   // Ends the body with a NUL and gives the message its name: the number chosen when it was
   // created, or the next free one when another program took that meanwhile (past 65535, the lowest
   // free one). Nothing when no message is open.
@@ -137,12 +143,33 @@ class NetmailWriter {
 
  private:
   void Flush();
-  std::string MessagePath(int32_t number) const;
+  // The path of message `number` in directory_, into `path`.
+  void MessagePath(int32_t number, std::string* path) const;
+  // An address text's numbers, and whether it is one a header can hold.
+  struct ParsedAddress {
+    bool valid = false;
+    FidoAddress address;
+  };
+  ParsedAddress Parsed(std::string_view address);
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
 
   Clock& clock_;
   bool open_ = false;
   fs::File file_;
-  std::string directory_;  // with its separator, or empty
+  std::string directory_;        // with its separator, or empty
+  bool posixDirectory_ = false;  // directory_ is in POSIX style: its messages end with ".msg"
+  std::string scratch_;          // a directory or path being built, kept from message to message
+  std::string numberScratch_;    // the directory NextNumber looks at, likewise
+  std::unordered_map<std::string, ParsedAddress, TextHash, std::equal_to<>> parsed_;
+  struct RecentAddress {
+    std::string text;
+    ParsedAddress parsed;
+  };
+  std::array<RecentAddress, 2> recent_;
+  size_t nextRecent_ = 0;
   int32_t number_ = 0;
   bool reserved_ = false;  // number_ is one of ReserveNumbers
   std::string fileName_;

@@ -152,6 +152,8 @@ TEST_F(NetmailTest, RefusedMessagesLeaveNothingAndUseUpNoNumber) {
     EXPECT_FALSE(writer_.isOpen()) << c.name;
     EXPECT_TRUE(Names(dir_ / "mail").empty()) << c.name;
   }
+  // An address refused once is refused again, not taken for the one sent to before it.
+  EXPECT_EQ(NetmailStatus::kBadAddress, Send("1:234/5.65536").status);
   EXPECT_EQ(NetmailStatus::kCreated, Send("1:234/57", std::string(kMaxAttachSubject, 's')).status);
   EXPECT_EQ(std::vector<std::string>{"2.msg"}, Names(dir_ / "mail"));
 
@@ -258,9 +260,14 @@ TEST_F(NetmailTest, ALongBodyIsWrittenWhole) {
   writer_.AppendNetmailLine(line);
   writer_.AppendNetmailLine(std::string(1023 - 1501 % 1024, 'y'));
   writer_.AppendNetmailLine("");
+  // A line given in pieces, across the end of the buffer, is the line joined.
+  const std::string first(700, 'p'), second(900, 'q');
+  writer_.AppendNetmailLine({first, "", second});
   writer_.CloseNetmail();
   const std::string bytes = test::ReadFile(dir_ / "mail/2.msg");
-  EXPECT_EQ(line + "\r" + std::string(1023 - 1501 % 1024, 'y') + "\r\r" + '\0', bytes.substr(190));
+  EXPECT_EQ(
+      line + "\r" + std::string(1023 - 1501 % 1024, 'y') + "\r\r" + first + second + "\r" + '\0',
+      bytes.substr(190));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "config/area_list.h"
@@ -70,14 +73,23 @@ TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
 // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
 // control line: none goes into a TIC. ANSI colours stay.
 void AppendTicLine(std::string& bytes, std::string_view line) {
-  constexpr std::string_view kDropped("\0\x01\x1A", 3);
-  for (size_t cut = line.find_first_of(kDropped); cut != std::string_view::npos;
-       cut = line.find_first_of(kDropped)) {
-    bytes.append(line.substr(0, cut));
-    line.remove_prefix(cut + 1);
+  auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
+  // The dropped bytes are controls, below 20h: the part of the line without any is passed over
+  // eight bytes at a time.
+  size_t start = 0;
+  for (; start + 8 <= line.size(); start += 8) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + start, 8);
+    if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
   }
-  bytes.append(line);
-  bytes += "\r\n";
+  size_t from = 0;
+  for (size_t i = start; i < line.size(); ++i) {
+    if (static_cast<unsigned char>(line[i]) >= 0x20 || !dropped(line[i])) continue;
+    bytes.append(line.data() + from, i - from);
+    from = i + 1;
+  }
+  bytes.append(line.data() + from, line.size() - from);
+  bytes.append("\r\n", 2);
 }
 
 // The text of a TIC of `lines`, each ended by CR LF.
@@ -100,15 +112,50 @@ std::string AttachPath(DistributionJob& job, const std::string& programPath) {
   return attach;
 }
 
-std::string DestinationPoint(const std::string& destination) {
-  return SplitAddress(destination).point;
+// What the messages and TIC names of a destination take from its address: its point, and its node
+// number as the three characters of a TIC name. Taken apart once a run for each destination.
+struct DestinationParts {
+  std::string point;
+  std::string node3;
+};
+
+// A hash of its own, so that the table is looked up by hash even while it holds a few entries.
+struct DestinationHash {
+  size_t operator()(const std::string& text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
+const DestinationParts& PartsOf(const std::string& destination) {
+  static std::unordered_map<std::string, DestinationParts, DestinationHash> known;
+  // The destination of the last call, asked for again by each message and TIC name of its send.
+  static const std::pair<const std::string, DestinationParts>* last = nullptr;
+  if (last != nullptr && last->first == destination) return last->second;
+  auto it = known.find(destination);
+  if (it == known.end()) {
+    // More destinations than a run sends to; past them they are simply taken apart again.
+    if (known.size() >= 4096) known.clear();
+    AddressParts parts = SplitAddress(destination);
+    it = known.emplace(destination,
+                       DestinationParts{std::move(parts.point), FitRight(parts.node, '0', 3)})
+             .first;
+  }
+  last = &*it;
+  return it->second;
 }
 
 // The Seenby lines of the area's downlinks, in list order.
 void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& lines) {
-  std::string sendTo = job.sendTo;
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    lines.push_back("Seenby " + BeforeAt(word));
+  // Each blank-separated word, upper-cased, without its domain.
+  const std::string_view sendTo = job.sendTo;
+  for (size_t start = sendTo.find_first_not_of(' '); start != std::string_view::npos;
+       start = sendTo.find_first_not_of(' ', start)) {
+    const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
+    const std::string_view word = sendTo.substr(start, end - start);
+    std::string line = "Seenby ";
+    for (char c : word.substr(0, word.find('@'))) line.push_back(UpperCaseChar(c));
+    lines.push_back(std::move(line));
+    start = end;
   }
 }
 
@@ -223,9 +270,9 @@ bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint
                    config_.settings.mailDir);
     }
   }
-  netmail.AppendNetmailLine("\x01INTL " + job.destination + " " + job.originAddress);
-  netmail.AppendNetmailLine("\x01TOPT " + DestinationPoint(job.destination));
-  netmail.AppendNetmailLine("\x01PID " + std::string(kProductName));
+  netmail.AppendNetmailLine({"\x01INTL ", job.destination, " ", job.originAddress});
+  netmail.AppendNetmailLine({"\x01TOPT ", PartsOf(job.destination).point});
+  netmail.AppendNetmailLine({"\x01PID ", kProductName});
   if (killFileSent)
     netmail.AppendNetmailLine(
         "\x01"
@@ -410,7 +457,7 @@ void Outbound::KnowTicNames(TicNameRanges names) {
 }
 
 std::string Outbound::ChooseTicPath(const std::string& destination) {
-  const std::string node3 = FitRight(SplitAddress(destination).node, '0', 3);
+  const std::string& node3 = PartsOf(destination).node3;
   if (!ticNamesScanned_) {
     ticNames_ = ScanTicNames(config_.settings, {});
     ticNamesScanned_ = true;
@@ -429,7 +476,9 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
   downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
-  return TicsDirectory(config_.settings) + "QV" + node3 + TicSequenceName(number) + ".TIC";
+  std::string path = TicsDirectory(config_.settings);
+  path.append("QV", 2).append(node3).append(TicSequenceName(number)).append(".TIC", 4);
+  return path;
 }
 
 std::string Outbound::AllocateTicPath(const std::string& destination) {
@@ -549,9 +598,11 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
   std::string bytes;
   bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
   bytes += text.beforeTo;
-  AppendTicLine(bytes, "To " + job.destination);
+  bytes += "To ";
+  AppendTicLine(bytes, job.destination);
   bytes += text.beforePw;
-  AppendTicLine(bytes, "Pw " + ForwardPassword(job));
+  bytes += "Pw ";
+  AppendTicLine(bytes, ForwardPassword(job));
   bytes += text.rest;
   send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
   if (send.written) {

@@ -13,13 +13,22 @@ constexpr char kBackspace = '\b';
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 
+// One test for the printable characters, which are nearly all that is written.
 bool ActsOn(char ch) {
-  return ch == kBell || ch == kBackspace || ch == kCarriageReturn || ch == kLineFeed;
+  constexpr uint32_t kActed =
+      (1u << kBell) | (1u << kBackspace) | (1u << kCarriageReturn) | (1u << kLineFeed);
+  const auto byte = static_cast<unsigned char>(ch);
+  return byte < 32 && ((kActed >> byte) & 1u) != 0;
 }
 
 }  // namespace
 
 Console::Console() = default;
+
+void Console::SetRenderer(ScreenRenderer* renderer) {
+  renderer_ = renderer;
+  keepCells_ = renderer == nullptr || renderer->ShowsCells();
+}
 
 void Console::Write(std::string_view text) {
   CheckBreak();
@@ -61,17 +70,28 @@ void Console::Write(std::string_view text) {
 }
 
 void Console::WriteLine(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  Write(line);
+  // The line is built in a buffer kept from line to line, unless a write under way holds it (a
+  // break's message written from within a write).
+  if (lineInUse_) {
+    std::string line(text);
+    line += "\r\n";
+    Write(line);
+    return;
+  }
+  lineInUse_ = true;
+  line_.assign(text);
+  line_ += "\r\n";
+  Write(line_);
+  lineInUse_ = false;
 }
 
 void Console::PutRun(std::string_view bytes) {
   if (renderer_) renderer_->OnText(cursorColumn_, cursorRow_, bytes);
-  for (char ch : bytes) {
-    cells_[Index(cursorColumn_, cursorRow_)] = {static_cast<uint8_t>(ch), attribute_};
-    ++cursorColumn_;
+  if (keepCells_) {
+    Cell* cell = &cells_[Index(cursorColumn_, cursorRow_)];
+    for (char ch : bytes) *cell++ = {static_cast<uint8_t>(ch), attribute_};
   }
+  cursorColumn_ += static_cast<int>(bytes.size());
   if (cursorColumn_ > right_) {
     cursorColumn_ = left_;
     if (renderer_) renderer_->OnWrap();
@@ -88,11 +108,21 @@ void Console::NextRow() {
 }
 
 void Console::Scroll() {
-  for (int row = top_; row < bottom_; ++row) {
-    std::copy_n(cells_.begin() + Index(left_, row + 1), right_ - left_ + 1,
-                cells_.begin() + Index(left_, row));
+  if (!keepCells_) {
+    // No cells to move.
+  } else if (left_ == 1 && right_ == kColumns) {
+    // Rows of the whole width lie one after another: the window moves up in one copy.
+    std::copy(cells_.begin() + Index(1, top_ + 1), cells_.begin() + Index(1, bottom_ + 1),
+              cells_.begin() + Index(1, top_));
+  } else {
+    for (int row = top_; row < bottom_; ++row) {
+      std::copy_n(cells_.begin() + Index(left_, row + 1), right_ - left_ + 1,
+                  cells_.begin() + Index(left_, row));
+    }
   }
-  std::fill_n(cells_.begin() + Index(left_, bottom_), right_ - left_ + 1, Cell{' ', attribute_});
+  if (keepCells_) {
+    std::fill_n(cells_.begin() + Index(left_, bottom_), right_ - left_ + 1, Cell{' ', attribute_});
+  }
   if (renderer_) renderer_->OnScroll(left_, top_, right_, bottom_);
 }
 
@@ -122,8 +152,15 @@ void Console::Window(int left, int top, int right, int bottom) {
 }
 
 void Console::ClearScreen() {
-  for (int row = top_; row <= bottom_; ++row) {
-    std::fill_n(cells_.begin() + Index(left_, row), right_ - left_ + 1, Cell{' ', attribute_});
+  if (!keepCells_) {
+    // No cells to clear.
+  } else if (left_ == 1 && right_ == kColumns) {
+    std::fill(cells_.begin() + Index(1, top_), cells_.begin() + Index(1, bottom_ + 1),
+              Cell{' ', attribute_});
+  } else {
+    for (int row = top_; row <= bottom_; ++row) {
+      std::fill_n(cells_.begin() + Index(left_, row), right_ - left_ + 1, Cell{' ', attribute_});
+    }
   }
   cursorColumn_ = left_;
   cursorRow_ = top_;
@@ -141,18 +178,8 @@ int Console::WhereX() const { return cursorColumn_ - left_ + 1; }
 
 int Console::WhereY() const { return cursorRow_ - top_ + 1; }
 
-Console::Cell Console::CellAt(int column, int row) const {
-  if (column < 1 || row < 1 || column > kColumns || row > kRows) return Cell{};
-  return cells_[Index(column, row)];
-}
-
-void Console::SetCell(int column, int row, Cell cell) {
-  if (column < 1 || row < 1 || column > kColumns || row > kRows) return;
-  cells_[Index(column, row)] = cell;
-}
-
 void Console::RestoreScreen(const ScreenImage& image) {
-  cells_ = image;
+  if (keepCells_) cells_ = image;
   Flush();
 }
 

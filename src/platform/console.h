@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorv {
@@ -44,8 +45,10 @@ class Console {
 
   Console();
 
-  // The renderer that shows the model; none (the default) shows nothing. Not owned.
-  void SetRenderer(ScreenRenderer* renderer) { renderer_ = renderer; }
+  // The renderer that shows the model; none (the default) shows nothing. Not owned. With a
+  // renderer that shows no cells (the teletype of a run's output to a file or a pipe) the console
+  // keeps none: its cells stay blank, since nothing but a display of them reads them.
+  void SetRenderer(ScreenRenderer* renderer);
 
   // Writes code page 437 bytes at the cursor in the current attribute. BEL sounds, BS moves one
   // column left (not past the window's left edge), CR goes to the window's first column, LF to the
@@ -57,7 +60,7 @@ class Console {
   void WriteLine(std::string_view text = {});
 
   void SetColours(int text, int background);
-  void SetTextColour(int text);      // 0-15, plus kBlink
+  void SetTextColour(int text);        // 0-15, plus kBlink
   void SetBackground(int background);  // 0-7
   uint8_t attribute() const { return attribute_; }
 
@@ -82,8 +85,14 @@ class Console {
   // Direct access to screen memory (screen coordinates), as the archiver window uses it. A cell
   // outside the screen reads as a blank and is not written. SetCell does not refresh the display
   // (the next Write or Flush does), so that a loop over many cells costs one refresh.
-  Cell CellAt(int column, int row) const;
-  void SetCell(int column, int row, Cell cell);
+  Cell CellAt(int column, int row) const {
+    if (column < 1 || row < 1 || column > kColumns || row > kRows) return Cell{};
+    return cells_[Index(column, row)];
+  }
+  void SetCell(int column, int row, Cell cell) {
+    if (!keepCells_ || column < 1 || row < 1 || column > kColumns || row > kRows) return;
+    cells_[Index(column, row)] = cell;
+  }
   ScreenImage SaveScreen() const { return cells_; }
   // Screen memory as it stands, for a renderer to compare with what it shows.
   const ScreenImage& screen() const { return cells_; }
@@ -104,6 +113,9 @@ class Console {
   int cursorColumn_ = 1, cursorRow_ = 1;  // screen coordinates
   uint8_t attribute_ = kLightGrey;
   ScreenRenderer* renderer_ = nullptr;
+  bool keepCells_ = true;  // the renderer shows cells, or there is none
+  std::string line_;  // the line WriteLine writes, kept from line to line
+  bool lineInUse_ = false;
 };
 
 }  // namespace quorv

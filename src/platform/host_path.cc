@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/path_cache.h"
@@ -18,11 +19,29 @@ PathResolver& ProgramResolver() {
   return resolver;
 }
 
+// The directory texts of ended directory changes, for the next ones: a run makes a change for
+// every file. (A name mostly fits in a string without a block of its own.)
+std::vector<std::string>& SpareTexts() {
+  static std::vector<std::string> spare;
+  return spare;
+}
+
+std::string TakeSpareText() {
+  std::vector<std::string>& spare = SpareTexts();
+  if (spare.empty()) return {};
+  std::string text = std::move(spare.back());
+  spare.pop_back();
+  return text;
+}
+
+void KeepSpareText(std::string& text) {
+  std::vector<std::string>& spare = SpareTexts();
+  if (spare.size() < 8) spare.push_back(std::move(text));
+}
+
 }  // namespace
 
-HostPath ToHostPath(std::string_view programPath) {
-  return ProgramResolver().Resolve(programPath);
-}
+HostPath ToHostPath(std::string_view programPath) { return ProgramResolver().Resolve(programPath); }
 
 std::string ShownPath(std::string_view programPath) {
   if (!IsPosixStyle(programPath)) return std::string(programPath);
@@ -32,7 +51,8 @@ std::string ShownPath(std::string_view programPath) {
   return std::move(host.path);
 }
 
-DirectoryChange::DirectoryChange(const std::string& hostPath) {
+DirectoryChange::DirectoryChange(const std::string& hostPath)
+    : directory_(TakeSpareText()) {
   SplitHostPath(hostPath, &directory_, &name_);
   tracked_ = ProgramPathCache().BeginChange(directory_);
 }
@@ -40,6 +60,7 @@ DirectoryChange::DirectoryChange(const std::string& hostPath) {
 DirectoryChange::~DirectoryChange() {
   // The change failed: what became of the directory is not known, so a stat checks it next time.
   if (tracked_) ProgramPathCache().ChangeFailed(directory_);
+  KeepSpareText(directory_);
 }
 
 void DirectoryChange::Added() { Apply(true); }

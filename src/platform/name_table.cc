@@ -1,5 +1,6 @@
 #include "platform/name_table.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -127,37 +128,47 @@ void NameTable::Remove(std::string_view real) {
 
 std::optional<std::string_view> NameTable::Spelling(std::string_view name,
                                                     bool preferExact) const {
-  std::optional<std::string_view> best;
-  // The numbered spellings of the name: its upper-case TIC form, its two message forms.
-  std::optional<std::string> numbered;
+  // The numbered spellings of the name: its upper-case TIC form, its two message forms. A numbered
+  // name is at most 12 characters ("QVnnnsss.TIC"), so the forms are made in place, without a
+  // string of their own; only the one given back is copied into spelled_.
+  constexpr size_t kLongestNumbered = 12;
+  char upper[kLongestNumbered];
+  char lowerMessage[kLongestNumbered];
+  std::string_view numbered;
+  bool haveNumbered = false;
   bool exact = false;
-  const bool maybeNumbered =
-      name.size() > 4 && (SameFolded(name.substr(name.size() - 4), ".TIC") ||
-                          SameFolded(name.substr(name.size() - 4), ".MSG"));
-  std::string upper;
-  if (maybeNumbered) {
-    upper = name;
-    for (char& c : upper) c = UpperCaseChar(c);
-  }
-  auto consider = [&](std::string spelled) {
-    const NumberedPlace place = PlaceOf(spelled);
+  auto consider = [&](std::string_view spelled, const NumberedPlace& place) {
     if (place.set == 0 || !TestNumbered(place)) return;
     if (preferExact && spelled == name) {
       exact = true;
-      numbered = std::move(spelled);
-    } else if (!exact && (!numbered || spelled < *numbered)) {
-      numbered = std::move(spelled);
+      numbered = spelled;
+      haveNumbered = true;
+    } else if (!exact && (!haveNumbered || spelled < numbered)) {
+      numbered = spelled;
+      haveNumbered = true;
     }
   };
-  if (upper.ends_with(".TIC")) consider(upper);
-  if (upper.ends_with(".MSG")) {
-    consider(upper);
-    consider(upper.substr(0, upper.size() - 4) + ".msg");
+  if (name.size() > 4 && name.size() <= kLongestNumbered) {
+    const std::string_view extension = name.substr(name.size() - 4);
+    const bool tic = SameFolded(extension, ".TIC");
+    if (tic || SameFolded(extension, ".MSG")) {
+      for (size_t i = 0; i < name.size(); ++i) upper[i] = UpperCaseChar(name[i]);
+      const std::string_view upperName(upper, name.size());
+      const NumberedPlace place = PlaceOf(upperName);
+      consider(upperName, place);
+      if (!tic && place.set != 0) {
+        // The same number in the lower-case spelling.
+        std::copy(upper, upper + name.size() - 4, lowerMessage);
+        std::copy_n(".msg", 4, lowerMessage + name.size() - 4);
+        consider(std::string_view(lowerMessage, name.size()), NumberedPlace{1, 0, place.bit});
+      }
+    }
   }
   if (exact) {
-    spelled_ = std::move(*numbered);
+    spelled_.assign(numbered);
     return std::string_view(spelled_);
   }
+  std::optional<std::string_view> best;
   if (!slots_.empty()) {
     for (size_t i = FirstSlot(name); slots_[i] != kEmpty; i = (i + 1) & (slots_.size() - 1)) {
       if (slots_[i] == kRemoved) continue;
@@ -167,8 +178,8 @@ std::optional<std::string_view> NameTable::Spelling(std::string_view name,
       if (!best || real < *best) best = real;
     }
   }
-  if (numbered && (!best || *numbered < *best)) {
-    spelled_ = std::move(*numbered);
+  if (haveNumbered && (!best || numbered < *best)) {
+    spelled_.assign(numbered);
     return std::string_view(spelled_);
   }
   return best;

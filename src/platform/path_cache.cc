@@ -37,11 +37,13 @@ std::optional<DirStamp> StampOf(const std::string& directory) {
 }
 
 void PathCache::BeginStep() {
+  ++generation_;
   currentStep_ = nextStep_++;
   existing_.clear();
 }
 
 void PathCache::EndSteps() {
+  ++generation_;
   currentStep_ = 0;
   existing_.clear();
 }
@@ -58,12 +60,24 @@ bool PathCache::Current(const Listing& listing, const DirStamp& seen) {
   return listing.stamp == seen;
 }
 
+const PathCache::Listing* PathCache::FindListing(std::string_view directory) const {
+  if (lastListing_ != nullptr && lastListing_->first == directory) return &lastListing_->second;
+  auto it = listings_.find(directory);
+  if (it == listings_.end()) return nullptr;
+  lastListing_ = &*it;
+  return &it->second;
+}
+
 void PathCache::DropListing(TextMap<Listing>::iterator it) {
+  ++generation_;
+  if (lastListing_ == &*it) lastListing_ = nullptr;
   watcher_.Unwatch(it->second.watch);
   listings_.erase(it);
 }
 
 void PathCache::DropAllListings() {
+  ++generation_;
+  lastListing_ = nullptr;
   listings_.clear();
   watcher_.Reset();
 }
@@ -77,13 +91,13 @@ void PathCache::CatchUp() {
 }
 
 void PathCache::Added(int watch, const std::string& directory, std::string_view name) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && it->second.watch == watch) it->second.names.Add(name);
+  Listing* listing = FindListing(directory);
+  if (listing != nullptr && listing->watch == watch) listing->names.Add(name);
 }
 
 void PathCache::Removed(int watch, const std::string& directory, std::string_view name) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && it->second.watch == watch) it->second.names.Remove(name);
+  Listing* listing = FindListing(directory);
+  if (listing != nullptr && listing->watch == watch) listing->names.Remove(name);
 }
 
 void PathCache::Gone(int watch, const std::string& directory) {
@@ -91,8 +105,8 @@ void PathCache::Gone(int watch, const std::string& directory) {
   if (it != listings_.end() && it->second.watch == watch) DropListing(it);
 }
 
-bool PathCache::ReadListing(const std::string& directory, const DirStamp& stamp,
-                            Listing* listing) {
+bool PathCache::ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {
+  ++generation_;
   watcher_.Unwatch(listing->watch);
   listing->watch = watcher_.Watch(directory);
   DIR* dir = opendir(directory.c_str());
@@ -146,22 +160,22 @@ std::optional<std::string> PathCache::FindOtherSpelling(const std::string& direc
 PathCache::ListedName PathCache::LookUpListed(const std::string& directory, const DirStamp& stamp,
                                               std::string_view name) {
   CatchUp();
-  auto it = listings_.find(directory);
-  if (it == listings_.end() || !Current(it->second, stamp)) return {};
-  std::optional<std::string_view> found = it->second.names.Spelling(name, true);
-  if (!found && it->second.racy) return {};
+  const Listing* listing = FindListing(directory);
+  if (listing == nullptr || !Current(*listing, stamp)) return {};
+  std::optional<std::string_view> found = listing->names.Spelling(name, true);
+  if (!found && listing->racy) return {};
   return {true, found};
 }
 
 std::optional<DirStamp> PathCache::TrustedStamp(const std::string& directory) const {
-  auto it = listings_.find(directory);
-  if (it == listings_.end() || !CheckedThisStep(it->second.checkedIn)) return std::nullopt;
-  return it->second.stamp;
+  const Listing* listing = FindListing(directory);
+  if (listing == nullptr || !CheckedThisStep(listing->checkedIn)) return std::nullopt;
+  return listing->stamp;
 }
 
 void PathCache::SeenAt(const std::string& directory, const DirStamp& stamp) {
-  auto it = listings_.find(directory);
-  if (it != listings_.end() && Current(it->second, stamp)) it->second.checkedIn = currentStep_;
+  Listing* listing = FindListing(directory);
+  if (listing != nullptr && Current(*listing, stamp)) NoteChecked(listing->checkedIn);
 }
 
 bool PathCache::KnownDirectoryIdentity(const std::string& hostDirectory, uint64_t* device,
@@ -181,18 +195,36 @@ bool PathCache::KnownDirectoryIdentity(const std::string& hostDirectory, uint64_
 // removes or renames drops the entries at and below it (ForgetResolvedBelow).
 void PathCache::RememberDirectory(std::string_view asWritten, const std::string& host,
                                   const DirStamp& stamp) {
-  if (resolved_.size() >= kMaxListings) resolved_.clear();
-  resolved_.insert_or_assign(std::string(asWritten),
-                             ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
+  if (auto it = resolved_.find(asWritten); it != resolved_.end()) {
+    ResolvedDirectory& entry = it->second;
+    if (entry.host != host || entry.device != stamp.device || entry.inode != stamp.inode) {
+      ++generation_;
+      entry.host.assign(host);
+      entry.device = stamp.device;
+      entry.inode = stamp.inode;
+    }
+    entry.checkedIn = currentStep_;
+    return;
+  }
+  if (resolved_.size() >= kMaxListings) {
+    ++generation_;
+    resolved_.clear();
+    resolvedLengths_.fill(0);
+  }
+  ++resolvedLengths_[LengthSlot(asWritten.size())];
+  resolved_.emplace(std::string(asWritten),
+                    ResolvedDirectory{host, stamp.device, stamp.inode, currentStep_});
 }
 
 const std::string* PathCache::ResolvedThisStep(std::string_view asWritten) const {
+  if (resolvedLengths_[LengthSlot(asWritten.size())] == 0) return nullptr;
   auto it = resolved_.find(asWritten);
   if (it == resolved_.end() || !CheckedThisStep(it->second.checkedIn)) return nullptr;
   return &it->second.host;
 }
 
 std::optional<PathCache::StillThere> PathCache::ResolvedStillThere(std::string_view asWritten) {
+  if (resolvedLengths_[LengthSlot(asWritten.size())] == 0) return std::nullopt;
   auto it = resolved_.find(asWritten);
   if (it == resolved_.end()) return std::nullopt;
   if (CheckedThisStep(it->second.checkedIn)) {
@@ -202,10 +234,12 @@ std::optional<PathCache::StillThere> PathCache::ResolvedStillThere(std::string_v
   }
   std::optional<DirStamp> stamp = StampOf(it->second.host);
   if (stamp && stamp->device == it->second.device && stamp->inode == it->second.inode) {
-    it->second.checkedIn = currentStep_;
+    NoteChecked(it->second.checkedIn);
     SeenAt(it->second.host, *stamp);
     return StillThere{&it->second.host, *stamp, true};
   }
+  ++generation_;
+  --resolvedLengths_[LengthSlot(it->first.size())];
   resolved_.erase(it);
   return std::nullopt;
 }
@@ -219,11 +253,17 @@ std::optional<unsigned> PathCache::ExistingThisStep(std::string_view asWritten) 
 
 void PathCache::NoteExisting(std::string_view asWritten, unsigned kind) {
   if (currentStep_ == 0) return;
-  existing_.insert_or_assign(std::string(asWritten), ExistingEntry{currentStep_, kind});
+  if (auto it = existing_.find(asWritten); it != existing_.end()) {
+    it->second = ExistingEntry{currentStep_, kind};
+    return;
+  }
+  existing_.emplace(std::string(asWritten), ExistingEntry{currentStep_, kind});
 }
 
 void PathCache::NoteLastLookupIn(const std::string& directory, const DirStamp& stamp) {
-  lastLookup_ = LastLookup{directory, stamp};
+  hasLastLookup_ = true;
+  lastLookupDirectory_.assign(directory);
+  lastLookupStamp_ = stamp;
 }
 
 // Drops what is known of `hostPath` and of everything below it.
@@ -234,7 +274,15 @@ void PathCache::ForgetResolvedBelow(const std::string& hostPath) {
     return host.compare(0, path.size(), path) == 0 &&
            (host.size() == path.size() || host[path.size()] == '/' || path == "/");
   };
-  std::erase_if(resolved_, [&](const auto& entry) { return below(entry.second.host); });
+  for (auto it = resolved_.begin(); it != resolved_.end();) {
+    if (below(it->second.host)) {
+      ++generation_;
+      --resolvedLengths_[LengthSlot(it->first.size())];
+      it = resolved_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   std::erase_if(existing_, [&](const auto& entry) { return below(entry.first); });
   // The listing of a directory the program has renamed or removed: a directory made later under
   // the same path is another one.
@@ -246,30 +294,33 @@ void PathCache::ForgetResolvedBelow(const std::string& hostPath) {
 }
 
 bool PathCache::BeginChange(const std::string& directory) {
-  std::optional<LastLookup> last = std::exchange(lastLookup_, std::nullopt);
+  const bool fromLastLookup =
+      std::exchange(hasLastLookup_, false) && lastLookupDirectory_ == directory;
   CatchUp();
-  auto it = listings_.find(directory);
-  if (it == listings_.end()) return false;
+  Listing* listing = FindListing(directory);
+  if (listing == nullptr) return false;
   // A watched listing learns of any change made before ours from the reports; one that a stat of
   // this step has shown is still the directory's. A relative one may name another directory since
   // (the current directory changes): it is always checked.
-  if (it->second.watch >= 0 && CheckedThisStep(it->second.checkedIn) &&
-      directory.front() == '/') {
+  if (listing->watch >= 0 && CheckedThisStep(listing->checkedIn) && directory.front() == '/') {
     return true;
   }
   std::optional<DirStamp> stamp =
-      last && last->directory == directory ? last->stamp : StampOf(directory);
-  if (stamp && Current(it->second, *stamp)) {
-    it->second.checkedIn = currentStep_;
+      fromLastLookup ? std::optional<DirStamp>(lastLookupStamp_) : StampOf(directory);
+  if (stamp && Current(*listing, *stamp)) {
+    NoteChecked(listing->checkedIn);
     return true;
   }
-  DropListing(it);
+  DropListing(listings_.find(directory));
   return false;
 }
 
 void PathCache::ChangeFailed(const std::string& directory) {
   auto it = listings_.find(directory);
-  if (it != listings_.end()) it->second.checkedIn = 0;
+  if (it != listings_.end()) {
+    ++generation_;
+    it->second.checkedIn = 0;
+  }
 }
 
 void PathCache::ChangeMade(const std::string& directory, const std::string& name, bool added,
@@ -278,16 +329,16 @@ void PathCache::ChangeMade(const std::string& directory, const std::string& name
     ForgetResolvedBelow(directory == "/" ? "/" + name : directory + "/" + name);
   }
   if (!tracked) return;
-  auto it = listings_.find(directory);
-  if (it == listings_.end()) return;
-  Listing& listing = it->second;
+  Listing* found = FindListing(directory);
+  if (found == nullptr) return;
+  Listing& listing = *found;
   // A watched listing's report of this change comes too, and changes nothing then; the step's
   // later lookups need the name now. Any other takes the stamp our change gave the directory.
   std::optional<DirStamp> stamp;
   if (listing.watch < 0) {
     stamp = StampOf(directory);
     if (!stamp) {
-      DropListing(it);
+      DropListing(listings_.find(directory));
       return;
     }
   }
@@ -297,15 +348,18 @@ void PathCache::ChangeMade(const std::string& directory, const std::string& name
     listing.names.Remove(name);
   }
   if (stamp) {
+    if (!(listing.stamp == *stamp)) ++generation_;
     listing.stamp = *stamp;
     listing.ownStamp = *stamp;
   }
-  listing.checkedIn = currentStep_;
+  NoteChecked(listing.checkedIn);
 }
 
 void PathCache::ForgetAll() {
+  ++generation_;
   DropAllListings();
   resolved_.clear();
+  resolvedLengths_.fill(0);
 }
 
 PathCache& ProgramPathCache() {

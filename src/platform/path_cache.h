@@ -22,13 +22,17 @@
 // The cache does no lookup of its own; a PathResolver asks it and tells it what it found.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/directory_watcher.h"
 #include "platform/name_table.h"
@@ -61,6 +65,12 @@ class PathCache : private DirectoryWatcher::Listener {
   void EndSteps();
   void WaitEnded();
   bool InStep() const { return currentStep_ != 0; }
+
+  // Counts every change that can take back what a lookup of this step was told of a directory: a
+  // new step, a listing or resolved directory dropped, read again, given another stamp or host
+  // path, or no longer checked. A directory checked, or one remembered, changes nothing that was
+  // told before. While it stands still, what a lookup was told of a directory holds.
+  uint64_t generation() const { return generation_; }
 
   // What a listing still current at `stamp` says of `name`: known is false when there is no such
   // listing, or when it finds nothing but may be missing a change made in the same clock tick.
@@ -114,14 +124,13 @@ class PathCache : private DirectoryWatcher::Listener {
   // service changes that directory right after looking the name up; BeginChange takes the stamp
   // from here instead of taking it again, once.
   void NoteLastLookupIn(const std::string& directory, const DirStamp& stamp);
-  void ClearLastLookup() { lastLookup_.reset(); }
+  void ClearLastLookup() { hasLastLookup_ = false; }
 
   // Our own change of `directory` (see DirectoryChange in host_path.h). BeginChange comes before
   // the change and says whether the listing is still current and so can follow it; ChangeMade
   // after it succeeded; ChangeFailed when it did not, so that a stat checks the directory next.
   bool BeginChange(const std::string& directory);
-  void ChangeMade(const std::string& directory, const std::string& name, bool added,
-                  bool tracked);
+  void ChangeMade(const std::string& directory, const std::string& name, bool added, bool tracked);
   void ChangeFailed(const std::string& directory);
 
   // Drops every listing and every resolved directory.
@@ -151,14 +160,26 @@ class PathCache : private DirectoryWatcher::Listener {
     uint64_t step = 0;
     unsigned kind = 0;
   };
-  struct LastLookup {
-    std::string directory;
-    DirStamp stamp;
-  };
   // Maps keyed by text, looked up with a view of it, so that a lookup makes no string.
+  // Paths are hashed eight bytes at a time: every lookup hashes a few of them.
   struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    size_t operator()(std::string_view text) const {
+      uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+      const char* p = text.data();
+      size_t n = text.size();
+      for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+      }
+      uint64_t tail = 0;
+      for (size_t i = 0; i < n; ++i)
+        tail |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+      hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+      return static_cast<size_t>(hash ^ (hash >> 29));
+    }
   };
   template <typename Value>
   using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
@@ -166,7 +187,15 @@ class PathCache : private DirectoryWatcher::Listener {
   bool CheckedThisStep(uint64_t checkedIn) const {
     return checkedIn != 0 && checkedIn == currentStep_;
   }
+  // Notes a check of this step in `checkedIn`.
+  void NoteChecked(uint64_t& checkedIn) { checkedIn = currentStep_; }
   static bool Current(const Listing& listing, const DirStamp& seen);
+  // The listing of `directory`, or null; the last one found is looked at first, since a step's
+  // lookups and changes keep to one directory for a while.
+  const Listing* FindListing(std::string_view directory) const;
+  Listing* FindListing(std::string_view directory) {
+    return const_cast<Listing*>(std::as_const(*this).FindListing(directory));
+  }
   bool ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing);
   void DropListing(TextMap<Listing>::iterator it);
   void DropAllListings();
@@ -178,13 +207,22 @@ class PathCache : private DirectoryWatcher::Listener {
   void Gone(int watch, const std::string& directory) override;
 
   uint64_t currentStep_ = 0;  // 0 while no step is under way
+  uint64_t generation_ = 0;
   uint64_t nextStep_ = 1;
   uint64_t caughtUpIn_ = 0;  // the step of the last CatchUp
   DirectoryWatcher watcher_;
   TextMap<Listing> listings_;
+  mutable const TextMap<Listing>::value_type* lastListing_ = nullptr;  // one of listings_, or null
   TextMap<ResolvedDirectory> resolved_;
+  // How many keys of resolved_ have each length (the longest ones counted together), so that a
+  // path of a length no key has is known not to be there without a search.
+  static size_t LengthSlot(size_t length) { return std::min<size_t>(length, 255); }
+  std::array<uint32_t, 256> resolvedLengths_{};
   TextMap<ExistingEntry> existing_;
-  std::optional<LastLookup> lastLookup_;
+  // The last lookup's directory, kept in one string from lookup to lookup.
+  bool hasLastLookup_ = false;
+  std::string lastLookupDirectory_;
+  DirStamp lastLookupStamp_;
 };
 
 // The cache of the program's own lookups (ToHostPath and the file services).

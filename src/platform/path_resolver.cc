@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -23,49 +24,125 @@ bool HostEntryExists(const std::string& hostPath) {
 
 // One step of the walk that the remembered listing could not answer with a spelling: `known` when
 // it did answer, that there is no such name. `asWrittenMissing` is the whole path as written when
-// an lstat of it has just failed. `lost` is set (and stays so) once a name matched nothing.
+// an lstat of it has just failed. `lost` is set (and stays so) once a name matched nothing. The
+// name is joined to `resolved` as written first, and that is the candidate looked at.
 void PathResolver::WalkOn(std::string_view component, bool known,
                           const std::string* asWrittenMissing,
                           const std::optional<DirStamp>& directoryStamp, std::string* resolved,
                           bool* lost, bool* absent) {
-  std::string candidate = *resolved;
-  AppendHostName(&candidate, component);
+  const size_t before = resolved->size();
+  AppendHostName(resolved, component);
   if (known) {
-    *resolved = std::move(candidate);
     *lost = true;
     *absent = true;
-  } else if (*lost || component == "." || component == ".." ||
-             (!(asWrittenMissing != nullptr && candidate == *asWrittenMissing) &&
-              HostEntryExists(candidate))) {
-    *resolved = std::move(candidate);
+    return;
+  }
+  if (*lost || component == "." || component == ".." ||
+      (!(asWrittenMissing != nullptr && *resolved == *asWrittenMissing) &&
+       HostEntryExists(*resolved))) {
+    return;
+  }
+  resolved->resize(before);
+  std::optional<std::string> other =
+      cache_.FindOtherSpelling(DirectoryOf(*resolved), component, directoryStamp);
+  if (other) {
+    AppendHostName(resolved, *other);
   } else {
-    std::optional<std::string> other =
-        cache_.FindOtherSpelling(DirectoryOf(*resolved), component, directoryStamp);
-    if (other) {
-      AppendHostName(resolved, *other);
-    } else {
-      *resolved = std::move(candidate);
-      *lost = true;
-    }
+    AppendHostName(resolved, component);
+    *lost = true;
   }
 }
 
+// A name in the known directory: what Resolve does once the directory is found trusted in the
+// step, with the same lookups of the cache.
+HostPath PathResolver::ResolveInKnownDirectory(const KnownDirectory& known, std::string_view name) {
+  std::string& asWritten = asWritten_;
+  asWritten.assign(known.asWritten);
+  asWritten.push_back('/');
+  asWritten.append(name);
+  if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return {*host, 0, false, 0};
+  bool absent = false;
+  bool lost = false;
+  std::string resolved;
+  resolved.reserve(std::max(known.host.size(), known.asWritten.size()) + name.size() + 2);
+  resolved.assign(known.host);
+  const DirStamp stamp = known.stamp;
+  PathCache::ListedName listed;
+  if (name != "." && name != "..") listed = cache_.LookUpListed(resolved, stamp, name);
+  if (listed.known && listed.spelling) {
+    AppendHostName(&resolved, *listed.spelling);
+  } else {
+    WalkOn(name, listed.known, nullptr, stamp, &resolved, &lost, &absent);
+  }
+  return {std::move(resolved), 0, absent, 0};
+}
+
+// Notes the directory `asWritten`, found at `host` and checked in this step, for the lookups of
+// `programPrefix` and the names after it, when the step trusts its listing: a lookup that found
+// it then goes on from the listing's stamp without a stat, and so does the shortcut.
+void PathResolver::RememberKnown(std::string_view programPrefix, std::string_view asWritten,
+                                 const std::string& host) {
+  const std::optional<DirStamp> stamp = cache_.TrustedStamp(host);
+  if (!stamp) return;
+  KnownDirectory* known = nullptr;
+  for (KnownDirectory& entry : known_) {
+    if (entry.programPrefix == programPrefix) known = &entry;
+  }
+  if (known == nullptr) {
+    known = &known_[nextKnown_];
+    nextKnown_ = (nextKnown_ + 1) % known_.size();
+  }
+  known->valid = true;
+  known->generation = cache_.generation();
+  known->programPrefix.assign(programPrefix);
+  known->asWritten.assign(asWritten);
+  known->host.assign(host);
+  known->stamp = *stamp;
+}
+
 HostPath PathResolver::Resolve(std::string_view programPath) {
+  for (const KnownDirectory& known : known_) {
+    if (!known.valid || known.generation != cache_.generation() ||
+        !programPath.starts_with(known.programPrefix)) {
+      continue;
+    }
+    const std::string_view name = programPath.substr(known.programPrefix.size());
+    if (name.empty()) {
+      // The directory itself, as checked in this step.
+      cache_.ClearLastLookup();
+      HostPath host{known.host, 0, false, 0};
+      if (!host.path.empty() && host.path.back() != '/') host.path.push_back('/');
+      return host;
+    }
+    if (std::none_of(name.begin(), name.end(), IsPathSeparator)) {
+      cache_.ClearLastLookup();
+      return ResolveInKnownDirectory(known, name);
+    }
+  }
   if (int error = SplitProgramPath(programPath, &parts_); error != 0) return {"", error};
   const std::string& base = parts_.base;  // "" for a relative path
   const std::vector<std::string_view>& components = parts_.components;
 
   bool absent = false;  // a listing current for this lookup holds no entry of a name on the way
   unsigned kind = 0;    // what an lstat of this step found at the path as written
-  auto finish = [&](std::string path) {
+  // The answer, in a string of its own made at its size: the separator at its end is kept.
+  auto finish = [&](std::string_view path) {
+    const bool separator = parts_.trailingSeparator && !path.empty() && path.back() != '/';
+    HostPath host{std::string(), 0, absent, kind};
+    host.path.reserve(path.size() + (separator ? 1 : 0));
+    host.path.append(path);
+    if (separator) host.path.push_back('/');
+    return host;
+  };
+  // The same for `resolved`, built with room for the separator.
+  auto finishResolved = [&](std::string&& path) {
     if (parts_.trailingSeparator && !path.empty() && path.back() != '/') path.push_back('/');
     return HostPath{std::move(path), 0, absent, kind};
   };
   cache_.ClearLastLookup();
   // The names joined to the base as written; prefix(k) is the part of it up to the k-th name.
-  std::string asWritten;
-  asWritten.reserve(base.size() + programPath.size() + 1);
-  asWritten = base;
+  std::string& asWritten = asWritten_;
+  asWritten.assign(base);
   ends_.assign(components.size() + 1, 0);
   ends_[0] = base.size();
   for (size_t k = 0; k < components.size(); ++k) {
@@ -79,6 +156,12 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
   // Where the walk starts: the deepest directory already looked up that is still there.
   size_t resolvedCount = 0;
   std::string resolved = base;
+  // Room for the answer and its separator, made once: names found in other spellings have the
+  // lengths of the names as written.
+  auto startAt = [&](std::string_view from) {
+    resolved.reserve(std::max(from.size(), asWritten.size()) + 2);
+    resolved.assign(from);
+  };
   std::optional<DirStamp> resolvedStamp;
   bool asWrittenMissing = false;  // an lstat of the whole path as written failed
   bool resolvedFresh = true;      // resolvedStamp comes from a stat of this lookup
@@ -87,12 +170,20 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
     if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return finish(*host);
     for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
       if (std::optional<PathCache::StillThere> known = cache_.ResolvedStillThere(prefix(k))) {
-        resolved = *known->host;
+        startAt(*known->host);
         resolvedCount = k;
         resolvedStamp = known->stamp;
         resolvedFresh = known->fresh;
       }
     }
+  }
+
+  if (resolvedCount != 0 && resolvedCount + 1 == components.size() && !parts_.trailingSeparator &&
+      IsPathSeparator(programPath.front())) {
+    // The directory of the name, checked in this step: the next name looked up in it starts
+    // from here.
+    RememberKnown(programPath.substr(0, programPath.size() - components.back().size()),
+                  prefix(resolvedCount), resolved);
   }
 
   if (resolvedCount == 0) {
@@ -113,6 +204,9 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
           const DirStamp stamp = StampFrom(info);
           cache_.RememberDirectory(asWritten, asWritten, stamp);
           cache_.SeenAt(asWritten, stamp);
+          if (parts_.trailingSeparator && IsPathSeparator(programPath.front())) {
+            RememberKnown(programPath, asWritten, asWritten);
+          }
         }
       }
       return finish(asWritten);
@@ -126,14 +220,14 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
         resolvedStamp = stamp;
       }
       if (stamp || HostEntryExists(parent)) {
-        resolved = parent;
+        startAt(parent);
         resolvedCount = components.size() - 1;
       }
     }
   }
 
   bool lost = false;  // below a name that matched nothing, nothing can match
-  resolved.reserve(asWritten.size() + 1);
+  resolved.reserve(asWritten.size() + 2);
   for (size_t k = resolvedCount; k < components.size(); ++k) {
     std::string_view component = components[k];
     const std::string& directory = DirectoryOf(resolved);
@@ -159,7 +253,7 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
       if (resolvedStamp) cache_.RememberDirectory(prefix(k + 1), resolved, *resolvedStamp);
     }
   }
-  return finish(resolved);
+  return finishResolved(std::move(resolved));
 }
 
 }  // namespace quorv

@@ -11,7 +11,9 @@
 // another program makes to a directory already checked is seen only after the step or a wait.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,10 @@ class PathResolver {
   HostPath Resolve(std::string_view programPath);
 
  private:
+  struct KnownDirectory;
+  HostPath ResolveInKnownDirectory(const KnownDirectory& known, std::string_view name);
+  void RememberKnown(std::string_view programPrefix, std::string_view asWritten,
+                     const std::string& host);
   void WalkOn(std::string_view component, bool known, const std::string* asWrittenMissing,
               const std::optional<DirStamp>& directoryStamp, std::string* resolved, bool* lost,
               bool* absent);
@@ -53,6 +59,21 @@ class PathResolver {
   // Scratch kept from call to call: a lookup makes as few allocations as it can.
   ProgramPathParts parts_;
   std::vector<size_t> ends_;
+  std::string asWritten_;
+  // The directory of the last name that a lookup found in a directory the step trusted without a
+  // stat (an absolute path, not by a drive): while the cache's generation stands, the next path
+  // that names it again, or a name in it, is looked up from here without taking it apart again.
+  struct KnownDirectory {
+    bool valid = false;
+    uint64_t generation = 0;
+    std::string programPrefix;  // the program path up to and including its last separator
+    std::string asWritten;      // the directory as written, as the cache keys it
+    std::string host;
+    DirStamp stamp;
+  };
+  // A few, for the directories a step works in by turns (the area, TICS, the mail directory).
+  std::array<KnownDirectory, 4> known_;
+  size_t nextKnown_ = 0;
 };
 
 }  // namespace quorv

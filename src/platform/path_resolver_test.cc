@@ -297,8 +297,7 @@ TEST(PathResolverTest, CachedLookupsAgreeWithPlainOnesOnRandomTrees) {
       tree.NoteSpellings();
       last = what;
       std::vector<RandomTree::Entry> entries = tree.Entries();
-      for (int k = 0; k < 4; ++k) {
-        const std::string path = tree.ProgramPath(entries[tree.Pick(entries.size())]);
+      auto check = [&](const std::string& path) {
         const HostPath host = ToHostPath(path);
         const std::string plain = PlainHostPath(path);
         const std::string context = path + " (seed " + std::to_string(seed) + ", round " +
@@ -317,6 +316,24 @@ TEST(PathResolverTest, CachedLookupsAgreeWithPlainOnesOnRandomTrees) {
           EXPECT_TRUE(exists && (info.st_mode & S_IFMT) == host.kind)
               << context;
         }
+      };
+      for (int k = 0; k < 4; ++k) check(tree.ProgramPath(entries[tree.Pick(entries.size())]));
+      // Names of one directory one after another, with the directory itself between them and the
+      // program's own new files among them, as a toss makes its messages.
+      const std::string directory = tree.ProgramPath(entries[tree.Pick(entries.size())]);
+      const std::string separator = tree.Pick(2) ? "/" : "\\";
+      for (int k = 0; k < 4; ++k) {
+        const std::string name = tree.Name();
+        check(directory + separator + name);
+        if (tree.Pick(3) == 0) {
+          fs::File file;
+          if (fs::File::Open(directory + separator + name, fs::File::Mode::kCreateNew, &file) == 0) {
+            EXPECT_EQ(0, file.Close());
+          }
+          tree.NoteSpellings();
+        }
+        check(directory + separator);
+        check(directory + separator + name);
       }
     }
   }

@@ -1,12 +1,13 @@
 #include "platform/path_syntax.h"
 
 #include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
 
 #include "platform/dos_error.h"
 
 namespace quorv {
-
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsPosixStyle(std::string_view programPath) {
   if (!programPath.empty() && programPath.front() == '/') return true;
@@ -26,21 +27,20 @@ bool IsRelativePath(std::string_view programPath) {
 }
 
 void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name) {
-  std::string path = hostPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
+  // Taken from the path in place: every file the program makes is split so.
+  size_t end = hostPath.size();
+  while (end > 1 && hostPath[end - 1] == '/') --end;
+  const void* last = end == 0 ? nullptr : memrchr(hostPath.data(), '/', end);
+  const size_t slash = last == nullptr
+                           ? std::string_view::npos
+                           : static_cast<size_t>(static_cast<const char*>(last) - hostPath.data());
+  if (slash == std::string_view::npos) {
     directory->assign(1, '.');
-    *name = path;
+    name->assign(hostPath, 0, end);
   } else {
-    *directory = path.substr(0, slash == 0 ? 1 : slash);
-    *name = path.substr(slash + 1);
+    directory->assign(hostPath, 0, slash == 0 ? 1 : slash);
+    name->assign(hostPath, slash + 1, end - slash - 1);
   }
-}
-
-void AppendHostName(std::string* hostPath, std::string_view name) {
-  if (!hostPath->empty() && hostPath->back() != '/') hostPath->push_back('/');
-  hostPath->append(name);
 }
 
 int SplitProgramPath(std::string_view programPath, ProgramPathParts* parts) {
@@ -60,9 +60,18 @@ int SplitProgramPath(std::string_view programPath, ProgramPathParts* parts) {
   } else if (!programPath.empty() && IsPathSeparator(programPath.front())) {
     parts->base = "/";
   }
+  // Most paths have one kind of separator: each name then ends at the next of it.
+  const bool both = programPath.find('\\', start) != std::string_view::npos &&
+                    programPath.find('/', start) != std::string_view::npos;
+  const char separator =
+      both || programPath.find('\\', start) == std::string_view::npos ? '/' : '\\';
   for (size_t k = start; k < programPath.size();) {
     size_t end = k;
-    while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
+    if (both) {
+      while (end < programPath.size() && !IsPathSeparator(programPath[end])) ++end;
+    } else {
+      end = std::min(programPath.find(separator, k), programPath.size());
+    }
     if (end > k) parts->components.push_back(programPath.substr(k, end - k));
     k = end + 1;
   }

@@ -14,7 +14,7 @@
 namespace quorv {
 
 // True for "\" and "/".
-bool IsPathSeparator(char c);
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A path is in POSIX style when it begins with "/", or contains "/" and no "\".
 bool IsPosixStyle(std::string_view programPath);
@@ -33,7 +33,10 @@ bool IsRelativePath(std::string_view programPath);
 void SplitHostPath(const std::string& hostPath, std::string* directory, std::string* name);
 
 // Joins `name` to a host path with one "/" (none to an empty path).
-void AppendHostName(std::string* hostPath, std::string_view name);
+inline void AppendHostName(std::string* hostPath, std::string_view name) {
+  if (!hostPath->empty() && hostPath->back() != '/') hostPath->push_back('/');
+  hostPath->append(name);
+}
 
 // A program path taken apart. `base` is the host directory the names start from: the drive's
 // directory (without trailing "/", but "/" itself), "/" for a path that begins with a separator,

@@ -100,6 +100,20 @@ void HoldOutput(std::string_view bytes) {
   if (now - heldSince >= kHeldNanoseconds) FlushStandardOutput();
 }
 
+// Appends code page 437 text as UTF-8; the printable ASCII characters are their own glyphs.
+void AppendUtf8(std::string& out, std::string_view text) {
+  auto ascii = [](char ch) { return ch >= 0x20 && ch <= 0x7E; };
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && ascii(text[end])) ++end;
+    out.append(text.substr(i, end - i));
+    if (end == text.size()) break;
+    out.append(Cp437Glyph(static_cast<uint8_t>(text[end])));
+    i = end + 1;
+  }
+}
+
 }  // namespace
 
 RendererOutput FileDescriptorOutput(int fd) {
@@ -178,7 +192,9 @@ void TeletypeRenderer::Refresh() {
   if (!live_) return;
   HandleContinue();
   if (line_.size() == shown_) return;
-  output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)));
+  utf8_.clear();
+  AppendUtf8(utf8_, std::string_view(line_).substr(shown_));
+  output_(utf8_);
   shown_ = line_.size();
 }
 
@@ -194,7 +210,10 @@ void TeletypeRenderer::OnContinued() {
 }
 
 void TeletypeRenderer::EndLine(int row) {
-  output_(Cp437ToUtf8(std::string_view(line_).substr(shown_)) + "\n");
+  utf8_.clear();
+  AppendUtf8(utf8_, std::string_view(line_).substr(shown_));
+  utf8_.push_back('\n');
+  output_(utf8_);
   line_.clear();
   shown_ = 0;
   open_ = false;

@@ -60,6 +60,9 @@ class ScreenRenderer {
   virtual void OnScroll(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
   // Cells or the cursor may have changed: bring the display up to date.
   virtual void Refresh() {}
+  // False for a renderer that shows the written text only, never the cells of the screen: the
+  // console keeps no cells for it.
+  virtual bool ShowsCells() const { return true; }
 
   // At the end of the run: the cursor below the program's output, the terminal's modes restored.
   // Safe to call once at any point, after a break or a failure too; later calls do nothing.
@@ -91,6 +94,7 @@ class TeletypeRenderer : public ScreenRenderer, private ContinueListener {
   void OnBackspace(int column, int row) override;
   void OnScroll(int left, int top, int right, int bottom) override;
   void Refresh() override;
+  bool ShowsCells() const override { return false; }
   void Finish() override;
 
  private:
@@ -101,6 +105,7 @@ class TeletypeRenderer : public ScreenRenderer, private ContinueListener {
   RendererOutput output_;
   bool live_;
   std::string line_;  // code page 437
+  std::string utf8_;  // what is written of it, kept from line to line
   size_t shown_ = 0;  // how much of line_ a live teletype has written
   bool open_ = false;
   int nextColumn_ = 0, nextRow_ = 0;  // where the open line's next character would go

@@ -71,8 +71,17 @@ std::string TakeWord(std::string& list) {
 std::string BeforeAt(std::string_view text) { return std::string(text.substr(0, text.find('@'))); }
 
 std::string KeywordValue(std::string_view keyword, std::string_view line) {
-  size_t found = UpperCase(line).find(UpperCase(keyword));
-  if (found == std::string::npos) return std::string();
+  // The first place where the keyword stands, letters compared without regard to case.
+  size_t found = std::string_view::npos;
+  if (keyword.size() <= line.size()) {
+    for (size_t at = 0; at + keyword.size() <= line.size(); ++at) {
+      if (StartsWithFolded(line.substr(at), keyword)) {
+        found = at;
+        break;
+      }
+    }
+  }
+  if (found == std::string_view::npos) return std::string();
   std::string_view rest = line.substr(found + keyword.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(kBlank), rest.size()));
   rest = rest.substr(0, rest.find(';'));
