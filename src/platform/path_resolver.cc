@@ -168,6 +168,11 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
   if (remember) {
     // A directory itself, already checked in this step.
     if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return finish(*host);
+    // Or looked up in an earlier step: one stat of it shows that it is still the one remembered,
+    // and the directories above it need no look of their own.
+    if (std::optional<PathCache::StillThere> known = cache_.ResolvedStillThere(asWritten)) {
+      return finish(*known->host);
+    }
     for (size_t k = components.size() - 1; k >= 1 && resolvedCount == 0; --k) {
       if (std::optional<PathCache::StillThere> known = cache_.ResolvedStillThere(prefix(k))) {
         startAt(*known->host);
