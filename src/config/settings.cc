@@ -8,8 +8,12 @@ std::string WorkDirectory(const Settings& settings) { return settings.quorvDir +
 
 std::string TicsDirectoryName(const Settings& settings) { return settings.quorvDir + "TICS"; }
 
-std::string TicsDirectory(const Settings& settings) {
-  return TicsDirectoryName(settings) + SeparatorFor(settings.quorvDir);
+const std::string& TicsDirectory(const Settings& settings) {
+  if (settings.ticsDirectoryKept.empty() || settings.ticsDirectoryKeptFor != settings.quorvDir) {
+    settings.ticsDirectoryKeptFor = settings.quorvDir;
+    settings.ticsDirectoryKept = TicsDirectoryName(settings) + SeparatorFor(settings.quorvDir);
+  }
+  return settings.ticsDirectoryKept;
 }
 
 }  // namespace quorv

@@ -60,6 +60,11 @@ struct Settings {
 
   std::string& Archiver(ArchiverKeyword k) { return archivers[static_cast<int>(k)]; }
   const std::string& Archiver(ArchiverKeyword k) const { return archivers[static_cast<int>(k)]; }
+
+  // TicsDirectory's answer and the program directory it was made for: a toss asks for it many
+  // times a file.
+  mutable std::string ticsDirectoryKept;
+  mutable std::string ticsDirectoryKeptFor;
 };
 
 // The program's two sub-directories in QUORV: WORK, the current directory while archivers extract
@@ -67,7 +72,8 @@ struct Settings {
 // The program directory + "WORK" / + "TICS", without a trailing separator.
 std::string WorkDirectory(const Settings& settings);
 std::string TicsDirectoryName(const Settings& settings);
-// The program directory + "TICS" and the program directory's own separator, for joining names.
-std::string TicsDirectory(const Settings& settings);
+// The program directory + "TICS" and the program directory's own separator, for joining names;
+// valid until `settings` changes its program directory or goes.
+const std::string& TicsDirectory(const Settings& settings);
 
 }  // namespace quorv

@@ -1,7 +1,6 @@
 #include "distribute/tic_names.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace quorv {
@@ -24,25 +23,45 @@ int Base36Value(std::string_view name) {
   return value;
 }
 
-// The sequence numbers in name order and back, made once: the names with a letter follow the
-// decimal ones in the order of their base-36 values.
-struct SequenceTables {
-  std::array<uint16_t, kNameCount> numberOfValue{};  // 0 for "000"
-  std::array<uint16_t, kNameCount> valueOfNumber{};
-  SequenceTables() {
-    int next = kLastDecimal + 1;
-    for (int value = 1; value < kNameCount; ++value) {
-      const int d0 = value % 36, d1 = value / 36 % 36, d2 = value / 1296;
-      const bool decimal = d0 < 10 && d1 < 10 && d2 < 10;
-      const int number = decimal ? d2 * 100 + d1 * 10 + d0 : next++;
-      numberOfValue[static_cast<size_t>(value)] = static_cast<uint16_t>(number);
-      valueOfNumber[static_cast<size_t>(number)] = static_cast<uint16_t>(value);
+// How many of the values below `value` are decimal names (each of their three base-36 digits
+// below ten), "000" among them.
+int DecimalValuesBelow(int value) {
+  const int d2 = value / 1296, d1 = value / 36 % 36, d0 = value % 36;
+  int below = std::min(d2, 10) * 100;
+  if (d2 < 10) {
+    below += std::min(d1, 10) * 10;
+    if (d1 < 10) below += std::min(d0, 10);
+  }
+  return below;
+}
+
+bool IsDecimalValue(int value) {
+  return value % 36 < 10 && value / 36 % 36 < 10 && value / 1296 < 10;
+}
+
+// The sequence number of a name's value: a decimal name's own number, else the names with a
+// letter follow the decimal ones in the order of their values (00A, the value 10, is 1000).
+int NumberOfValue(int value) {
+  if (IsDecimalValue(value)) return value / 1296 * 100 + value / 36 % 36 * 10 + value % 36;
+  return kLastDecimal + 1 + value - DecimalValuesBelow(value);
+}
+
+// The value of sequence number `n` (0 to kLastTicSequence), the inverse of NumberOfValue.
+int ValueOfNumber(int n) {
+  if (n <= kLastDecimal) return n / 100 * 1296 + n / 10 % 10 * 36 + n % 10;
+  // The values with a letter numbered below `value` grow with it: the least value whose count
+  // reaches n + 1 - 1000 is the one.
+  int low = 10;
+  int high = kNameCount - 1;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (middle + 1 - DecimalValuesBelow(middle + 1) < n - kLastDecimal) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
   }
-};
-const SequenceTables& Tables() {
-  static const SequenceTables tables;
-  return tables;
+  return low;
 }
 
 // The first number above `start` that is not taken, up to the last; 0 when there is none.
@@ -57,7 +76,7 @@ int FirstFreeAbove(const TicNameRange& range, int start) {
 
 std::string TicSequenceName(int n) {
   constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  int value = Tables().valueOfNumber[static_cast<size_t>(std::clamp(n, 0, kLastTicSequence))];
+  int value = ValueOfNumber(std::clamp(n, 0, kLastTicSequence));
   std::string name(3, '0');
   for (int i = 2; i >= 0; --i, value /= 36)
     name[static_cast<size_t>(i)] = kDigits[static_cast<size_t>(value % 36)];
@@ -67,7 +86,7 @@ std::string TicSequenceName(int n) {
 int TicSequenceNumber(std::string_view name) {
   if (name.size() != 3) return 0;
   const int value = Base36Value(name);
-  return value < 0 ? 0 : Tables().numberOfValue[static_cast<size_t>(value)];
+  return value <= 0 ? 0 : NumberOfValue(value);
 }
 
 int ChooseTicSequence(const TicNameRange& range, int stored) {

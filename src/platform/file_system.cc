@@ -730,7 +730,13 @@ int File::CreateUnnamed(std::string_view directory, File* file) {
     return error;
   while (host.size() > 1 && host.back() == '/') host.pop_back();
   // An error is told as for a file in the directory: a missing directory is "path not found".
-  const std::string inside = host + "/x";
+  // Built in one buffer kept from call to call: a toss makes this path for every file it writes.
+  static std::string insideBuffer;
+  auto inside = [&host]() -> const std::string& {
+    insideBuffer.assign(host);
+    insideBuffer += "/x";
+    return insideBuffer;
+  };
   int fd = -1;
   if (!HiddenNames()) {
     while ((fd = open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)) < 0 && errno == EINTR)
@@ -739,7 +745,7 @@ int File::CreateUnnamed(std::string_view directory, File* file) {
       int err = errno;
       // Only a file system that cannot make unnamed files goes on to a hidden name.
       if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
-        return DosErrorFromErrno(err, IoOp::kOpen, inside);
+        return DosErrorFromErrno(err, IoOp::kOpen, inside());
     }
   }
   if (fd < 0) {
@@ -756,11 +762,11 @@ int File::CreateUnnamed(std::string_view directory, File* file) {
       if (err == EINTR) {
         CheckBreak();
       } else if (err != EEXIST) {
-        return DosErrorFromErrno(err, IoOp::kOpen, inside);
+        return DosErrorFromErrno(err, IoOp::kOpen, inside());
       }
     }
   }
-  GiveToDirectoryOwner(fd, inside);
+  GiveToDirectoryOwner(fd, inside());
   file->fd_ = fd;
   file->hostPath_ = std::move(host);
   file->unnamed_ = true;

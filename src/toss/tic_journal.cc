@@ -1,6 +1,7 @@
 #include "toss/tic_journal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -51,15 +52,24 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
 }
 
 // A "SENDING" line with its CR LF.
-std::string SendingLine(std::string_view address, int32_t fileMessage, std::string_view ticPath) {
-  std::string line(kSending);
+void AppendSendingLine(std::string& line, std::string_view address, int32_t fileMessage,
+                       std::string_view ticPath) {
+  char number[16];
+  const int digits = std::snprintf(number, sizeof number, "%d", static_cast<int>(fileMessage));
+  line.reserve(line.size() + kSending.size() + address.size() + ticPath.size() + 20);
+  line += kSending;
   line += ' ';
   line += address;
   line += ' ';
-  line += std::to_string(fileMessage);
+  line.append(number, static_cast<size_t>(digits));
   line += ' ';
   line += ticPath;
   line += "\r\n";
+}
+
+std::string SendingLine(std::string_view address, int32_t fileMessage, std::string_view ticPath) {
+  std::string line;
+  AppendSendingLine(line, address, fileMessage, ticPath);
   return line;
 }
 
@@ -156,7 +166,7 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
                        (journal.duplicate ? "DUPLICATE" : "NEW") + "\r\n";
   // The names every downlink's send is to take, in the same write.
   for (const TicJournal::Send& send : journal.sending) {
-    header += SendingLine(send.address, send.fileMessage, send.ticPath);
+    AppendSendingLine(header, send.address, send.fileMessage, send.ticPath);
   }
   if (held.emptied && held.file.isOpen() && held.quorvDir == quorvDir) {
     held.emptied = false;
@@ -215,8 +225,16 @@ void NoteWroteAll(const std::string& quorvDir,
                   const std::vector<std::pair<std::string, std::string>>& written) {
   if (written.empty()) return;
   std::string lines;
+  size_t size = 0;
+  for (const auto& [address, ticPath] : written) size += kWrote.size() + address.size() + ticPath.size() + 4;
+  lines.reserve(size);
   for (const auto& [address, ticPath] : written) {
-    lines += std::string(kWrote) + " " + address + " " + ticPath + "\r\n";
+    lines += kWrote;
+    lines += ' ';
+    lines += address;
+    lines += ' ';
+    lines += ticPath;
+    lines += "\r\n";
   }
   lines.resize(lines.size() - 2);
   NoteStep(quorvDir, lines);
