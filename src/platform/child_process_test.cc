@@ -123,11 +123,14 @@ TEST_F(ChildProcessTest, TheChildStartsFreshAndTheRunKeepsItsOwnLimits) {
   sigaddset(&held, SIGPIPE);
   sigset_t before;
   ASSERT_EQ(0, sigprocmask(SIG_BLOCK, &held, &before));
+  // The shell reads its own mask with builtins only: while it forks a command, a shell may hold
+  // every signal off for a moment, and a command reading the shell's status could see that.
   std::string program = Script(
-      "fresh", "grep -E '^(SigBlk|SigIgn)' /proc/$$/status; ulimit -c; yes | head -c 3 >/dev/null; "
-               "echo piped");
+      "fresh",
+      "while read -r key value; do [ \"$key\" = SigBlk: ] && echo \"$key $value\"; done "
+      "</proc/$$/status; ulimit -c; yes | head -c 3 >/dev/null; echo piped");
   EXPECT_EQ(ChildEnd::kExited, Run(program, {}).end);
-  EXPECT_NE(std::string::npos, output_.find("SigBlk:\t0000000000000000\n")) << output_;
+  EXPECT_NE(std::string::npos, output_.find("SigBlk: 0000000000000000\n")) << output_;
   EXPECT_NE(std::string::npos, output_.find("\n0\npiped\n")) << output_;
   sigset_t after;
   ASSERT_EQ(0, sigprocmask(SIG_SETMASK, &before, &after));
