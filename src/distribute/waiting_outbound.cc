@@ -88,20 +88,12 @@ bool IsTicName(std::string_view name) {
   return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == ".TIC";
 }
 
-bool IsTicOrMessageName(std::string_view name) {
-  if (name.size() < 5) return false;
-  const std::string last = UpperCase(name.substr(name.size() - 3));
-  return last == "TIC" || last == "MSG";
-}
-
 }  // namespace
 
-std::vector<WaitingSends> FindWaitingSends(const std::string& tics, int64_t olderThanSeconds) {
-  WaitingGatherer gatherer(tics, olderThanSeconds);
-  fs::ForEachNameAndAge(
-      tics + "*.TIC", [](std::string_view) { return true; },
-      [&](std::string_view name, int64_t age) { gatherer.Add(name, age); });
-  return gatherer.Result();
+bool IsTicOrMsgName(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string_view last = name.substr(name.size() - 3);
+  return last == "TIC" || last == "MSG";
 }
 
 TicsAtStart ReadTicsAtStart(const Settings& settings) {
@@ -114,7 +106,7 @@ TicsAtStart ReadTicsAtStart(const Settings& settings) {
   fs::ForEachNameAndAge(
       tics + "*.*", [&](std::string_view name) { return report && IsTicName(name); },
       [&](std::string_view name, int64_t age) {
-        if (!IsTicOrMessageName(name)) found.holdsOtherFiles = true;
+        if (!IsTicOrMsgName(UpperCase(name))) found.holdsOtherFiles = true;
         if (!IsTicName(name)) return;
         NoteTicName(name, found.names);
         if (report) gatherer.Add(name, age);

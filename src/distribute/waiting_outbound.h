@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -25,25 +26,25 @@ struct WaitingSends {
   std::string oldestTic;      // its name, as the directory search gives it
 };
 
-// The outbound TICs in the directory `tics` (with its separator) older than `olderThanSeconds`,
-// by destination, ordered by address. One search of the directory gives every TIC's age; only a
-// TIC older than that is opened, and read up to its To line. A TIC without one, or that cannot be
-// read, is not counted.
-std::vector<WaitingSends> FindWaitingSends(const std::string& tics, int64_t olderThanSeconds);
+// True when the name has five characters or more and its last three are exactly "TIC" or "MSG"
+// (directory searches give upper-case names): what TICS holds besides pass-through files.
+bool IsTicOrMsgName(std::string_view name);
 
 // What one reading of TICS as a toss begins gives the three parts that ask about it: the report of
 // TICs that waited too long, the numbering of outbound TICs and the clean-up of sent pass-through
 // files. A hub's TICS may hold tens of thousands of waiting TICs, and every reading of it costs.
 struct TicsAtStart {
-  bool read = false;                  // TICS is there and was read
-  std::vector<WaitingSends> waiting;  // with STALEDAYS: what ReportWaitingSends reports
-  TicNameRanges names;                // the outbound TIC names in use, by node part
-  bool holdsOtherFiles = false;       // a file that is neither a TIC nor a message
+  bool read = false;  // TICS is there and was read
+  // With STALEDAYS, the TICs older than that many days by destination, ordered by address: only
+  // such a TIC is opened, and read up to its To line; one without it, or unreadable, is not counted.
+  std::vector<WaitingSends> waiting;
+  TicNameRanges names;           // the outbound TIC names in use, by node part
+  bool holdsOtherFiles = false;  // a file that is neither a TIC nor a message
 };
 TicsAtStart ReadTicsAtStart(const Settings& settings);
 
-// One entry with mark '!' per destination of `waiting` (FindWaitingSends on TICS for STALEDAYS
-// days): the address, how many TICs, and the age and name of the oldest. Nothing with STALEDAYS 0.
+// One entry with mark '!' per destination of `waiting` (TicsAtStart::waiting): the address, how
+// many TICs, and the age and name of the oldest. Nothing with STALEDAYS 0.
 void ReportWaitingSends(LogFile& log, const Settings& settings,
                         const std::vector<WaitingSends>& waiting);
 

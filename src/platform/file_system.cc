@@ -262,6 +262,37 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   return MatchesPart(patternName, baseName) && MatchesPart(patternExtension, extension);
 }
 
+namespace {
+
+// The directory that a search `pattern` names, opened for reading, and the pattern of the names
+// in it (`*namePattern`); null when it cannot be read (a missing directory gives no entries).
+DIR* OpenSearch(std::string_view pattern, std::string_view* namePattern) {
+  CheckBreak();
+  size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  *namePattern = pattern.substr(directory.size());
+  std::string hostDirectory = ".";
+  if (!directory.empty()) {
+    HostPath mapped = ToHostPath(directory);
+    if (mapped.error != 0) return nullptr;
+    hostDirectory = std::move(mapped.path);
+  }
+  if (Fault(IoOp::kOther, hostDirectory) != 0) return nullptr;
+  return opendir(hostDirectory.c_str());
+}
+
+// True for a name that a search of `namePattern` gives: no hidden name, and none with a backslash,
+// which cannot be given back to any service as itself (the backslash would separate components,
+// and the path would lead elsewhere, even out of the directory).
+bool Searchable(std::string_view name, std::string_view namePattern) {
+  return !name.empty() && name.front() != '.' && name.find('\\') == std::string_view::npos &&
+         MatchesDosPattern(namePattern, name);
+}
+
+}  // namespace
+
 void ForEachName(std::string_view pattern, const std::function<void(std::string_view)>& each) {
   ForEachNameAndAge(pattern, nullptr, [&](std::string_view name, int64_t) { each(name); });
 }
@@ -269,26 +300,13 @@ void ForEachName(std::string_view pattern, const std::function<void(std::string_
 void ForEachNameAndAge(std::string_view pattern,
                        const std::function<bool(std::string_view)>& wantAge,
                        const std::function<void(std::string_view, int64_t)>& each) {
-  CheckBreak();
-  size_t cut = pattern.find_last_of("\\/");
-  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
-  std::string_view directory =
-      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-  std::string_view namePattern = pattern.substr(directory.size());
-  std::string hostDirectory = ".";
-  if (!directory.empty()) {
-    HostPath mapped = ToHostPath(directory);
-    if (mapped.error != 0) return;
-    hostDirectory = std::move(mapped.path);
-  }
-  if (Fault(IoOp::kOther, hostDirectory) != 0) return;
-  DIR* dir = opendir(hostDirectory.c_str());
+  std::string_view namePattern;
+  DIR* dir = OpenSearch(pattern, &namePattern);
   if (dir == nullptr) return;
   const int64_t now = static_cast<int64_t>(time(nullptr));
   while (struct dirent* found = readdir(dir)) {
     std::string_view name = found->d_name;
-    if (name.empty() || name.front() == '.' || name.find('\\') != std::string_view::npos) continue;
-    if (!MatchesDosPattern(namePattern, name)) continue;
+    if (!Searchable(name, namePattern)) continue;
     // The normal files of FindFiles: the kind the directory gives is taken as it is, and only an
     // entry of unknown kind or a link, or one whose age is asked for, is looked at.
     const bool age = wantAge && wantAge(name);
@@ -308,32 +326,14 @@ namespace {
 
 std::vector<DirEntry> SearchDirectory(std::string_view pattern, bool wantDirectories,
                                       bool lookAtPlainFiles) {
-  CheckBreak();
-  size_t cut = pattern.find_last_of("\\/");
-  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
-  std::string_view directory =
-      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-  std::string_view namePattern = pattern.substr(directory.size());
-
-  std::string hostDirectory = ".";
-  if (!directory.empty()) {
-    HostPath mapped = ToHostPath(directory);
-    if (mapped.error != 0) return {};
-    hostDirectory = std::move(mapped.path);
-  }
-  if (Fault(IoOp::kOther, hostDirectory) != 0) return {};
-
   std::vector<DirEntry> entries;
-  const int64_t now = static_cast<int64_t>(time(nullptr));
-  DIR* dir = opendir(hostDirectory.c_str());
+  std::string_view namePattern;
+  DIR* dir = OpenSearch(pattern, &namePattern);
   if (dir == nullptr) return entries;
+  const int64_t now = static_cast<int64_t>(time(nullptr));
   while (struct dirent* found = readdir(dir)) {
     std::string_view name = found->d_name;
-    if (name.empty() || name.front() == '.') continue;
-    // A name with a backslash cannot be given back to any service as itself: the backslash would
-    // separate components, and the path would lead elsewhere, even out of the directory.
-    if (name.find('\\') != std::string_view::npos) continue;
-    if (!MatchesDosPattern(namePattern, name)) continue;
+    if (!Searchable(name, namePattern)) continue;
     DirEntry entry;
     if (!lookAtPlainFiles && found->d_type == DT_REG) {
       entry.size = -1;

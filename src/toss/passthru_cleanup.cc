@@ -23,12 +23,6 @@ std::string TicFileLine(std::string_view path) {
   return {};
 }
 
-bool IsTicOrMsgName(std::string_view name) {
-  if (name.size() < 5) return false;
-  std::string_view last = name.substr(name.size() - 3);
-  return last == "TIC" || last == "MSG";
-}
-
 void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& settings,
                            const std::string& keep, std::optional<bool> holdsOtherFiles) {
   const std::string tics = TicsDirectory(settings);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "config/settings.h"
+#include "distribute/waiting_outbound.h"  // IsTicOrMsgName
 #include "log/log_file.h"
 #include "platform/console.h"
 
@@ -28,9 +29,5 @@ void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& setti
 // that line, untrimmed; empty when there is none. A file that cannot be opened fails the run with
 // its DOS code.
 std::string TicFileLine(std::string_view path);
-
-// True when the name has five characters or more and its last three are exactly "TIC" or "MSG"
-// (directory searches give upper-case names).
-bool IsTicOrMsgName(std::string_view name);
 
 }  // namespace quorv
