@@ -607,6 +607,8 @@ File::File(File&& other) noexcept
       ahead_(std::move(other.ahead_)),
       aheadSize_(std::exchange(other.aheadSize_, 0)),
       aheadGiven_(std::exchange(other.aheadGiven_, 0)),
+      head_(other.head_),
+      headSize_(std::exchange(other.headSize_, 0)),
       hostPath_(std::move(other.hostPath_)),
       unnamed_(std::exchange(other.unnamed_, false)),
       hiddenPath_(std::move(other.hiddenPath_)) {}
@@ -623,6 +625,8 @@ File& File::operator=(File&& other) noexcept {
     ahead_ = std::move(other.ahead_);
     aheadSize_ = std::exchange(other.aheadSize_, 0);
     aheadGiven_ = std::exchange(other.aheadGiven_, 0);
+    head_ = other.head_;
+    headSize_ = std::exchange(other.headSize_, 0);
     hostPath_ = std::move(other.hostPath_);
     unnamed_ = std::exchange(other.unnamed_, false);
     hiddenPath_ = std::move(other.hiddenPath_);
@@ -642,11 +646,58 @@ void File::Discard() {
   hiddenPath_.clear();
 }
 
+namespace {
+
+// A file to be read, opened by its path as written where every name is spelled so: the open
+// stands for the look the lookup would make at the path. Only a plain file counts (a link, a
+// directory or a device is looked up and opened as by any other service); O_NONBLOCK keeps a pipe
+// put under the name from holding the open up, and changes nothing for a plain file.
+class ReadOpen final : public ExactOpen {
+ public:
+  int TryOpen(const std::string& hostPath) override {
+    int fd;
+    while ((fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)) < 0) {
+      if (errno != EINTR) return -errno;
+      CheckBreak();
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      close(fd);
+      return -EBADF;
+    }
+    return fd;
+  }
+  struct stat info;
+};
+
+bool ReadsOnly(File::Mode mode) {
+  return mode == File::Mode::kRead || mode == File::Mode::kReadIfPlainFile ||
+         mode == File::Mode::kReadPlainFile;
+}
+
+}  // namespace
+
 int File::Open(std::string_view path, Mode mode, File* file) {
   file->Discard();
   file->hostPath_.clear();
   std::string host;
-  if (int error = Prepare(path, IoOp::kOpen, &host)) return error;
+  // An injected fault sees every open as it comes, under the path the lookup found.
+  if (ReadsOnly(mode) && !Hook() && !EndsWithSeparator(path)) {
+    CheckBreak();
+    ReadOpen opening;
+    HostPath mapped = ToHostPathOpening(path, opening);
+    if (mapped.error != 0) return mapped.error;
+    if (mapped.fd >= 0) {
+      file->openedSize_ = static_cast<int64_t>(opening.info.st_size);
+      file->readSize_ = file->openedSize_;
+      file->openedTime_ = static_cast<int64_t>(opening.info.st_mtim.tv_sec);
+      file->fd_ = mapped.fd;
+      file->hostPath_ = std::move(mapped.path);
+      return 0;
+    }
+    host = std::move(mapped.path);
+  } else if (int error = Prepare(path, IoOp::kOpen, &host)) {
+    return error;
+  }
 
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -839,6 +890,10 @@ int File::ReadOn(void* buffer, size_t n, size_t* got) {
     ssize_t count = read(fd_, buffer, n);
     if (count >= 0) {
       *got = static_cast<size_t>(count);
+      if (readSize_ >= 0 && readSoFar_ == 0) {
+        headSize_ = std::min(*got, head_.size());
+        std::memcpy(head_.data(), buffer, headSize_);
+      }
       if (readSize_ >= 0) {
         readSoFar_ += count;
         readToEnd_ = *got < n && readSoFar_ == readSize_;
@@ -868,6 +923,11 @@ int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
       ahead_.reset();
       return error;
     }
+  }
+  if (position >= 0 && static_cast<uint64_t>(position) + n <= headSize_) {
+    *got = n;
+    std::memcpy(buffer, head_.data() + position, n);
+    return 0;
   }
   if (ahead_ && position >= 0 && static_cast<uint64_t>(position) < aheadSize_) {
     *got = std::min(n, aheadSize_ - static_cast<size_t>(position));
@@ -901,6 +961,7 @@ void File::ForgetReadEnd() {
   readSize_ = -1;
   readSoFar_ = 0;
   readToEnd_ = false;
+  headSize_ = 0;
   ForgetAhead();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -223,6 +224,10 @@ class File {
   std::unique_ptr<char[]> ahead_;
   size_t aheadSize_ = 0;
   size_t aheadGiven_ = 0;
+  // The first bytes that the first read in order found (a file read for its CRC before its start
+  // is looked at), for a later look at the start.
+  std::array<char, 8> head_{};
+  size_t headSize_ = 0;
   std::string hostPath_;  // for an unnamed file: its directory
   bool unnamed_ = false;
   std::string hiddenPath_;  // the hidden name of an unnamed file, when it has one

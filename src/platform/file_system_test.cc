@@ -201,6 +201,11 @@ TEST_F(FileSystemTest, ALookAtTheStartThenAWholeReadGiveTheFileAsItIs) {
       ASSERT_TRUE(file.ReadWholeAsOpened(&whole, &changed));
       EXPECT_EQ(static_cast<int64_t>(size), whole);
       EXPECT_EQ(static_cast<int64_t>(info.st_mtim.tv_sec), changed);
+      // A look at the start after the whole read (a CRC taken first) still finds the start.
+      ASSERT_EQ(0, file.ReadAt(0, start, sizeof start, &got));
+      EXPECT_EQ(bytes.substr(0, 5), std::string(start, got));
+      ASSERT_EQ(0, file.ReadAt(3, start, 2, &got));
+      EXPECT_EQ(bytes.substr(std::min<size_t>(3, size), 2), std::string(start, got));
     }
   }
 }

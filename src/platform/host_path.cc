@@ -43,6 +43,10 @@ void KeepSpareText(std::string& text) {
 
 HostPath ToHostPath(std::string_view programPath) { return ProgramResolver().Resolve(programPath); }
 
+HostPath ToHostPathOpening(std::string_view programPath, ExactOpen& open) {
+  return ProgramResolver().Resolve(programPath, &open);
+}
+
 std::string ShownPath(std::string_view programPath) {
   if (!IsPosixStyle(programPath)) return std::string(programPath);
   HostPath host = ToHostPath(programPath);

@@ -16,6 +16,9 @@ namespace quorv {
 // Maps a program path to the host path that names the same file (see path_resolver.h), with the
 // program's own cache.
 HostPath ToHostPath(std::string_view programPath);
+// The same for a service that opens the file anyway: `open` may open it by the path as written in
+// place of a look at it (ExactOpen in path_resolver.h).
+HostPath ToHostPathOpening(std::string_view programPath, ExactOpen& open);
 
 // ToHostPath made absolute: a relative result is joined to the current directory, for a path that
 // another program, working in its own directory, is to open (a mailer's flow file lists such).

@@ -1,5 +1,6 @@
 #include "platform/path_resolver.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -100,7 +101,7 @@ void PathResolver::RememberKnown(std::string_view programPrefix, std::string_vie
   known->stamp = *stamp;
 }
 
-HostPath PathResolver::Resolve(std::string_view programPath) {
+HostPath PathResolver::Resolve(std::string_view programPath, ExactOpen* open) {
   for (const KnownDirectory& known : known_) {
     if (!known.valid || known.generation != cache_.generation() ||
         !programPath.starts_with(known.programPrefix)) {
@@ -199,7 +200,20 @@ HostPath PathResolver::Resolve(std::string_view programPath) {
         return finish(asWritten);
       }
     }
-    if (struct stat info; lstat(asWritten.c_str(), &info) == 0) {
+    if (open != nullptr) {
+      const int fd = open->TryOpen(asWritten);
+      if (fd >= 0) {
+        // A plain file, opened by the path as written: what an lstat would have shown.
+        kind = S_IFREG;
+        if (remember && cache_.InStep()) cache_.NoteExisting(asWritten, kind);
+        HostPath host = finish(asWritten);
+        host.fd = fd;
+        return host;
+      }
+      if (fd == -ENOENT || fd == -ENOTDIR) asWrittenMissing = true;
+    }
+    struct stat info;
+    if (!asWrittenMissing && lstat(asWritten.c_str(), &info) == 0) {
       if (remember && cache_.InStep()) {
         kind = info.st_mode & S_IFMT;
         cache_.NoteExisting(asWritten, kind);

@@ -33,6 +33,22 @@ struct HostPath {
   // The kind of entry (the S_IFMT bits of st_mode) that an lstat of the step under way found at the
   // path, spelled as it exists; 0 when not known. The step trusts it as it trusts the spelling.
   unsigned kind = 0;
+  // The descriptor that an ExactOpen opened the file by, when it did; the caller owns it.
+  int fd = -1;
+};
+
+// An open of the path as written, tried where the lookup would otherwise lstat it to see whether
+// every name is spelled as it exists: a service that opens a file anyway learns both from the one
+// call. It returns the descriptor of a plain file (not a link) found at the path, or -errno:
+// -ENOENT and -ENOTDIR say that the path as written names nothing, and the lookup goes on to the
+// other spellings as after a failed lstat; any other answer, a descriptor included, leaves the
+// lookup as it is without the open.
+class ExactOpen {
+ public:
+  virtual int TryOpen(const std::string& hostPath) = 0;
+
+ protected:
+  ~ExactOpen() = default;
 };
 
 // True when `hostPath` names an entry, whatever its kind (a link is not followed).
@@ -44,7 +60,9 @@ class PathResolver {
   PathResolver(const PathResolver&) = delete;
   PathResolver& operator=(const PathResolver&) = delete;
 
-  HostPath Resolve(std::string_view programPath);
+  // With `open`, a path whose every name is spelled as written is opened instead of looked at
+  // (ExactOpen); the answer's fd holds the descriptor then.
+  HostPath Resolve(std::string_view programPath, ExactOpen* open = nullptr);
 
  private:
   struct KnownDirectory;
