@@ -486,7 +486,12 @@ int RenamePath(std::string_view from, std::string_view to) {
                                HostEntryExists(hostFrom) ? hostTo.path : hostFrom);
     }
   }
-  leaving.Removed();
+  // A file that this step has seen as one left nothing remembered below it.
+  if (source.kind != 0 && !S_ISDIR(source.kind)) {
+    leaving.RemovedFile();
+  } else {
+    leaving.Removed();
+  }
   arriving.Added();
   GiveToDirectoryOwner(hostTo.path);
   return 0;
@@ -518,7 +523,7 @@ int RemoveFile(std::string_view path) {
     int err = errno;
     return DosErrorFromErrno(err, IoOp::kDelete, host);
   }
-  change.Removed();
+  change.RemovedFile();
   return 0;
 }
 

@@ -67,12 +67,15 @@ DirectoryChange::~DirectoryChange() {
   KeepSpareText(directory_);
 }
 
-void DirectoryChange::Added() { Apply(true); }
+void DirectoryChange::Added() { Apply(true, true); }
 
-void DirectoryChange::Removed() { Apply(false); }
+void DirectoryChange::Removed() { Apply(false, true); }
 
-void DirectoryChange::Apply(bool added) {
-  ProgramPathCache().ChangeMade(directory_, name_, added, std::exchange(tracked_, false));
+void DirectoryChange::RemovedFile() { Apply(false, false); }
+
+void DirectoryChange::Apply(bool added, bool directory) {
+  ProgramPathCache().ChangeMade(directory_, name_, added, std::exchange(tracked_, false),
+                                directory);
 }
 
 void BeginPathStep() { ProgramPathCache().BeginStep(); }

@@ -52,9 +52,12 @@ class DirectoryChange {
   DirectoryChange& operator=(const DirectoryChange&) = delete;
   void Added();    // hostPath now names an entry of its directory
   void Removed();  // hostPath no longer does
+  // hostPath no longer does, and what it named was no directory (an unlink removed it): nothing
+  // remembered lay below it.
+  void RemovedFile();
 
  private:
-  void Apply(bool added);
+  void Apply(bool added, bool directory);
   std::string directory_;
   std::string name_;
   bool tracked_ = false;

@@ -324,9 +324,19 @@ void PathCache::ChangeFailed(const std::string& directory) {
 }
 
 void PathCache::ChangeMade(const std::string& directory, const std::string& name, bool added,
-                           bool tracked) {
+                           bool tracked, bool mayBeDirectory) {
   if (!added && !directory.empty() && directory.front() == '/') {
-    ForgetResolvedBelow(directory == "/" ? "/" + name : directory + "/" + name);
+    if (mayBeDirectory) {
+      ForgetResolvedBelow(directory == "/" ? "/" + name : directory + "/" + name);
+    } else if (!existing_.empty()) {
+      // Only directories are remembered as resolved or listed: of a file, its entry is all.
+      std::string path;
+      path.reserve(directory.size() + name.size() + 1);
+      path.append(directory);
+      if (directory != "/") path.push_back('/');
+      path.append(name);
+      existing_.erase(path);
+    }
   }
   if (!tracked) return;
   Listing* found = FindListing(directory);

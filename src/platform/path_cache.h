@@ -130,7 +130,9 @@ class PathCache : private DirectoryWatcher::Listener {
   // the change and says whether the listing is still current and so can follow it; ChangeMade
   // after it succeeded; ChangeFailed when it did not, so that a stat checks the directory next.
   bool BeginChange(const std::string& directory);
-  void ChangeMade(const std::string& directory, const std::string& name, bool added, bool tracked);
+  // `mayBeDirectory` false: the entry removed was known to be no directory.
+  void ChangeMade(const std::string& directory, const std::string& name, bool added, bool tracked,
+                  bool mayBeDirectory = true);
   void ChangeFailed(const std::string& directory);
 
   // Drops every listing and every resolved directory.
