@@ -29,6 +29,12 @@ bool& HiddenNamesFlag() {
 }
 bool HiddenNames() { return HiddenNamesFlag(); }
 
+// The block of a look at a file's start (File::ReadAt) that no file holds now.
+std::unique_ptr<char[]>& SpareAheadBlock() {
+  static std::unique_ptr<char[]> spare;
+  return spare;
+}
+
 FaultHook& Hook() {
   static FaultHook hook;
   return hook;
@@ -921,11 +927,14 @@ int File::ReadAt(int64_t position, void* buffer, size_t n, size_t* got) {
   if (position == 0 && n < kAheadBlock && readSize_ >= 0 && readSoFar_ == 0 && !readToEnd_) {
     // A byte more than the open found, so that a small file's one read also finds its end.
     const size_t size = static_cast<size_t>(std::min<int64_t>(kAheadBlock, readSize_ + 1));
-    ahead_.reset(new char[size]);
+    // One block goes from file to file: a toss looks at the start of every file it places, and
+    // a block of this size made anew costs more than the look.
+    std::unique_ptr<char[]>& spare = SpareAheadBlock();
+    ahead_ = spare ? std::move(spare) : std::make_unique_for_overwrite<char[]>(kAheadBlock);
     aheadSize_ = 0;
     aheadGiven_ = 0;
     if (int error = ReadOn(ahead_.get(), size, &aheadSize_)) {
-      ahead_.reset();
+      ForgetAhead();
       return error;
     }
   }
@@ -971,7 +980,11 @@ void File::ForgetReadEnd() {
 }
 
 void File::ForgetAhead() {
-  ahead_.reset();
+  if (ahead_ && !SpareAheadBlock()) {
+    SpareAheadBlock() = std::move(ahead_);
+  } else {
+    ahead_.reset();
+  }
   aheadSize_ = 0;
   aheadGiven_ = 0;
 }
