@@ -272,7 +272,8 @@ namespace {
 
 // The directory that a search `pattern` names, opened for reading, and the pattern of the names
 // in it (`*namePattern`); null when it cannot be read (a missing directory gives no entries).
-DIR* OpenSearch(std::string_view pattern, std::string_view* namePattern) {
+// `fill`: the reading is to fill the remembered listing of the directory, where none is kept.
+DIR* OpenSearch(std::string_view pattern, std::string_view* namePattern, bool* fill = nullptr) {
   CheckBreak();
   size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
@@ -286,7 +287,16 @@ DIR* OpenSearch(std::string_view pattern, std::string_view* namePattern) {
     hostDirectory = std::move(mapped.path);
   }
   if (Fault(IoOp::kOther, hostDirectory) != 0) return nullptr;
-  return opendir(hostDirectory.c_str());
+  if (fill != nullptr) {
+    while (hostDirectory.size() > 1 && hostDirectory.back() == '/') hostDirectory.pop_back();
+    *fill = ProgramPathCache().BeginFill(hostDirectory);
+  }
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (dir == nullptr && fill != nullptr && *fill) {
+    ProgramPathCache().AbandonFill();
+    *fill = false;
+  }
+  return dir;
 }
 
 // True for a name that a search of `namePattern` gives: no hidden name, and none with a backslash,
@@ -306,12 +316,22 @@ void ForEachName(std::string_view pattern, const std::function<void(std::string_
 void ForEachNameAndAge(std::string_view pattern,
                        const std::function<bool(std::string_view)>& wantAge,
                        const std::function<void(std::string_view, int64_t)>& each) {
+  // The directories searched so are TICS and the mail directory, which a run writes to: their
+  // reading here is the one the lookups of the new names in them would make.
   std::string_view namePattern;
-  DIR* dir = OpenSearch(pattern, &namePattern);
+  bool fill = false;
+  DIR* dir = OpenSearch(pattern, &namePattern, &fill);
   if (dir == nullptr) return;
+  PathCache& cache = ProgramPathCache();
+  struct stat directoryInfo;
+  if (fill && fstat(dirfd(dir), &directoryInfo) != 0) {
+    cache.AbandonFill();
+    fill = false;
+  }
   const int64_t now = static_cast<int64_t>(time(nullptr));
   while (struct dirent* found = readdir(dir)) {
     std::string_view name = found->d_name;
+    if (fill) cache.FillName(name);
     if (!Searchable(name, namePattern)) continue;
     // The normal files of FindFiles: the kind the directory gives is taken as it is, and only an
     // entry of unknown kind or a link, or one whose age is asked for, is looked at.
@@ -326,6 +346,7 @@ void ForEachNameAndAge(std::string_view pattern,
     each(name, age ? std::max<int64_t>(now - static_cast<int64_t>(info.st_mtime), 0) : -1);
   }
   closedir(dir);
+  if (fill) cache.EndFill(StampFrom(directoryInfo));
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -297,6 +300,32 @@ TEST_F(HostPathTest, WithinAStepOwnChangesAreFollowedAndOthersAfterAChild) {
   test::WriteFile(dir_ / "Files/aRea/x.ZIP", "");
   ProgramPathCache().WaitEnded();
   EXPECT_EQ(root + "/Files/aRea/x.ZIP", ToHostPath(file).path);
+}
+
+// A search reads its directory for the lookups in it too: the spellings come from that reading,
+// and what the program itself or another program changes during it and after it is still seen.
+TEST_F(HostPathTest, ASearchsReadingServesTheLookupsInItsDirectory) {
+  const std::string root = dir_.str();
+  for (const char* name : {"1.msg", "2.MSG", "Old.Txt", "Kept.Txt"}) {
+    test::WriteFile(dir_ / "Mail" / name, "");
+  }
+  std::vector<std::string> seen;
+  fs::ForEachName(root + "/MAIL/*.MSG", [&](std::string_view name) {
+    // The program's own change while the reading goes on.
+    if (seen.empty()) {
+      EXPECT_EQ(0, fs::RemoveFile(root + "/Mail/Old.Txt"));
+    }
+    seen.emplace_back(name);
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.MSG", "a.msg"}), seen);
+  EXPECT_EQ(root + "/Mail/Kept.Txt", ToHostPath(root + "/MAIL/KEPT.TXT").path);
+  EXPECT_EQ(root + "/Mail/OLD.TXT", ToHostPath(root + "/MAIL/OLD.TXT").path);
+  // Another program's changes after it.
+  stdfs::remove(dir_ / "Mail/Kept.Txt");
+  test::WriteFile(dir_ / "Mail/new.TXT", "");
+  EXPECT_EQ(root + "/Mail/KEPT.TXT", ToHostPath(root + "/MAIL/KEPT.TXT").path);
+  EXPECT_EQ(root + "/Mail/new.TXT", ToHostPath(root + "/MAIL/NEW.TXT").path);
 }
 
 }  // namespace

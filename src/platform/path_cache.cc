@@ -80,6 +80,9 @@ void PathCache::DropAllListings() {
   lastListing_ = nullptr;
   listings_.clear();
   watcher_.Reset();
+  // The fill's watch went with the others.
+  fill_.lost = true;
+  fill_.watch = -1;
 }
 
 void PathCache::CatchUp() {
@@ -91,18 +94,70 @@ void PathCache::CatchUp() {
 }
 
 void PathCache::Added(int watch, const std::string& directory, std::string_view name) {
+  if (fill_.active && watch == fill_.watch) fill_.changed = true;
   Listing* listing = FindListing(directory);
   if (listing != nullptr && listing->watch == watch) listing->names.Add(name);
 }
 
 void PathCache::Removed(int watch, const std::string& directory, std::string_view name) {
+  if (fill_.active && watch == fill_.watch) fill_.changed = true;
   Listing* listing = FindListing(directory);
   if (listing != nullptr && listing->watch == watch) listing->names.Remove(name);
 }
 
 void PathCache::Gone(int watch, const std::string& directory) {
+  if (fill_.active && watch == fill_.watch) fill_.lost = true;
   auto it = listings_.find(directory);
   if (it != listings_.end() && it->second.watch == watch) DropListing(it);
+}
+
+bool PathCache::BeginFill(const std::string& directory) {
+  // A relative path names what the current directory makes of it now.
+  if (directory.empty() || directory.front() != '/' || FindListing(directory) != nullptr) {
+    return false;
+  }
+  AbandonFill();
+  if (listings_.size() >= kMaxListings) return false;
+  fill_.active = true;
+  fill_.lost = false;
+  fill_.changed = false;
+  fill_.directory.assign(directory);
+  fill_.names.Clear();
+  fill_.watch = watcher_.Watch(directory);
+  return true;
+}
+
+void PathCache::FillName(std::string_view name) {
+  if (fill_.active && name != "." && name != "..") fill_.names.Add(name);
+}
+
+void PathCache::EndFill(const DirStamp& stamp) {
+  if (!fill_.active) return;
+  fill_.active = false;
+  // A report read while the reading went on may tell of a name the reading has yet to give, or
+  // has given already: which, is not known, and the lookups read the directory themselves. The
+  // reports still to come are of changes after the reading began, and the listing follows them.
+  if (fill_.lost || fill_.changed || FindListing(fill_.directory) != nullptr) {
+    if (!fill_.lost) watcher_.Unwatch(fill_.watch);
+    fill_.names.Clear();
+    return;
+  }
+  ++generation_;
+  Listing& listing = listings_.emplace(fill_.directory, Listing{}).first->second;
+  listing.watch = fill_.watch;
+  listing.names = std::move(fill_.names);
+  fill_.names.Clear();
+  listing.stamp = stamp;
+  listing.checkedIn = currentStep_;
+  const int64_t changed = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
+  listing.racy = listing.watch < 0 && NowNanoseconds() - changed < kRacyNanoseconds;
+}
+
+void PathCache::AbandonFill() {
+  if (!fill_.active) return;
+  fill_.active = false;
+  if (!fill_.lost) watcher_.Unwatch(fill_.watch);
+  fill_.names.Clear();
 }
 
 bool PathCache::ReadListing(const std::string& directory, const DirStamp& stamp, Listing* listing) {

@@ -138,6 +138,17 @@ class PathCache : private DirectoryWatcher::Listener {
   // Drops every listing and every resolved directory.
   void ForgetAll();
 
+  // A reading of a directory that a search makes anyway fills the listing of it, where none is
+  // kept yet, so that the lookups in it need no reading of their own. BeginFill comes before the
+  // reading (its watch is made first, so that nothing changed meanwhile goes unseen) and says
+  // whether the reading is to fill; FillName takes every name read, EndFill the stamp taken
+  // before the reading, once it has read to the end. Until then the lookups are told nothing of
+  // it; a fill that is not ended is dropped by AbandonFill or by the next BeginFill.
+  bool BeginFill(const std::string& directory);
+  void FillName(std::string_view name);
+  void EndFill(const DirStamp& stamp);
+  void AbandonFill();
+
  private:
   struct Listing {
     // The watch that keeps the listing current; -1 for one checked against the directory's time
@@ -221,6 +232,16 @@ class PathCache : private DirectoryWatcher::Listener {
   static size_t LengthSlot(size_t length) { return std::min<size_t>(length, 255); }
   std::array<uint32_t, 256> resolvedLengths_{};
   TextMap<ExistingEntry> existing_;
+  // The listing a search's reading is filling, with what the watch has reported meanwhile.
+  struct Fill {
+    bool active = false;
+    bool lost = false;  // the watch was lost, or the directory went: nothing is kept
+    bool changed = false;  // a report of a change in it was read while the reading went on
+    std::string directory;
+    int watch = -1;
+    NameTable names;
+  };
+  Fill fill_;
   // The last lookup's directory, kept in one string from lookup to lookup.
   bool hasLastLookup_ = false;
   std::string lastLookupDirectory_;
