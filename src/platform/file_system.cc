@@ -173,15 +173,24 @@ bool DirectoryOwner(const std::string& hostPath, uid_t* owner, gid_t* group) {
     *group = lastOwner.second;
     return true;
   }
-  std::string dir;
-  std::string name;
-  SplitHostPath(hostPath, &dir, &name);
-  static std::unordered_map<std::string, std::pair<uid_t, gid_t>> known;
-  auto found = known.find(dir);
+  // Looked up by a view of the path, so that the directories a step works in by turns are found
+  // without a text of their own.
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  static std::unordered_map<std::string, std::pair<uid_t, gid_t>, ViewHash, std::equal_to<>> known;
+  auto found = plainName ? known.find(std::string_view(hostPath).substr(0, cut)) : known.end();
   if (found == known.end()) {
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0) return false;
-    found = known.emplace(dir, std::pair(info.st_uid, info.st_gid)).first;
+    std::string dir;
+    std::string name;
+    SplitHostPath(hostPath, &dir, &name);
+    found = known.find(dir);
+    if (found == known.end()) {
+      struct stat info;
+      if (stat(dir.c_str(), &info) != 0) return false;
+      found = known.emplace(dir, std::pair(info.st_uid, info.st_gid)).first;
+    }
   }
   *owner = found->second.first;
   *group = found->second.second;
