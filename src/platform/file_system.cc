@@ -63,6 +63,18 @@ int Prepare(std::string_view path, IoOp op, std::string* hostPath, HostPath* fou
   return Fault(op, *hostPath);
 }
 
+// Hands a service's host path on to the next service once it is done with it.
+class SpareOnExit {
+ public:
+  explicit SpareOnExit(std::string& text) : text_(text) {}
+  ~SpareOnExit() { KeepSpareText(text_); }
+  SpareOnExit(const SpareOnExit&) = delete;
+  SpareOnExit& operator=(const SpareOnExit&) = delete;
+
+ private:
+  std::string& text_;
+};
+
 bool SameLetter(char a, char b) { return UpperCaseChar(a) == UpperCaseChar(b); }
 
 bool MatchesPart(std::string_view pattern, std::string_view text) {
@@ -405,6 +417,7 @@ std::vector<DirEntry> FindFileNames(std::string_view pattern) {
 
 bool GetAttributes(std::string_view path, bool* isDirectory, int64_t* size) {
   std::string host;
+  SpareOnExit spare(host);
   HostPath found;
   if (Prepare(path, IoOp::kOther, &host, &found) != 0 || found.absent) return false;
   // A plain file or a directory that the lookup has just seen is one for stat too; a link is
@@ -437,6 +450,7 @@ int GetStampAndSize(std::string_view path, LocalTime* stamp, int64_t* secondsSin
 
 EntryKind GetEntryKind(std::string_view path) {
   std::string host;
+  SpareOnExit spare(host);
   HostPath found;
   if (Prepare(path, IoOp::kOther, &host, &found) != 0 || found.absent) return EntryKind::kNone;
   mode_t mode = 0;
@@ -501,9 +515,11 @@ bool SameDevice(std::string_view a, std::string_view b) {
 
 int RenamePath(std::string_view from, std::string_view to) {
   std::string hostFrom;
+  SpareOnExit spareFrom(hostFrom);
   HostPath source;
   if (int error = Prepare(from, IoOp::kRename, &hostFrom, &source)) return error;
   HostPath hostTo = ToHostPath(to);
+  SpareOnExit spareTo(hostTo.path);
   if (hostTo.error != 0) return hostTo.error;
   if (MovesDirectoryElsewhere(hostFrom, hostTo.path, source.kind)) return kDosAccessDenied;
   DirectoryChange leaving(hostFrom);
@@ -553,6 +569,7 @@ int ReplacePath(std::string_view from, std::string_view to) {
 
 int RemoveFile(std::string_view path) {
   std::string host;
+  SpareOnExit spare(host);
   if (int error = Prepare(path, IoOp::kDelete, &host)) return error;
   DirectoryChange change(host);
   if (unlink(host.c_str()) != 0) {
@@ -565,8 +582,10 @@ int RemoveFile(std::string_view path) {
 
 int LinkFile(std::string_view existing, std::string_view path) {
   std::string hostFrom;
+  SpareOnExit spareFrom(hostFrom);
   if (int error = Prepare(existing, IoOp::kRename, &hostFrom)) return error;
   std::string host;
+  SpareOnExit spare(host);
   if (int error = Prepare(path, IoOp::kRename, &host)) return error;
   DirectoryChange arriving(host);
   if (link(hostFrom.c_str(), host.c_str()) != 0) {
@@ -685,6 +704,7 @@ void File::Discard() {
   if (unnamed_ && !hiddenPath_.empty()) unlink(hiddenPath_.c_str());
   unnamed_ = false;
   hiddenPath_.clear();
+  KeepSpareText(hostPath_);
 }
 
 namespace {
@@ -900,6 +920,7 @@ int File::Publish(std::string_view path) {
   arriving.Added();
   unnamed_ = false;
   hiddenPath_.clear();
+  KeepSpareText(hostPath_);
   hostPath_ = std::move(host);
   return 0;
 }

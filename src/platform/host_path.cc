@@ -19,26 +19,6 @@ PathResolver& ProgramResolver() {
   return resolver;
 }
 
-// The directory texts of ended directory changes, for the next ones: a run makes a change for
-// every file. (A name mostly fits in a string without a block of its own.)
-std::vector<std::string>& SpareTexts() {
-  static std::vector<std::string> spare;
-  return spare;
-}
-
-std::string TakeSpareText() {
-  std::vector<std::string>& spare = SpareTexts();
-  if (spare.empty()) return {};
-  std::string text = std::move(spare.back());
-  spare.pop_back();
-  return text;
-}
-
-void KeepSpareText(std::string& text) {
-  std::vector<std::string>& spare = SpareTexts();
-  if (spare.size() < 8) spare.push_back(std::move(text));
-}
-
 }  // namespace
 
 HostPath ToHostPath(std::string_view programPath) { return ProgramResolver().Resolve(programPath); }

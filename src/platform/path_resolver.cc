@@ -18,6 +18,34 @@ const std::string& DirectoryOf(const std::string& resolved) {
 
 }  // namespace
 
+namespace {
+
+// Never destroyed: a file closed as the program ends still hands its path back.
+std::vector<std::string>& SpareTexts() {
+  static auto* spare = new std::vector<std::string>();
+  return *spare;
+}
+
+}  // namespace
+
+std::string TakeSpareText() {
+  std::vector<std::string>& spare = SpareTexts();
+  if (spare.empty()) return {};
+  std::string text = std::move(spare.back());
+  spare.pop_back();
+  text.clear();
+  return text;
+}
+
+void KeepSpareText(std::string& text) {
+  std::vector<std::string>& spare = SpareTexts();
+  // Only a text with a block of its own is worth keeping; a few cover the paths of one service.
+  if (text.capacity() > std::string().capacity() && spare.size() < 16) {
+    spare.push_back(std::move(text));
+  }
+  text.clear();
+}
+
 bool HostEntryExists(const std::string& hostPath) {
   struct stat info;
   return lstat(hostPath.c_str(), &info) == 0;
@@ -64,7 +92,7 @@ HostPath PathResolver::ResolveInKnownDirectory(const KnownDirectory& known, std:
   if (const std::string* host = cache_.ResolvedThisStep(asWritten)) return {*host, 0, false, 0};
   bool absent = false;
   bool lost = false;
-  std::string resolved;
+  std::string resolved = TakeSpareText();
   resolved.reserve(std::max(known.host.size(), known.asWritten.size()) + name.size() + 2);
   resolved.assign(known.host);
   const DirStamp stamp = known.stamp;
@@ -111,7 +139,9 @@ HostPath PathResolver::Resolve(std::string_view programPath, ExactOpen* open) {
     if (name.empty()) {
       // The directory itself, as checked in this step.
       cache_.ClearLastLookup();
-      HostPath host{known.host, 0, false, 0};
+      HostPath host{TakeSpareText(), 0, false, 0};
+      host.path.reserve(known.host.size() + 1);
+      host.path.assign(known.host);
       if (!host.path.empty() && host.path.back() != '/') host.path.push_back('/');
       return host;
     }
@@ -129,7 +159,7 @@ HostPath PathResolver::Resolve(std::string_view programPath, ExactOpen* open) {
   // The answer, in a string of its own made at its size: the separator at its end is kept.
   auto finish = [&](std::string_view path) {
     const bool separator = parts_.trailingSeparator && !path.empty() && path.back() != '/';
-    HostPath host{std::string(), 0, absent, kind};
+    HostPath host{TakeSpareText(), 0, absent, kind};
     host.path.reserve(path.size() + (separator ? 1 : 0));
     host.path.append(path);
     if (separator) host.path.push_back('/');

@@ -54,6 +54,12 @@ class ExactOpen {
 // True when `hostPath` names an entry, whatever its kind (a link is not followed).
 bool HostEntryExists(const std::string& hostPath);
 
+// Texts handed on from one host path to the next: a run makes and drops thousands of paths, and a
+// text kept from an ended one needs no block of its own. TakeSpareText gives an empty text, with
+// room when one was kept; KeepSpareText takes `text` (left empty) for a later one.
+std::string TakeSpareText();
+void KeepSpareText(std::string& text);
+
 class PathResolver {
  public:
   explicit PathResolver(PathCache& cache) : cache_(cache) {}
