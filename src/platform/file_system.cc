@@ -206,7 +206,11 @@ bool DirectoryOwner(const std::string& hostPath, uid_t* owner, gid_t* group) {
   }
   *owner = found->second.first;
   *group = found->second.second;
-  lastParent = plainName ? hostPath.substr(0, cut) : std::string();
+  if (plainName) {
+    lastParent.assign(hostPath, 0, cut);
+  } else {
+    lastParent.clear();
+  }
   lastOwner = found->second;
   return true;
 }

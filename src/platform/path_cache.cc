@@ -385,12 +385,13 @@ void PathCache::ChangeMade(const std::string& directory, const std::string& name
       ForgetResolvedBelow(directory == "/" ? "/" + name : directory + "/" + name);
     } else if (!existing_.empty()) {
       // Only directories are remembered as resolved or listed: of a file, its entry is all.
-      std::string path;
-      path.reserve(directory.size() + name.size() + 1);
-      path.append(directory);
+      std::string& path = removedPath_;
+      path.assign(directory);
       if (directory != "/") path.push_back('/');
       path.append(name);
-      existing_.erase(path);
+      if (auto it = existing_.find(std::string_view(path)); it != existing_.end()) {
+        existing_.erase(it);
+      }
     }
   }
   if (!tracked) return;

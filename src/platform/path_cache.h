@@ -242,6 +242,7 @@ class PathCache : private DirectoryWatcher::Listener {
     NameTable names;
   };
   Fill fill_;
+  std::string removedPath_;  // the path of a file removed, kept from removal to removal
   // The last lookup's directory, kept in one string from lookup to lookup.
   bool hasLastLookup_ = false;
   std::string lastLookupDirectory_;
