@@ -18,34 +18,6 @@ const std::string& DirectoryOf(const std::string& resolved) {
 
 }  // namespace
 
-namespace {
-
-// Never destroyed: a file closed as the program ends still hands its path back.
-std::vector<std::string>& SpareTexts() {
-  static auto* spare = new std::vector<std::string>();
-  return *spare;
-}
-
-}  // namespace
-
-std::string TakeSpareText() {
-  std::vector<std::string>& spare = SpareTexts();
-  if (spare.empty()) return {};
-  std::string text = std::move(spare.back());
-  spare.pop_back();
-  text.clear();
-  return text;
-}
-
-void KeepSpareText(std::string& text) {
-  std::vector<std::string>& spare = SpareTexts();
-  // Only a text with a block of its own is worth keeping; a few cover the paths of one service.
-  if (text.capacity() > std::string().capacity() && spare.size() < 16) {
-    spare.push_back(std::move(text));
-  }
-  text.clear();
-}
-
 bool HostEntryExists(const std::string& hostPath) {
   struct stat info;
   return lstat(hostPath.c_str(), &info) == 0;

@@ -56,9 +56,28 @@ bool HostEntryExists(const std::string& hostPath);
 
 // Texts handed on from one host path to the next: a run makes and drops thousands of paths, and a
 // text kept from an ended one needs no block of its own. TakeSpareText gives an empty text, with
-// room when one was kept; KeepSpareText takes `text` (left empty) for a later one.
-std::string TakeSpareText();
-void KeepSpareText(std::string& text);
+// room when one was kept; KeepSpareText takes `text` (left empty) for a later one. Both are
+// cheaper than the allocator's own keeping of freed blocks, which is what they stand in for.
+namespace spare_texts {
+inline constexpr size_t kKept = 16;
+// Never destroyed: a file closed as the program ends still hands its path back.
+inline std::string* const kept = new std::string[kKept];
+inline size_t count = 0;
+}  // namespace spare_texts
+
+inline std::string TakeSpareText() {
+  if (spare_texts::count == 0) return {};
+  return std::move(spare_texts::kept[--spare_texts::count]);
+}
+
+inline void KeepSpareText(std::string& text) {
+  text.clear();
+  // Only a text with a block of its own is worth keeping.
+  if (text.capacity() > std::string().capacity() && spare_texts::count < spare_texts::kKept) {
+    spare_texts::kept[spare_texts::count++] = std::move(text);
+    text.clear();
+  }
+}
 
 class PathResolver {
  public:
