@@ -1,5 +1,7 @@
 #include "log/log_file.h"
 
+#include <cstdio>
+
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -40,31 +42,38 @@ void LogFile::WriteRunHeader() {
 void LogFile::LogLine(std::string_view text) { Put(text); }
 
 void LogFile::LogEntry(char mark, std::string_view text) {
-  // Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see a
-  // copy onto itself at -O3.
-  std::string line(1, mark);
-  line += ' ';
-  line += Stamp();
-  line += "  ";
-  line += text;
-  Put(line);
+  first_.clear();
+  first_ += mark;
+  first_ += ' ';
+  AppendStamp(first_);
+  first_ += "  ";
+  first_ += text;
+  Put(first_);
 }
 
-std::string LogFile::AreaSizeLine(std::string_view area, int64_t size) {
-  std::string line = "            Area: ";
+void LogFile::AppendAreaSizeLine(std::string& line, std::string_view area, int64_t size) {
+  line += "            Area: ";
   line += area;
-  size_t fill = area.size() < 13 ? 14 - area.size() : 1;
-  line += std::string(fill, ' ') + "Size: " + DecimalText(size);
-  return line;
+  const size_t fill = area.size() < 13 ? 14 - area.size() : 1;
+  line.append(fill, ' ');
+  line += "Size: ";
+  char digits[24];
+  const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(size));
+  line.append(digits, static_cast<size_t>(length));
 }
 
 void LogFile::LogMovedFile(std::string_view area, std::string_view file,
                            std::string_view destination, int64_t size) {
-  std::string line = "+ " + Stamp() + "  Moved file ";
-  line += file;
-  line += " to ";
-  line += WithoutSeparator(ShownPath(destination));
-  Put({line, AreaSizeLine(area, size)});
+  first_.clear();
+  first_ += "+ ";
+  AppendStamp(first_);
+  first_ += "  Moved file ";
+  first_ += file;
+  first_ += " to ";
+  first_ += WithoutSeparator(ShownPath(destination));
+  second_.clear();
+  AppendAreaSizeLine(second_, area, size);
+  Put({first_, second_});
 }
 
 void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
@@ -74,7 +83,9 @@ void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
   line += ShownPath(std::string(destination) + std::string(replaced));
   line += " with ";
   line += file;
-  Put({line, AreaSizeLine(area, size)});
+  second_.clear();
+  AppendAreaSizeLine(second_, area, size);
+  Put({line, second_});
 }
 
 void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file) {
@@ -111,17 +122,35 @@ void LogFile::CloseLog() {
 }
 
 std::string LogFile::Stamp() {
-  LocalTime now = clock_.Now();
-  return TwoDigits(static_cast<uint16_t>(now.hour)) + ":" +
-         TwoDigits(static_cast<uint16_t>(now.minute)) + ":" +
-         TwoDigits(static_cast<uint16_t>(now.second));
+  std::string stamp;
+  AppendStamp(stamp);
+  return stamp;
+}
+
+void LogFile::AppendStamp(std::string& line) {
+  const LocalTime now = clock_.Now();
+  // Two digits each, or all of a larger number's, as TwoDigits gives them.
+  auto put = [&line](int n) {
+    if (n >= 0 && n < 100) {
+      line += static_cast<char>('0' + n / 10);
+      line += static_cast<char>('0' + n % 10);
+    } else {
+      line += TwoDigits(static_cast<uint16_t>(n));
+    }
+  };
+  put(now.hour);
+  line += ':';
+  put(now.minute);
+  line += ':';
+  put(now.second);
 }
 
 void LogFile::Put(std::string_view line) { Put({line}); }
 
 void LogFile::Put(std::initializer_list<std::string_view> lines) {
   if (!file_.isOpen()) return;
-  std::string bytes;
+  std::string& bytes = bytes_;
+  bytes.clear();
   for (std::string_view line : lines) {
     const size_t start = bytes.size();
     bytes += line;

@@ -58,12 +58,17 @@ class LogFile {
 
  private:
   std::string Stamp();
-  std::string AreaSizeLine(std::string_view area, int64_t size);
+  void AppendStamp(std::string& line);  // HH:MM:SS of now
+  void AppendAreaSizeLine(std::string& line, std::string_view area, int64_t size);
   void Put(std::string_view line);
   void Put(std::initializer_list<std::string_view> lines);  // in one write
 
   Clock& clock_;
   fs::File file_;
+  // The bytes of the entry being written, kept from one entry to the next for their room.
+  std::string bytes_;
+  std::string first_;
+  std::string second_;
 };
 
 }  // namespace quorv

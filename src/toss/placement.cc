@@ -1,5 +1,6 @@
 #include "toss/placement.h"
 
+#include <optional>
 #include <string>
 
 #include "log/log_file.h"
@@ -92,7 +93,7 @@ bool SameContent(const std::string& a, const std::string& b) {
 
 PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
                       TicRecord& tic, const AreaRecord& area, std::string_view ticName,
-                      std::string_view storedName) {
+                      std::string_view storedName, std::optional<bool> targetExists) {
   const Settings& settings = config.settings;
   const std::string source = settings.ticDir + tic.ReceivedName();
   std::string directory = PlacementDirectory(settings, area);
@@ -119,7 +120,7 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
     return PlaceResult{Placement::kPlaced};
   };
 
-  const bool exists = FileExists(target);
+  const bool exists = targetExists ? *targetExists : FileExists(target);
   // The area's directory is the inbound itself: the file already lies where it belongs. Taken for
   // a duplicate of itself it would be deleted (OVERWRITE on, or no BADDIR) or set aside. (A target
   // that is not there is no received file either: the move below refuses it as this would.)

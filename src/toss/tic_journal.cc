@@ -73,8 +73,8 @@ std::string SendingLine(std::string_view address, int32_t fileMessage, std::stri
   return line;
 }
 
-// Appends one step to the record.
-void NoteStep(const std::string& quorvDir, std::string_view step) {
+// Appends one step to the record: `line`, which ends with its CR LF.
+void NoteStep(const std::string& quorvDir, std::string_view line) {
   HeldJournal& held = Held();
   if (!held.file.isOpen() || held.quorvDir != quorvDir) {
     // A record left by an earlier run, whose work this one finishes.
@@ -87,9 +87,18 @@ void NoteStep(const std::string& quorvDir, std::string_view step) {
     held.appends = true;
   }
   // One write of the whole line: a kill leaves the step noted or not, never half a line.
-  std::string line(step);
-  line += "\r\n";
   if (int error = held.file.Write(line.data(), line.size())) FailRun(error);
+}
+
+// "KEYWORD VALUE" with its CR LF.
+std::string StepLine(std::string_view keyword, std::string_view value) {
+  std::string line;
+  line.reserve(keyword.size() + value.size() + 3);
+  line += keyword;
+  line += ' ';
+  line += value;
+  line += "\r\n";
+  return line;
 }
 
 }  // namespace
@@ -161,9 +170,21 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
 
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   HeldJournal& held = Held();
-  std::string header = "TIC " + journal.ticName + "\r\nAREA " + journal.area + "\r\nFILE " +
-                       journal.file + "\r\nSIZE " + std::to_string(journal.size) + "\r\n" +
-                       (journal.duplicate ? "DUPLICATE" : "NEW") + "\r\n";
+  char size[24];
+  const int sizeDigits =
+      std::snprintf(size, sizeof size, "%lld", static_cast<long long>(journal.size));
+  std::string header;
+  header.reserve(journal.ticName.size() + journal.area.size() + journal.file.size() + 64 +
+                 journal.sending.size() * 80);
+  header += "TIC ";
+  header += journal.ticName;
+  header += "\r\nAREA ";
+  header += journal.area;
+  header += "\r\nFILE ";
+  header += journal.file;
+  header += "\r\nSIZE ";
+  header.append(size, static_cast<size_t>(sizeDigits));
+  header += journal.duplicate ? "\r\nDUPLICATE\r\n" : "\r\nNEW\r\n";
   // The names every downlink's send is to take, in the same write.
   for (const TicJournal::Send& send : journal.sending) {
     AppendSendingLine(header, send.address, send.fileMessage, send.ticPath);
@@ -210,15 +231,13 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   }
 }
 
-void NotePlaced(const std::string& quorvDir) { NoteStep(quorvDir, kPlaced); }
+void NotePlaced(const std::string& quorvDir) { NoteStep(quorvDir, "PLACED\r\n"); }
 
-void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, kListed); }
+void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, "LISTED\r\n"); }
 
 void NoteSending(const std::string& quorvDir, std::string_view address, int32_t fileMessage,
                  std::string_view ticPath) {
-  std::string line = SendingLine(address, fileMessage, ticPath);
-  line.resize(line.size() - 2);
-  NoteStep(quorvDir, line);
+  NoteStep(quorvDir, SendingLine(address, fileMessage, ticPath));
 }
 
 void NoteWroteAll(const std::string& quorvDir,
@@ -236,16 +255,23 @@ void NoteWroteAll(const std::string& quorvDir,
     lines += ticPath;
     lines += "\r\n";
   }
-  lines.resize(lines.size() - 2);
   NoteStep(quorvDir, lines);
 }
 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath) {
-  NoteStep(quorvDir, std::string(kWrote) + " " + std::string(address) + " " + std::string(ticPath));
+  std::string line;
+  line.reserve(kWrote.size() + address.size() + ticPath.size() + 4);
+  line += kWrote;
+  line += ' ';
+  line += address;
+  line += ' ';
+  line += ticPath;
+  line += "\r\n";
+  NoteStep(quorvDir, line);
 }
 
 void NoteSent(const std::string& quorvDir, std::string_view address) {
-  NoteStep(quorvDir, std::string(kSent) + " " + std::string(address));
+  NoteStep(quorvDir, StepLine(kSent, address));
 }
 
 void EndTicJournal(const std::string& quorvDir) {

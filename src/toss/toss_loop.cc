@@ -429,8 +429,10 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   journal.area = area.tag;
   journal.file = tic.file;
   journal.size = tic.size;
+  // Placement acts on this same look: the record written meanwhile changes nothing in the area.
+  const bool targetExists = FileExists(target);
   journal.duplicate =
-      FileExists(target) && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
+      targetExists && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
   // The record names, before anything is written, what every downlink's send is to take: a
   // stopped run is taken up from it and from what stands on disk, with no step noted on the way
   // but the one that cannot be seen there (all the TICs written, before any message).
@@ -441,7 +443,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   }
   BeginTicJournal(toss.config.settings.quorvDir, journal);
   const PlaceResult placement = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area,
-                                          ticName, ticEntry.realName);
+                                          ticName, ticEntry.realName, targetExists);
   if (!placement.Handled()) return false;
   *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
   if (placement.Placed() && crc) {
