@@ -168,14 +168,16 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
   return !journal->ticName.empty() && !journal->file.empty();
 }
 
-void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
-  HeldJournal& held = Held();
+namespace {
+
+// The record's first lines, up to its sends.
+std::string JournalHeader(const TicJournal& journal, size_t sends) {
   char size[24];
   const int sizeDigits =
       std::snprintf(size, sizeof size, "%lld", static_cast<long long>(journal.size));
   std::string header;
   header.reserve(journal.ticName.size() + journal.area.size() + journal.file.size() + 64 +
-                 journal.sending.size() * 80);
+                 sends * 80);
   header += "TIC ";
   header += journal.ticName;
   header += "\r\nAREA ";
@@ -185,10 +187,11 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   header += "\r\nSIZE ";
   header.append(size, static_cast<size_t>(sizeDigits));
   header += journal.duplicate ? "\r\nDUPLICATE\r\n" : "\r\nNEW\r\n";
-  // The names every downlink's send is to take, in the same write.
-  for (const TicJournal::Send& send : journal.sending) {
-    AppendSendingLine(header, send.address, send.fileMessage, send.ticPath);
-  }
+  return header;
+}
+
+void WriteNewJournal(const std::string& quorvDir, const std::string& header) {
+  HeldJournal& held = Held();
   if (held.emptied && held.file.isOpen() && held.quorvDir == quorvDir) {
     held.emptied = false;
     // One write into the empty record: a kill leaves it empty or whole.
@@ -231,6 +234,18 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   }
 }
 
+}  // namespace
+
+void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal,
+                     const std::vector<PlannedSend>& plan) {
+  std::string header = JournalHeader(journal, plan.size());
+  // The names every downlink's send is to take, in the same write.
+  for (const PlannedSend& send : plan) {
+    AppendSendingLine(header, send.destination, send.fileMessage, send.ticPath);
+  }
+  WriteNewJournal(quorvDir, header);
+}
+
 void NotePlaced(const std::string& quorvDir) { NoteStep(quorvDir, "PLACED\r\n"); }
 
 void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, "LISTED\r\n"); }
@@ -240,22 +255,23 @@ void NoteSending(const std::string& quorvDir, std::string_view address, int32_t 
   NoteStep(quorvDir, SendingLine(address, fileMessage, ticPath));
 }
 
-void NoteWroteAll(const std::string& quorvDir,
-                  const std::vector<std::pair<std::string, std::string>>& written) {
-  if (written.empty()) return;
+void NoteWroteAll(const std::string& quorvDir, const std::vector<PlannedSend>& plan) {
   std::string lines;
   size_t size = 0;
-  for (const auto& [address, ticPath] : written) size += kWrote.size() + address.size() + ticPath.size() + 4;
+  for (const PlannedSend& send : plan) {
+    if (send.written) size += kWrote.size() + send.destination.size() + send.ticPath.size() + 4;
+  }
   lines.reserve(size);
-  for (const auto& [address, ticPath] : written) {
+  for (const PlannedSend& send : plan) {
+    if (!send.written) continue;
     lines += kWrote;
     lines += ' ';
-    lines += address;
+    lines += send.destination;
     lines += ' ';
-    lines += ticPath;
+    lines += send.ticPath;
     lines += "\r\n";
   }
-  NoteStep(quorvDir, lines);
+  if (!lines.empty()) NoteStep(quorvDir, lines);
 }
 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath) {

@@ -155,7 +155,8 @@ std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& line
   std::vector<std::string> destinations;
   std::optional<SeenSystems> seen;
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
-  std::string sendTo = area.sendTo;
+  std::string_view sendTo = area.sendTo;
+  destinations.reserve(static_cast<size_t>(std::count(sendTo.begin(), sendTo.end(), ' ')) + 1);
   for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
     std::string destination = TrimTrailingBlanks(BeforeAt(word));
     if (destination.empty() || (seen && seen->Of(destination) != SeenSystems::Seen::kNot)) continue;
@@ -171,7 +172,7 @@ std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& line
 // is gone was sent by the mailer.
 void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const AreaRecord& area,
                  std::vector<PlannedSend>& plan, fs::File& placed) {
-  std::string sendTo = area.sendTo;
+  std::string_view sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = toss.console;
   const std::string& quorvDir = toss.config.settings.quorvDir;
@@ -192,18 +193,14 @@ void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const 
       NoteSending(quorvDir, send.destination, n, ticPath);
     }, text);
   }
-  std::vector<std::pair<std::string, std::string>> written;
-  for (const PlannedSend& send : plan) {
-    if (send.written) written.emplace_back(send.destination, send.ticPath);
-  }
-  NoteWroteAll(quorvDir, written);
+  NoteWroteAll(quorvDir, plan);
   for (const PlannedSend& send : plan) toss.outbound.SendPlannedAttaches(job, send);
   console.WriteLine();
 }
 
 void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
                        const AreaRecord& area, const TicJournal& journal, fs::File& placed) {
-  std::string sendTo = area.sendTo;
+  std::string_view sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = toss.console;
   console.Write("Sending to:");
@@ -438,10 +435,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   // but the one that cannot be seen there (all the TICs written, before any message).
   std::vector<PlannedSend> plan;
   if (!journal.duplicate) plan = toss.outbound.PlanSends(SendDestinations(toss, lines, area));
-  for (const PlannedSend& send : plan) {
-    journal.sending.push_back({send.destination, send.fileMessage, send.ticPath});
-  }
-  BeginTicJournal(toss.config.settings.quorvDir, journal);
+  BeginTicJournal(toss.config.settings.quorvDir, journal, plan);
   const PlaceResult placement = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area,
                                           ticName, ticEntry.realName, targetExists);
   if (!placement.Handled()) return false;
