@@ -1,7 +1,7 @@
 #include "describe/file_list.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 #include "platform/ascii_case.h"
@@ -231,9 +231,10 @@ void AppendPadded(std::string& out, std::string_view text, size_t width) {
 void AppendEntryText(std::string& out, const FileListEntry& entry, bool tribbs5) {
   const Layout& layout = tribbs5 ? kTriBbs5 : kTriBbs10;
   char sizeDigits[24];
-  const int sizeLength =
-      std::snprintf(sizeDigits, sizeof sizeDigits, "%lld", static_cast<long long>(entry.size));
-  const std::string_view size(sizeDigits, static_cast<size_t>(sizeLength));
+  const std::string_view size(
+      sizeDigits,
+      static_cast<size_t>(std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, entry.size).ptr -
+                          sizeDigits));
   const size_t sizeFill = size.size() < layout.sizeWidth ? layout.sizeWidth - size.size() : 0;
   for (char c : entry.fileName) out += UpperCaseChar(c);
   if (entry.fileName.size() < kNameWidth) out.append(kNameWidth - entry.fileName.size(), ' ');

@@ -1,6 +1,8 @@
 #include "log/log_file.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -14,6 +16,28 @@ namespace quorv {
 namespace {
 
 constexpr std::string_view kLogName = "QUORV.LOG";
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+
+// Replaces every control byte of `bytes` from `at` on with '?', looking at eight at a time.
+void MaskControls(std::string& bytes, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    // A byte below 0x20 borrows into its top bit; a DEL becomes a zero byte, which does so too.
+    const uint64_t del = word ^ (0x7F * kOnes);
+    if ((((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHigh) {
+      for (size_t i = at; i < at + 8; ++i) {
+        if (IsControl(bytes[i])) bytes[i] = '?';
+      }
+    }
+  }
+  for (; at < bytes.size(); ++at) {
+    if (IsControl(bytes[at])) bytes[at] = '?';
+  }
+}
 
 }  // namespace
 
@@ -58,19 +82,23 @@ void LogFile::AppendAreaSizeLine(std::string& line, std::string_view area, int64
   line.append(fill, ' ');
   line += "Size: ";
   char digits[24];
-  const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(size));
-  line.append(digits, static_cast<size_t>(length));
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, size).ptr);
 }
 
 void LogFile::LogMovedFile(std::string_view area, std::string_view file,
-                           std::string_view destination, int64_t size) {
+                           std::string_view destination, int64_t size,
+                           std::string_view shownDestination) {
   first_.clear();
   first_ += "+ ";
   AppendStamp(first_);
   first_ += "  Moved file ";
   first_ += file;
   first_ += " to ";
-  first_ += WithoutSeparator(ShownPath(destination));
+  if (shownDestination.empty()) {
+    first_ += WithoutSeparator(ShownPath(destination));
+  } else {
+    first_ += shownDestination;
+  }
   second_.clear();
   AppendAreaSizeLine(second_, area, size);
   Put({first_, second_});
@@ -156,9 +184,7 @@ void LogFile::Put(std::initializer_list<std::string_view> lines) {
     bytes += line;
     // Entries carry names and tags from received TIC files. A control byte among them must not
     // end the line early (a forged entry) nor reach the terminal of whoever reads the log.
-    for (size_t i = start; i < bytes.size(); ++i) {
-      if (static_cast<unsigned char>(bytes[i]) < 0x20 || bytes[i] == '\x7F') bytes[i] = '?';
-    }
+    MaskControls(bytes, start);
     bytes += "\r\n";
   }
   // The lines of one entry go out in one write: together, and at one call's cost.

@@ -45,8 +45,10 @@ class LogFile {
   void WriteRunHeader();
   void LogLine(std::string_view text);
   void LogEntry(char mark, std::string_view text);
+  // `shownDestination`, when given, is the destination directory as the log shows it (without its
+  // separator), worked out already.
   void LogMovedFile(std::string_view area, std::string_view file, std::string_view destination,
-                    int64_t size);
+                    int64_t size, std::string_view shownDestination = {});
   void LogReplacedFile(std::string_view area, std::string_view file, std::string_view destination,
                        std::string_view replaced, int64_t size);
   void LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file);

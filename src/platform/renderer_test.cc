@@ -150,6 +150,9 @@ TEST_F(TeletypeTest, WritesTheTextAsLines) {
        "☺←[2J⌂\n"},
       {"box characters in UTF-8", [](Console& c) { c.Write("\xDA\xC4\xBF \xFE \xB3"); },
        "┌─┐ ■ │\n"},
+      {"glyphs among long runs of plain text",
+       [](Console& c) { c.Write("The quick brown\xFE" "fox jumps over~ the\x7Flazy dog \xB3"); },
+       "The quick brown■fox jumps over~ the⌂lazy dog │\n"},
   };
   for (const Case& c : kCases) {
     std::string out;

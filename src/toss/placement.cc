@@ -111,11 +111,17 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
   };
   // `overwrote`: the file took the place of one of its name.
   auto placed = [&](bool overwrote) {
-    console.WriteLine("File moved to " + shownDirectory() + " successfully!");
+    const std::string shown = shownDirectory();
+    std::string line;
+    line.reserve(shown.size() + 30);
+    line += "File moved to ";
+    line += shown;
+    line += " successfully!";
+    console.WriteLine(line);
     if (overwrote || DeleteReplacedFile(log, config, outbound, tic, area)) {
       log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
-      log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+      log.LogMovedFile(tic.area, tic.file, directory, tic.size, shown);
     }
     return PlaceResult{Placement::kPlaced};
   };

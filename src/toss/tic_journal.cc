@@ -1,7 +1,7 @@
 #include "toss/tic_journal.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <utility>
 
@@ -55,7 +55,7 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
 void AppendSendingLine(std::string& line, std::string_view address, int32_t fileMessage,
                        std::string_view ticPath) {
   char number[16];
-  const int digits = std::snprintf(number, sizeof number, "%d", static_cast<int>(fileMessage));
+  const int digits = static_cast<int>(std::to_chars(number, number + sizeof number, fileMessage).ptr - number);
   line.reserve(line.size() + kSending.size() + address.size() + ticPath.size() + 20);
   line += kSending;
   line += ' ';
@@ -174,7 +174,7 @@ namespace {
 std::string JournalHeader(const TicJournal& journal, size_t sends) {
   char size[24];
   const int sizeDigits =
-      std::snprintf(size, sizeof size, "%lld", static_cast<long long>(journal.size));
+      static_cast<int>(std::to_chars(size, size + sizeof size, journal.size).ptr - size);
   std::string header;
   header.reserve(journal.ticName.size() + journal.area.size() + journal.file.size() + 64 +
                  sends * 80);

@@ -597,20 +597,28 @@ const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const 
   console.SetColours(kYellow, kBlack);
   console.Write(" AREA: ");
   console.SetTextColour(kLightGrey);
-  console.Write(FitLeft(area != nullptr ? area->tag : "Area not found!!", ' ', 20));
+  // The tag in a field of 20, cut to it or filled with blanks.
+  constexpr size_t kTagField = 20;
+  const std::string_view tag =
+      (area != nullptr ? std::string_view(area->tag) : std::string_view("Area not found!!"))
+          .substr(0, kTagField);
+  char field[kTagField];
+  std::fill(std::copy(tag.begin(), tag.end(), field), field + kTagField, ' ');
+  console.Write(std::string_view(field, kTagField));
   console.SetTextColour(kYellow);
   console.Write("FILENAME: ");
   console.SetTextColour(kLightGrey);
   console.Write(tic.file);
   console.SetTextColour(kYellow);
-  if (tic.file.size() < 14) console.Write(std::string(14 - tic.file.size(), ' '));
+  constexpr std::string_view kBlanks = "              ";
+  if (tic.file.size() < kBlanks.size()) console.Write(kBlanks.substr(tic.file.size()));
   if (tic.orphan) console.Write(" Orph");
   if (!tic.replaces.empty()) console.Write(" Repl");
   if (area != nullptr && area->path == kPassThroughPath) console.Write(" Passthru");
   console.WriteLine();
   console.Write(" DESC: ");
   console.SetTextColour(kLightGrey);
-  console.WriteLine(LeftChars(tic.description.descLines[0], 60));
+  console.WriteLine(std::string_view(tic.description.descLines[0]).substr(0, 60));
   return area;
 }
 
