@@ -43,6 +43,7 @@ struct Toss {
   const Configuration& config;
   Outbound& outbound;
   ArchiverWindow& archiverWindow;
+  OwnSystem own;                           // this system's address, taken apart
   DupeStore* dupes = nullptr;              // the files tossed before, with DUPEDAYS
   Announcements* announcements = nullptr;  // the new files of areas with ANNOUNCE
 };
@@ -371,7 +372,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
     return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
-  if (const std::string own = OwnPathAddress(lines, toss.config.settings.address); !own.empty()) {
+  if (const std::string own = OwnPathAddress(lines, toss.own); !own.empty()) {
     toss.log.LogEntry(kMarkFailure, ticName +
                                         " has been here before: its Path holds this system's " +
                                         own + " (A=" + tic.area + ")");
@@ -625,7 +626,8 @@ const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const 
 void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configuration& config,
                  Outbound& outbound, ArchiverWindow& archiverWindow,
                  std::optional<bool> ticsHoldOtherFiles) {
-  Toss toss{theConsole, log, clock, config, outbound, archiverWindow};
+  Toss toss{theConsole, log, clock, config, outbound, archiverWindow,
+            OwnSystemOf(config.settings.address)};
   Console& console = toss.console;
   const Settings& settings = toss.config.settings;
 
