@@ -233,8 +233,8 @@ void AppendEntryText(std::string& out, const FileListEntry& entry, bool tribbs5)
   char sizeDigits[24];
   const std::string_view size(
       sizeDigits,
-      static_cast<size_t>(std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, entry.size).ptr -
-                          sizeDigits));
+      static_cast<size_t>(
+          std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, entry.size).ptr - sizeDigits));
   const size_t sizeFill = size.size() < layout.sizeWidth ? layout.sizeWidth - size.size() : 0;
   for (char c : entry.fileName) out += UpperCaseChar(c);
   if (entry.fileName.size() < kNameWidth) out.append(kNameWidth - entry.fileName.size(), ' ');
@@ -278,13 +278,17 @@ std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tri
 }
 
 void AddFileListEntry(std::string_view areaDir, bool tribbs5, const FileListEntry& entry) {
-  const std::string dir = UpperCase(areaDir);
-  const std::string list = dir + "FILES.LST";
+  constexpr std::string_view kListName = "FILES.LST";
+  std::string list;
+  list.reserve(areaDir.size() + kListName.size());
+  for (char c : areaDir) list += UpperCaseChar(c);
+  list += kListName;
   std::string text;
   text.reserve(96 * static_cast<size_t>(entry.description.LineCount() + 2));
   AppendEntryText(text, entry, tribbs5);
   if (!entry.replaces.empty() && FileExists(list)) {
-    Replace(list, dir + "FILES~.LST", entry.replaces, text);
+    const std::string_view dir = std::string_view(list).substr(0, areaDir.size());
+    Replace(list, std::string(dir) + "FILES~.LST", entry.replaces, text);
   } else {
     Append(list, text);
   }

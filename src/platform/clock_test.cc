@@ -21,7 +21,8 @@ TEST(SystemClockTest, NowFollowsAChangeOfTimeZoneWithinTheSecond) {
   std::optional<std::string> old;
   if (const char* zone = std::getenv("TZ")) old = zone;
   SystemClock clock;
-  for (const char* zone : {"UTC0", "XST-5", "UTC0", "YST+9:30", static_cast<const char*>(nullptr)}) {
+  for (const char* zone :
+       {"UTC0", "XST-5", "UTC0", "YST+9:30", static_cast<const char*>(nullptr)}) {
     if (zone != nullptr) {
       setenv("TZ", zone, 1);
     } else {

@@ -18,6 +18,21 @@ std::string PlacementDirectory(const Settings& settings, const AreaRecord& area)
   return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
 }
 
+const std::string& PlacementDirectoryIn(const Settings& settings, const AreaRecord& area,
+                                        std::string& tics) {
+  if (area.path != kPassThroughPath) return area.path;
+  tics = TicsDirectory(settings);
+  return tics;
+}
+
+std::string JoinedPath(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path += directory;
+  path += name;
+  return path;
+}
+
 int MoveToBadDir(LogFile& log, const Settings& settings, const std::string& source,
                  const std::string& name, std::string* stored) {
   constexpr int kMaxSuffix = 999;
@@ -91,13 +106,15 @@ bool SameContent(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
-                      TicRecord& tic, const AreaRecord& area, std::string_view ticName,
-                      std::string_view storedName, std::optional<bool> targetExists) {
+PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config,
+                      Outbound& outbound, TicRecord& tic, const AreaRecord& area,
+                      std::string_view ticName, std::string_view storedName,
+                      std::optional<bool> targetExists) {
   const Settings& settings = config.settings;
-  const std::string source = settings.ticDir + tic.ReceivedName();
-  std::string directory = PlacementDirectory(settings, area);
-  std::string target = directory + tic.file;
+  const std::string source = JoinedPath(settings.ticDir, tic.ReceivedName());
+  std::string tics;
+  const std::string& directory = PlacementDirectoryIn(settings, area, tics);
+  const std::string target = JoinedPath(directory, tic.file);
   // The area's directory as the console and the log show it.
   auto shownDirectory = [&] { return std::string(WithoutSeparator(ShownPath(directory))); };
 

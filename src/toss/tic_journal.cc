@@ -35,6 +35,7 @@ struct HeldJournal {
   fs::File file;
   bool emptied = false;  // the held record is empty, and written from its start
   bool appends = false;  // every write of the held record goes to its end: no seek after a truncate
+  std::string text;      // the lines being written, kept from one write to the next for its room
 };
 HeldJournal& Held() {
   static HeldJournal held;
@@ -55,22 +56,16 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
 void AppendSendingLine(std::string& line, std::string_view address, int32_t fileMessage,
                        std::string_view ticPath) {
   char number[16];
-  const int digits = static_cast<int>(std::to_chars(number, number + sizeof number, fileMessage).ptr - number);
+  char* end = std::to_chars(number, number + sizeof number, fileMessage).ptr;
   line.reserve(line.size() + kSending.size() + address.size() + ticPath.size() + 20);
   line += kSending;
   line += ' ';
   line += address;
   line += ' ';
-  line.append(number, static_cast<size_t>(digits));
+  line.append(number, static_cast<size_t>(end - number));
   line += ' ';
   line += ticPath;
   line += "\r\n";
-}
-
-std::string SendingLine(std::string_view address, int32_t fileMessage, std::string_view ticPath) {
-  std::string line;
-  AppendSendingLine(line, address, fileMessage, ticPath);
-  return line;
 }
 
 // Appends one step to the record: `line`, which ends with its CR LF.
@@ -170,14 +165,13 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
 
 namespace {
 
-// The record's first lines, up to its sends.
-std::string JournalHeader(const TicJournal& journal, size_t sends) {
+// The record's first lines, up to its sends, in the held text.
+std::string& JournalHeader(const TicJournal& journal) {
   char size[24];
   const int sizeDigits =
       static_cast<int>(std::to_chars(size, size + sizeof size, journal.size).ptr - size);
-  std::string header;
-  header.reserve(journal.ticName.size() + journal.area.size() + journal.file.size() + 64 +
-                 sends * 80);
+  std::string& header = Held().text;
+  header.clear();
   header += "TIC ";
   header += journal.ticName;
   header += "\r\nAREA ";
@@ -238,7 +232,7 @@ void WriteNewJournal(const std::string& quorvDir, const std::string& header) {
 
 void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal,
                      const std::vector<PlannedSend>& plan) {
-  std::string header = JournalHeader(journal, plan.size());
+  std::string& header = JournalHeader(journal);
   // The names every downlink's send is to take, in the same write.
   for (const PlannedSend& send : plan) {
     AppendSendingLine(header, send.destination, send.fileMessage, send.ticPath);
@@ -252,16 +246,15 @@ void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, "LISTED\r\n");
 
 void NoteSending(const std::string& quorvDir, std::string_view address, int32_t fileMessage,
                  std::string_view ticPath) {
-  NoteStep(quorvDir, SendingLine(address, fileMessage, ticPath));
+  std::string& line = Held().text;
+  line.clear();
+  AppendSendingLine(line, address, fileMessage, ticPath);
+  NoteStep(quorvDir, line);
 }
 
 void NoteWroteAll(const std::string& quorvDir, const std::vector<PlannedSend>& plan) {
-  std::string lines;
-  size_t size = 0;
-  for (const PlannedSend& send : plan) {
-    if (send.written) size += kWrote.size() + send.destination.size() + send.ticPath.size() + 4;
-  }
-  lines.reserve(size);
+  std::string& lines = Held().text;
+  lines.clear();
   for (const PlannedSend& send : plan) {
     if (!send.written) continue;
     lines += kWrote;

@@ -33,7 +33,8 @@ bool NamesFileList(std::string_view name) {
 bool IsSafeTicFileValue(std::string_view name) {
   if (!IsCarriedFileName(name) || NamesFileList(name)) return false;
   constexpr std::string_view kTic = ".TIC";
-  return !(name.size() >= kTic.size() && EqualsFolded(name.substr(name.size() - kTic.size()), kTic));
+  return !(name.size() >= kTic.size() &&
+           EqualsFolded(name.substr(name.size() - kTic.size()), kTic));
 }
 
 bool IsSafeReplacesValue(std::string_view name) {

@@ -110,7 +110,9 @@ DistributionJob PrepareDistribution(Toss& toss, const TicRecord& tic, const Area
   KnowFileFacts(job, placed, !toss.config.settings.gmtGiven);
   job.areaPassword = area.password;
   job.description = tic.description;
-  job.description.desc = LeftChars(tic.description.desc, 70);
+  // Cut in place: the copy's own room holds it.
+  constexpr size_t kDescWidth = 70;
+  if (job.description.desc.size() > kDescWidth) job.description.desc.resize(kDescWidth);
   job.originAddress = BeforeAt(toss.config.settings.address);
   job.sendTo = area.sendTo;
   return job;
@@ -404,7 +406,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
 
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
-  const std::string source = toss.config.settings.ticDir + tic.ReceivedName();
+  const std::string source = JoinedPath(toss.config.settings.ticDir, tic.ReceivedName());
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   // Anything else is of unreadable kind: the closed file says so.
   if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
@@ -415,7 +417,9 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
                                                        : "Nothing found.");
 
   ticWork.emplace();
-  const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
+  std::string tics;
+  const std::string target =
+      JoinedPath(PlacementDirectoryIn(toss.config.settings, area, tics), tic.file);
   if (pending != nullptr && !pending->placed && !pending->duplicate && FileExists(target) &&
       !fs::SameEntry(source, target) && SizeOf(target) == SizeOf(source)) {
     // A move between two devices copies, then deletes the source: a stopped run left both. The
@@ -626,7 +630,12 @@ const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const 
 void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configuration& config,
                  Outbound& outbound, ArchiverWindow& archiverWindow,
                  std::optional<bool> ticsHoldOtherFiles) {
-  Toss toss{theConsole, log, clock, config, outbound, archiverWindow,
+  Toss toss{theConsole,
+            log,
+            clock,
+            config,
+            outbound,
+            archiverWindow,
             OwnSystemOf(config.settings.address)};
   Console& console = toss.console;
   const Settings& settings = toss.config.settings;
