@@ -1,6 +1,8 @@
 #include "toss/tic_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fido/tic_search.h"
@@ -37,8 +39,7 @@ class TicLineReader {
       if (position_ == length_ && !Fill()) return started;
       const char* run = buffer_ + position_;
       const char* end = buffer_ + length_;
-      const char* stop = run;
-      while (stop != end && *stop != '\n' && *stop != '\r' && *stop != kCtrlZ) ++stop;
+      const char* stop = LineBytesEnd(run, end);
       if (stop != run) {
         started = true;
         const size_t room = line->size() < kMaxTextLine ? kMaxTextLine - line->size() : 0;
@@ -59,6 +60,22 @@ class TicLineReader {
 
  private:
   static constexpr char kCtrlZ = '\x1A';
+
+  // Past the bytes from `at` on that are no line end and no Ctrl-Z, eight at a time while none of
+  // the eight is below 32 (as none of those three is).
+  static const char* LineBytesEnd(const char* at, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    while (end - at >= 8) {
+      uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      // A byte below 0x20 borrows into its top bit.
+      if (((word - 0x20 * kOnes) & ~word & kHigh) != 0) break;
+      at += 8;
+    }
+    while (at != end && *at != '\n' && *at != '\r' && *at != kCtrlZ) ++at;
+    return at;
+  }
 
   bool Fill() {
     if (ended_) return false;
