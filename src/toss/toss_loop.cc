@@ -13,6 +13,7 @@
 #include "distribute/outbound_tic.h"
 #include "fido/address.h"
 #include "log/log_file.h"
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
@@ -151,6 +152,21 @@ void ReportFailedRead(Toss& toss, TicReadStatus status, const std::string& tic) 
   console.WriteLine();
 }
 
+// Takes the next word off the front of the SENDTO list `list` into `destination`: upper-cased and
+// without its domain ("@fidonet"), which may leave it empty. False at the end of the list.
+bool TakeDestination(std::string_view& list, std::string& destination) {
+  const size_t start = list.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  size_t end = list.find(' ', start);
+  if (end == std::string_view::npos) end = list.size();
+  const std::string_view word = list.substr(start, end - start);
+  const std::string_view system = word.substr(0, word.find('@'));
+  destination.resize(system.size());
+  for (size_t i = 0; i < system.size(); ++i) destination[i] = UpperCaseChar(system[i]);
+  list.remove_prefix(end);
+  return true;
+}
+
 // The destinations of the area that a file is sent to, in SENDTO order: those neither empty nor,
 // with SKIPSEEN, systems that have seen it.
 std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& lines,
@@ -160,8 +176,7 @@ std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& line
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
   std::string_view sendTo = area.sendTo;
   destinations.reserve(static_cast<size_t>(std::count(sendTo.begin(), sendTo.end(), ' ')) + 1);
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+  for (std::string destination; TakeDestination(sendTo, destination);) {
     if (destination.empty() || (seen && seen->Of(destination) != SeenSystems::Seen::kNot)) continue;
     destinations.push_back(std::move(destination));
   }
@@ -185,8 +200,7 @@ void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const 
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
   size_t next = 0;
   ForwardText text;
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+  for (std::string destination; TakeDestination(sendTo, destination);) {
     console.SetTextColour(kLightGrey);
     if (seen && SkipSeenDestination(console, toss.log, tic, *seen, destination)) continue;
     console.Write(" " + destination);
@@ -210,8 +224,7 @@ void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
   DistributionJob job = PrepareDistribution(toss, tic, area, placed);
   std::optional<SeenSystems> seen;
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+  for (std::string destination; TakeDestination(sendTo, destination);) {
     console.SetTextColour(kLightGrey);
     if (seen && SkipSeenDestination(console, toss.log, tic, *seen, destination)) continue;
     console.Write(" " + destination);
