@@ -18,7 +18,11 @@ void ShapeDescriptionLines(Description& description) {
   auto& lines = description.descLines;
   int n = description.descLineCount < 1 ? 1 : description.descLineCount;
   if (n > kMaxDescLines) n = kMaxDescLines;
-  for (int j = 0; j < n; ++j) lines[j] = TrimTrailingBlanks(lines[j]);
+  // In place: a line's own room is reused.
+  for (int j = 0; j < n; ++j) {
+    const size_t last = lines[j].find_last_not_of(' ');
+    lines[j].resize(last == std::string::npos ? 0 : last + 1);
+  }
 
   for (int j = 0; j < n; ++j) {
     std::string& line = lines[j];
@@ -45,7 +49,9 @@ void ShapeDescriptionLines(Description& description) {
   }
 
   description.descLineCount = static_cast<uint8_t>(n);
-  for (int j = 0; j < n; ++j) lines[j] = PadRightBlanks(lines[j], kDescriptionWidth);
+  for (int j = 0; j < n; ++j) {
+    if (lines[j].size() < kDescriptionWidth) lines[j].resize(kDescriptionWidth, ' ');
+  }
 }
 
 void FormatDescription(Console& console, Description& description) {

@@ -1,8 +1,10 @@
 #include "describe/file_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/stop.h"
@@ -30,10 +32,21 @@ void Check(int code) {
   if (code != 0) FailRun(code);
 }
 
-std::string DateText(const LocalTime& date) {
-  return TwoDigits(static_cast<uint16_t>(date.month)) + "-" +
-         TwoDigits(static_cast<uint16_t>(date.day)) + "-" +
-         TwoDigits(static_cast<uint16_t>(date.year % 100));
+// MM-DD-YY.
+void AppendDateText(std::string& out, const LocalTime& date) {
+  auto put = [&out](int n) {
+    if (n >= 0 && n < 100) {
+      out += static_cast<char>('0' + n / 10);
+      out += static_cast<char>('0' + n % 10);
+    } else {
+      out += TwoDigits(static_cast<uint16_t>(n));
+    }
+  };
+  put(date.month);
+  out += '-';
+  put(date.day);
+  out += '-';
+  put(date.year % 100);
 }
 
 // Past the end of the line that begins at `at`: its CR LF, LF or CR alone, or the end of `bytes`.
@@ -132,9 +145,9 @@ bool CutEndMark(fs::File& file, int64_t* size) {
   return last != '\n' && last != '\r';
 }
 
-// One open does it all: the tail is read and cut where it ends in a mark, and the entry is written
-// at the end.
-void Append(const std::string& list, const std::vector<std::string>& lines) {
+// One open does it all: the tail is read and cut where it ends in a mark, and the entry (`entry`,
+// its lines each ended by CR LF) is written at the end.
+void Append(const std::string& list, std::string_view entry) {
   fs::File file;
   int opened = fs::File::Open(list, fs::File::Mode::kReadAppend, &file);
   bool created = false;
@@ -149,13 +162,15 @@ void Append(const std::string& list, const std::vector<std::string>& lines) {
   int64_t before = created ? 0 : file.Size();
   if (before < 0) FailRun(kDosReadError);
   const bool lineOpen = before > 0 && CutEndMark(file, &before);
-  std::string text = lineOpen ? "\r\n" : "";
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
+  std::string opening;
+  if (lineOpen) {
+    opening.reserve(entry.size() + 2);
+    opening = "\r\n";
+    opening += entry;
+    entry = opening;
   }
   // A write cut short (a full disk) is taken back, so that the BBS never lists half an entry.
-  if (int error = file.Write(text.data(), text.size())) {
+  if (int error = file.Write(entry.data(), entry.size())) {
     (void)file.Truncate(before);  // the run ends with the write's own code either way
     FailRun(error);
   }
@@ -166,7 +181,7 @@ void Append(const std::string& list, const std::vector<std::string>& lines) {
 // stands (lines of any length, Ctrl-Z marks and what follows them). An unlisted name is appended
 // as any new entry is.
 void Replace(const std::string& list, const std::string& temporary, const std::string& replaces,
-             const std::vector<std::string>& lines) {
+             std::string_view entry) {
   std::string bytes;
   {
     fs::File in;
@@ -176,17 +191,14 @@ void Replace(const std::string& list, const std::string& temporary, const std::s
   }
   const size_t found = FindEntry(bytes, UpperCase(replaces));
   if (found == std::string::npos) {
-    Append(list, lines);
+    Append(list, entry);
     return;
   }
   // The replaced entry's continuation lines begin with a blank; everything after them stays.
   size_t rest = LineEnd(bytes, found);
   while (rest < bytes.size() && bytes[rest] == ' ') rest = LineEnd(bytes, rest);
   std::string text = bytes.substr(0, found);
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
+  text += entry;
   text.append(bytes, rest);
   fs::File out;
   Check(fs::File::Open(temporary, fs::File::Mode::kCreate, &out));
@@ -207,34 +219,78 @@ bool FileListHasEntry(std::string_view areaDir, std::string_view fileName) {
   return ReadList(file, &bytes) == 0 && FindEntry(bytes, UpperCase(fileName)) != std::string::npos;
 }
 
-std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tribbs5) {
+namespace {
+
+// `text` padded with blanks to `width`; a longer text is kept whole.
+void AppendPadded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+// The entry's lines in the chosen layout, each ended by CR LF, appended to `out`.
+void AppendEntryText(std::string& out, const FileListEntry& entry, bool tribbs5) {
   const Layout& layout = tribbs5 ? kTriBbs5 : kTriBbs10;
-  const std::string indent(layout.indent, ' ');
-  std::string name = PadRightBlanks(UpperCase(entry.fileName), kNameWidth);
-  const std::string size = PadLeftBlanks(std::to_string(entry.size), layout.sizeWidth);
+  char sizeDigits[24];
+  const std::string_view size(
+      sizeDigits,
+      static_cast<size_t>(
+          std::to_chars(sizeDigits, sizeDigits + sizeof sizeDigits, entry.size).ptr - sizeDigits));
+  const size_t sizeFill = size.size() < layout.sizeWidth ? layout.sizeWidth - size.size() : 0;
+  for (char c : entry.fileName) out += UpperCaseChar(c);
+  if (entry.fileName.size() < kNameWidth) out.append(kNameWidth - entry.fileName.size(), ' ');
   // The name is the line's first word: a name that fills its column is kept apart from a size
   // that fills its own.
-  if (name.back() != ' ' && size.front() != ' ') name += ' ';
-  std::string first =
-      name + size + std::string(layout.gap) + DateText(entry.date) + std::string(layout.gap);
-  std::vector<std::string> lines;
-  for (int i = 0; i < entry.description.LineCount(); ++i) {
-    std::string desc = PadRightBlanks(entry.description.descLines[i], layout.descWidth);
-    lines.push_back((i == 0 ? first : indent) + desc);
+  if (out.back() != ' ' && sizeFill == 0) out += ' ';
+  out.append(sizeFill, ' ');
+  out += size;
+  out += layout.gap;
+  AppendDateText(out, entry.date);
+  out += layout.gap;
+  const int count = entry.description.LineCount();
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out.append(layout.indent, ' ');
+    AppendPadded(out, entry.description.descLines[i], layout.descWidth);
+    out += "\r\n";
   }
-  if (lines.empty()) lines.push_back(first + std::string(layout.descWidth, ' '));
-  if (entry.addUpload) lines.push_back(indent + PadRightBlanks(kUploader, layout.descWidth));
+  if (count == 0) {
+    out.append(layout.descWidth, ' ');
+    out += "\r\n";
+  }
+  if (entry.addUpload) {
+    out.append(layout.indent, ' ');
+    AppendPadded(out, kUploader, layout.descWidth);
+    out += "\r\n";
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FileListEntryLines(const FileListEntry& entry, bool tribbs5) {
+  std::string text;
+  AppendEntryText(text, entry, tribbs5);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
   return lines;
 }
 
 void AddFileListEntry(std::string_view areaDir, bool tribbs5, const FileListEntry& entry) {
-  const std::string dir = UpperCase(areaDir);
-  const std::string list = dir + "FILES.LST";
-  const std::vector<std::string> lines = FileListEntryLines(entry, tribbs5);
+  constexpr std::string_view kListName = "FILES.LST";
+  std::string list;
+  list.reserve(areaDir.size() + kListName.size());
+  for (char c : areaDir) list += UpperCaseChar(c);
+  list += kListName;
+  std::string text;
+  text.reserve(96 * static_cast<size_t>(entry.description.LineCount() + 2));
+  AppendEntryText(text, entry, tribbs5);
   if (!entry.replaces.empty() && FileExists(list)) {
-    Replace(list, dir + "FILES~.LST", entry.replaces, lines);
+    const std::string_view dir = std::string_view(list).substr(0, areaDir.size());
+    Replace(list, std::string(dir) + "FILES~.LST", entry.replaces, text);
   } else {
-    Append(list, lines);
+    Append(list, text);
   }
 }
 

@@ -16,9 +16,13 @@ std::string_view WithoutLeadingBlanks(std::string_view line) {
 }  // namespace
 
 int FindLineContaining(const TicLines& lines, std::string_view keyword, int after) {
-  std::string upperKeyword = UpperCase(keyword);
+  if (keyword.empty()) return after < lines.count() ? after + 1 : 0;
+  const char first = UpperCaseChar(keyword.front());
   for (int n = after + 1; n <= lines.count(); ++n) {
-    if (UpperCase(lines.Line(n)).find(upperKeyword) != std::string::npos) return n;
+    const std::string_view line = lines.Line(n);
+    for (size_t at = 0; at + keyword.size() <= line.size(); ++at) {
+      if (UpperCaseChar(line[at]) == first && StartsWithFolded(line.substr(at), keyword)) return n;
+    }
   }
   return 0;
 }

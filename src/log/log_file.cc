@@ -1,5 +1,9 @@
 #include "log/log_file.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -12,6 +16,28 @@ namespace quorv {
 namespace {
 
 constexpr std::string_view kLogName = "QUORV.LOG";
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+
+// Replaces every control byte of `bytes` from `at` on with '?', looking at eight at a time.
+void MaskControls(std::string& bytes, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    // A byte below 0x20 borrows into its top bit; a DEL becomes a zero byte, which does so too.
+    const uint64_t del = word ^ (0x7F * kOnes);
+    if ((((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHigh) {
+      for (size_t i = at; i < at + 8; ++i) {
+        if (IsControl(bytes[i])) bytes[i] = '?';
+      }
+    }
+  }
+  for (; at < bytes.size(); ++at) {
+    if (IsControl(bytes[at])) bytes[at] = '?';
+  }
+}
 
 }  // namespace
 
@@ -40,31 +66,42 @@ void LogFile::WriteRunHeader() {
 void LogFile::LogLine(std::string_view text) { Put(text); }
 
 void LogFile::LogEntry(char mark, std::string_view text) {
-  // Appended piece by piece: a literal joined to a temporary string makes GCC's -Wrestrict see a
-  // copy onto itself at -O3.
-  std::string line(1, mark);
-  line += ' ';
-  line += Stamp();
-  line += "  ";
-  line += text;
-  Put(line);
+  first_.clear();
+  first_ += mark;
+  first_ += ' ';
+  AppendStamp(first_);
+  first_ += "  ";
+  first_ += text;
+  Put(first_);
 }
 
-std::string LogFile::AreaSizeLine(std::string_view area, int64_t size) {
-  std::string line = "            Area: ";
+void LogFile::AppendAreaSizeLine(std::string& line, std::string_view area, int64_t size) {
+  line += "            Area: ";
   line += area;
-  size_t fill = area.size() < 13 ? 14 - area.size() : 1;
-  line += std::string(fill, ' ') + "Size: " + DecimalText(size);
-  return line;
+  const size_t fill = area.size() < 13 ? 14 - area.size() : 1;
+  line.append(fill, ' ');
+  line += "Size: ";
+  char digits[24];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, size).ptr);
 }
 
 void LogFile::LogMovedFile(std::string_view area, std::string_view file,
-                           std::string_view destination, int64_t size) {
-  std::string line = "+ " + Stamp() + "  Moved file ";
-  line += file;
-  line += " to ";
-  line += WithoutSeparator(ShownPath(destination));
-  Put({line, AreaSizeLine(area, size)});
+                           std::string_view destination, int64_t size,
+                           std::string_view shownDestination) {
+  first_.clear();
+  first_ += "+ ";
+  AppendStamp(first_);
+  first_ += "  Moved file ";
+  first_ += file;
+  first_ += " to ";
+  if (shownDestination.empty()) {
+    first_ += WithoutSeparator(ShownPath(destination));
+  } else {
+    first_ += shownDestination;
+  }
+  second_.clear();
+  AppendAreaSizeLine(second_, area, size);
+  Put({first_, second_});
 }
 
 void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
@@ -74,7 +111,9 @@ void LogFile::LogReplacedFile(std::string_view area, std::string_view file,
   line += ShownPath(std::string(destination) + std::string(replaced));
   line += " with ";
   line += file;
-  Put({line, AreaSizeLine(area, size)});
+  second_.clear();
+  AppendAreaSizeLine(second_, area, size);
+  Put({line, second_});
 }
 
 void LogFile::LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file) {
@@ -111,25 +150,41 @@ void LogFile::CloseLog() {
 }
 
 std::string LogFile::Stamp() {
-  LocalTime now = clock_.Now();
-  return TwoDigits(static_cast<uint16_t>(now.hour)) + ":" +
-         TwoDigits(static_cast<uint16_t>(now.minute)) + ":" +
-         TwoDigits(static_cast<uint16_t>(now.second));
+  std::string stamp;
+  AppendStamp(stamp);
+  return stamp;
+}
+
+void LogFile::AppendStamp(std::string& line) {
+  const LocalTime now = clock_.Now();
+  // Two digits each, or all of a larger number's, as TwoDigits gives them.
+  auto put = [&line](int n) {
+    if (n >= 0 && n < 100) {
+      line += static_cast<char>('0' + n / 10);
+      line += static_cast<char>('0' + n % 10);
+    } else {
+      line += TwoDigits(static_cast<uint16_t>(n));
+    }
+  };
+  put(now.hour);
+  line += ':';
+  put(now.minute);
+  line += ':';
+  put(now.second);
 }
 
 void LogFile::Put(std::string_view line) { Put({line}); }
 
 void LogFile::Put(std::initializer_list<std::string_view> lines) {
   if (!file_.isOpen()) return;
-  std::string bytes;
+  std::string& bytes = bytes_;
+  bytes.clear();
   for (std::string_view line : lines) {
     const size_t start = bytes.size();
     bytes += line;
     // Entries carry names and tags from received TIC files. A control byte among them must not
     // end the line early (a forged entry) nor reach the terminal of whoever reads the log.
-    for (size_t i = start; i < bytes.size(); ++i) {
-      if (static_cast<unsigned char>(bytes[i]) < 0x20 || bytes[i] == '\x7F') bytes[i] = '?';
-    }
+    MaskControls(bytes, start);
     bytes += "\r\n";
   }
   // The lines of one entry go out in one write: together, and at one call's cost.

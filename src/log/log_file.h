@@ -45,8 +45,10 @@ class LogFile {
   void WriteRunHeader();
   void LogLine(std::string_view text);
   void LogEntry(char mark, std::string_view text);
+  // `shownDestination`, when given, is the destination directory as the log shows it (without its
+  // separator), worked out already.
   void LogMovedFile(std::string_view area, std::string_view file, std::string_view destination,
-                    int64_t size);
+                    int64_t size, std::string_view shownDestination = {});
   void LogReplacedFile(std::string_view area, std::string_view file, std::string_view destination,
                        std::string_view replaced, int64_t size);
   void LogDeletedOrphan(std::string_view tic, std::string_view area, std::string_view file);
@@ -58,12 +60,17 @@ class LogFile {
 
  private:
   std::string Stamp();
-  std::string AreaSizeLine(std::string_view area, int64_t size);
+  void AppendStamp(std::string& line);  // HH:MM:SS of now
+  void AppendAreaSizeLine(std::string& line, std::string_view area, int64_t size);
   void Put(std::string_view line);
   void Put(std::initializer_list<std::string_view> lines);  // in one write
 
   Clock& clock_;
   fs::File file_;
+  // The bytes of the entry being written, kept from one entry to the next for their room.
+  std::string bytes_;
+  std::string first_;
+  std::string second_;
 };
 
 }  // namespace quorv

@@ -93,6 +93,26 @@ TEST_F(LogFileTest, ControlBytesFromReceivedNamesCannotForgeOrColourEntries) {
             "? 09:05:03  Unknown area - EVIL??* 09:05:03  Forged?[31m?\r\n");
 }
 
+// Wherever it stands in the entry, a control byte is masked, and the bytes around the control
+// range (blank, tilde, and the code page's own characters above 127) are kept.
+TEST_F(LogFileTest, EveryControlByteIsMaskedWhereverItStands) {
+  log_.OpenLog();
+  const std::string kept = " ~\x80\xFF";
+  std::string expected;
+  for (char control : {'\x00', '\x1F', '\x7F'}) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string text(20, 'x');
+      text.replace(0, kept.size(), kept);
+      text[at] = control;
+      log_.LogLine(text);
+      text[at] = '?';
+      expected += text + "\r\n";
+    }
+  }
+  log_.CloseLog();
+  EXPECT_EQ(test::ReadFile(dir_ / "QUORV.LOG"), expected);
+}
+
 TEST_F(LogFileTest, WritesNothingWhileClosed) {
   log_.LogEntry(kMarkStatus, "lost");
   log_.WriteStatistics();

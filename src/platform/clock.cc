@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cstdlib>
+
 #include "platform/path_cache.h"
 
 namespace quorv {
@@ -37,7 +39,24 @@ int64_t Clock::SecondsSinceEpoch() { return SecondsSinceEpochOf(Now()); }
 
 int64_t SystemClock::SecondsSinceEpoch() { return static_cast<int64_t>(time(nullptr)); }
 
-LocalTime SystemClock::Now() { return LocalTimeOf(static_cast<int64_t>(time(nullptr))); }
+LocalTime SystemClock::Now() {
+  const int64_t now = static_cast<int64_t>(time(nullptr));
+  // The zone is what the conversion depends on besides the moment: a changed TZ converts afresh.
+  const char* zone = std::getenv("TZ");
+  if (now == lastSecond_ && (zone != nullptr) == lastZoneSet_ &&
+      (zone == nullptr || lastZone_ == zone)) {
+    return lastLocal_;
+  }
+  lastLocal_ = LocalTimeOf(now);
+  lastSecond_ = now;
+  lastZoneSet_ = zone != nullptr;
+  if (zone != nullptr) {
+    lastZone_ = zone;
+  } else {
+    lastZone_.clear();
+  }
+  return lastLocal_;
+}
 
 void SystemClock::Delay(int milliseconds) {
   struct timespec wanted = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};

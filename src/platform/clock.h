@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorv {
 
@@ -29,12 +30,19 @@ class Clock {
   virtual void Delay(int milliseconds) = 0;
 };
 
-// Local time from the system (localtime_r); the delay is nanosleep.
+// Local time from the system (localtime_r); the delay is nanosleep. Asked again within the same
+// second under the same TZ, it gives the local time it worked out last, which cannot differ.
 class SystemClock : public Clock {
  public:
   LocalTime Now() override;
   int64_t SecondsSinceEpoch() override;
   void Delay(int milliseconds) override;
+
+ private:
+  int64_t lastSecond_ = -1;
+  bool lastZoneSet_ = false;
+  std::string lastZone_;  // TZ as it was for lastSecond_
+  LocalTime lastLocal_;
 };
 
 // Converts a host time stamp (seconds since 1970) to local time.

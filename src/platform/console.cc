@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/breaks.h"
 #include "platform/renderer.h"
@@ -21,6 +23,22 @@ bool ActsOn(char ch) {
   return byte < 32 && ((kActed >> byte) & 1u) != 0;
 }
 
+// Past the characters from `at` on that the console places as they are, eight at a time while
+// none of the eight is below 32 (the controls it acts on are all among those).
+size_t PlacedRunEnd(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  while (at + 8 <= text.size()) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // A byte below 0x20 borrows into its top bit.
+    if (((word - 0x20 * kOnes) & ~word & kHigh) != 0) break;
+    at += 8;
+  }
+  while (at < text.size() && !ActsOn(text[at])) ++at;
+  return at;
+}
+
 }  // namespace
 
 Console::Console() = default;
@@ -38,8 +56,7 @@ void Console::Write(std::string_view text) {
     if (!ActsOn(ch)) {
       // A run of characters up to the next control the console acts on, cut at the window's
       // right edge so that each piece stays on one row.
-      size_t end = i;
-      while (end < text.size() && !ActsOn(text[end])) ++end;
+      const size_t end = PlacedRunEnd(text, i);
       size_t room = static_cast<size_t>(right_ - cursorColumn_ + 1);
       size_t length = std::min(end - i, room);
       PutRun(text.substr(i, length));

@@ -93,6 +93,9 @@ class Console {
     if (!keepCells_ || column < 1 || row < 1 || column > kColumns || row > kRows) return;
     cells_[Index(column, row)] = cell;
   }
+  // False when the console keeps no cells (see SetRenderer): SetCell and RestoreScreen change
+  // nothing then, and the cells read as blanks.
+  bool keepsCells() const { return keepCells_; }
   ScreenImage SaveScreen() const { return cells_; }
   // Screen memory as it stands, for a renderer to compare with what it shows.
   const ScreenImage& screen() const { return cells_; }

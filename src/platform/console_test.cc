@@ -96,6 +96,15 @@ TEST(ConsoleTest, BackspaceCarriageReturnAndLineFeed) {
   // Every other byte is a character, ESC among them.
   console.Write("\x1B\x01");
   EXPECT_EQ(RowText(console, 3, 5, 6), "\x1B\x01");
+  // The controls are acted on after long runs of characters too, and other bytes below 32 or
+  // above 127 among them are characters.
+  console.Write(
+      "\r0123456789ab\x02\xFE"
+      "c\bZ\r\nwxyz0123456789");
+  EXPECT_EQ(RowText(console, 3, 5, 19),
+            "0123456789ab\x02\xFE"
+            "Z");
+  EXPECT_EQ(RowText(console, 4, 5, 18), "wxyz0123456789");
 }
 
 TEST(ConsoleTest, AttributesAndClearing) {

@@ -101,12 +101,27 @@ void HoldOutput(std::string_view bytes) {
 }
 
 // Appends code page 437 text as UTF-8; the printable ASCII characters are their own glyphs.
+// Past the printable ASCII characters from `at` on, eight at a time while all eight are.
+size_t AsciiRunEnd(std::string_view text, size_t at) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  while (at + 8 <= text.size()) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // A byte below 0x20 borrows into its top bit, one of 0x7F or more sets it when raised by one.
+    const uint64_t control = (word - 0x20 * kOnes) & ~word;
+    const uint64_t high = (word + kOnes) | word;
+    if (((control | high) & kHigh) != 0) break;
+    at += 8;
+  }
+  while (at < text.size() && text[at] >= 0x20 && text[at] <= 0x7E) ++at;
+  return at;
+}
+
 void AppendUtf8(std::string& out, std::string_view text) {
-  auto ascii = [](char ch) { return ch >= 0x20 && ch <= 0x7E; };
   size_t i = 0;
   while (i < text.size()) {
-    size_t end = i;
-    while (end < text.size() && ascii(text[end])) ++end;
+    const size_t end = AsciiRunEnd(text, i);
     out.append(text.substr(i, end - i));
     if (end == text.size()) break;
     out.append(Cp437Glyph(static_cast<uint8_t>(text[end])));

@@ -146,10 +146,16 @@ TEST_F(TeletypeTest, WritesTheTextAsLines) {
        },
        "0123456789\nAB\n"},
       {"bells are dropped", [](Console& c) { c.WriteLine("\a\aInvalid!\a\a"); }, "Invalid!\n"},
-      {"control bytes as glyphs", [](Console& c) { c.Write("\x01\x1B[2J\x7F"); },
-       "☺←[2J⌂\n"},
+      {"control bytes as glyphs", [](Console& c) { c.Write("\x01\x1B[2J\x7F"); }, "☺←[2J⌂\n"},
       {"box characters in UTF-8", [](Console& c) { c.Write("\xDA\xC4\xBF \xFE \xB3"); },
        "┌─┐ ■ │\n"},
+      {"glyphs among long runs of plain text",
+       [](Console& c) {
+         c.Write(
+             "The quick brown\xFE"
+             "fox jumps over~ the\x7Flazy dog \xB3");
+       },
+       "The quick brown■fox jumps over~ the⌂lazy dog │\n"},
   };
   for (const Case& c : kCases) {
     std::string out;

@@ -45,18 +45,12 @@ uint8_t ShadowAttribute(uint8_t attribute) {
   return kDarkGrey;
 }
 
-void OpenArchiverWindow(ArchiverWindow& window, Console& console, int left, int top, int right,
-                        int bottom) {
-  BreakDeferral drawing;
-  window.saved = console.SaveScreen();
-  window.savedX = console.WhereX();
-  window.savedY = console.WhereY();
-  window.open = true;
+namespace {
 
-  // The frame goes straight into screen memory: it is no text the program writes, so the
-  // teletype, which shows the written text, does not repeat it for every archive.
-  console.Window(1, 1, Console::kColumns, Console::kRows);
-  console.SetTextColour(kLightMagenta);
+// The frame and its shadow, straight into screen memory: they are no text the program writes, so
+// the teletype, which shows the written text, does not repeat them for every archive.
+void DrawFrame(const ArchiverWindow& window, Console& console, int left, int top, int right,
+               int bottom) {
   const uint8_t frame = console.attribute();
   auto put = [&](int column, int row, char ch) {
     console.SetCell(column, row, Console::Cell{static_cast<uint8_t>(ch), frame});
@@ -82,6 +76,24 @@ void OpenArchiverWindow(ArchiverWindow& window, Console& console, int left, int 
     }
     for (int column = left - 2; column <= right; ++column) Shade(console, column, bottom + 1);
   }
+}
+
+}  // namespace
+
+void OpenArchiverWindow(ArchiverWindow& window, Console& console, int left, int top, int right,
+                        int bottom) {
+  BreakDeferral drawing;
+  // A console that keeps no cells (its output is the written text only) has none to save or to
+  // draw into.
+  const bool cells = console.keepsCells();
+  if (cells) window.saved = console.SaveScreen();
+  window.savedX = console.WhereX();
+  window.savedY = console.WhereY();
+  window.open = true;
+
+  console.Window(1, 1, Console::kColumns, Console::kRows);
+  console.SetTextColour(kLightMagenta);
+  if (cells) DrawFrame(window, console, left, top, right, bottom);
 
   console.Window(left + 1, top + 1, right - 1, bottom - 1);
   console.SetColours(kLightGrey, kBlack);

@@ -2,8 +2,6 @@
 
 #include <zlib.h>
 
-#include <memory>
-
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
@@ -50,13 +48,14 @@ int OpenForCrc(std::string_view path, Clock& clock, fs::File* file) {
 }
 
 uint32_t FileCrc32(fs::File& file) {
-  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+  // One buffer for every file of the run: nothing reads a CRC while another is being read.
+  static unsigned char buffer[kBufferSize];
   uint32_t crc = 0;
   for (;;) {
     size_t got = 0;
-    if (int error = file.Read(buffer.get(), kBufferSize, &got)) FailRun(error);
+    if (int error = file.Read(buffer, kBufferSize, &got)) FailRun(error);
     if (got == 0) break;
-    crc = Crc32Update(crc, buffer.get(), got);
+    crc = Crc32Update(crc, buffer, got);
   }
   return crc;
 }

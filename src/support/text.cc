@@ -58,6 +58,16 @@ std::string TrimTrailingBlanks(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
+std::string TakeWord(std::string_view& list) {
+  const size_t start = list.find_first_not_of(kBlank);
+  if (start == std::string_view::npos) return std::string();
+  size_t end = list.find(kBlank, start);
+  if (end == std::string_view::npos) end = list.size();
+  std::string word = UpperCase(list.substr(start, end - start));
+  list.remove_prefix(end);
+  return word;
+}
+
 std::string TakeWord(std::string& list) {
   size_t start = list.find_first_not_of(kBlank);
   if (start == std::string::npos) return std::string();

@@ -29,6 +29,8 @@ std::string TrimTrailingBlanks(std::string_view text);
 // The first blank-separated word of `list`, upper-cased; the list loses everything up to and
 // including that word. A list of blanks only gives the empty text and stays as it was.
 std::string TakeWord(std::string& list);
+// The same for a list seen through a view, which loses its front the same way.
+std::string TakeWord(std::string_view& list);
 
 // The characters before the first "@"; the whole text when it has none.
 std::string BeforeAt(std::string_view text);

@@ -74,6 +74,20 @@ TEST(TextTest, TakeWordUpperCasesOnlyTheWord) {
   EXPECT_EQ(" def", list);
 }
 
+// A list seen through a view is taken apart word by word as the list itself is.
+TEST(TextTest, TakeWordOfAViewTakesTheSameWords) {
+  for (const char* text : {"  1:234/5   2:250/7 3:633/2", "   ", "", "abc@fido def", "x\ty z"}) {
+    std::string list = text;
+    std::string_view view = text;
+    for (;;) {
+      const std::string word = TakeWord(list);
+      EXPECT_EQ(word, TakeWord(view)) << text;
+      EXPECT_EQ(list, view) << text;
+      if (word.empty()) break;
+    }
+  }
+}
+
 TEST(TextTest, UpperCaseChangesOnlyAToZ) {
   EXPECT_EQ("ABC XYZ 09 !@[`{ \x81\xA4\xE1", UpperCase("abc xYz 09 !@[`{ \x81\xA4\xE1"));
 }

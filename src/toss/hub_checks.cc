@@ -109,18 +109,28 @@ void LogLeftToOwner(LogFile& log, const Settings& settings, const TicRecord& tic
               " for " + owner + ", which announces it");
 }
 
-std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
-  const uint16_t zone = ZoneOf(ownAddress);
-  const std::optional<FidoAddress> own = SystemOf(ownAddress, zone);
+OwnSystem OwnSystemOf(std::string_view ownAddress) {
+  OwnSystem own;
+  own.zone = ZoneOf(ownAddress);
+  own.address = SystemOf(ownAddress, own.zone);
+  return own;
+}
+
+std::string OwnPathAddress(const TicLines& lines, const OwnSystem& own) {
   // An address of zone 0 (none configured: "0:0/0") is no system's own.
-  if (!own || own->zone == 0) return {};
+  if (!own.address || own.address->zone == 0) return {};
   int index = 0;
   while (FindNextLineStarting(lines, "Path", index) != 0) {
-    std::string value = KeywordValue("Path", lines.Line(index));
-    const std::string first = TakeWord(value);
-    if (SystemOf(first, zone) == own) return first;
+    const std::string value = KeywordValue("Path", lines.Line(index));
+    std::string_view rest = value;
+    std::string first = TakeWord(rest);
+    if (SystemOf(first, own.zone) == own.address) return first;
   }
   return {};
+}
+
+std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress) {
+  return OwnPathAddress(lines, OwnSystemOf(ownAddress));
 }
 
 bool IsRenamedName(std::string_view file, std::string_view candidate) {

@@ -93,6 +93,13 @@ void SetAsideBadFile(Console& console, LogFile& log, const Configuration& config
 // A TIC that has been here before: the address of its first Path line that names this system
 // (`ownAddress`, compared as systems), as the TIC writes it; empty when none does.
 std::string OwnPathAddress(const TicLines& lines, std::string_view ownAddress);
+// This system's address as OwnPathAddress compares it, taken apart once for many TICs.
+struct OwnSystem {
+  uint16_t zone = 0;
+  std::optional<FidoAddress> address;  // none, or zone 0: no system's own
+};
+OwnSystem OwnSystemOf(std::string_view ownAddress);
+std::string OwnPathAddress(const TicLines& lines, const OwnSystem& own);
 
 // Whether the From address of the TIC `ticName` is the uplink or one of the downlinks of `area`.
 // A TIC from any other system is refused as a wrong password is, with the sender named in the log.

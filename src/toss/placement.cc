@@ -1,5 +1,6 @@
 #include "toss/placement.h"
 
+#include <optional>
 #include <string>
 
 #include "log/log_file.h"
@@ -15,6 +16,21 @@
 namespace quorv {
 std::string PlacementDirectory(const Settings& settings, const AreaRecord& area) {
   return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
+}
+
+const std::string& PlacementDirectoryIn(const Settings& settings, const AreaRecord& area,
+                                        std::string& tics) {
+  if (area.path != kPassThroughPath) return area.path;
+  tics = TicsDirectory(settings);
+  return tics;
+}
+
+std::string JoinedPath(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path += directory;
+  path += name;
+  return path;
 }
 
 int MoveToBadDir(LogFile& log, const Settings& settings, const std::string& source,
@@ -90,13 +106,15 @@ bool SameContent(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config, Outbound& outbound,
-                      TicRecord& tic, const AreaRecord& area, std::string_view ticName,
-                      std::string_view storedName) {
+PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config,
+                      Outbound& outbound, TicRecord& tic, const AreaRecord& area,
+                      std::string_view ticName, std::string_view storedName,
+                      std::optional<bool> targetExists) {
   const Settings& settings = config.settings;
-  const std::string source = settings.ticDir + tic.ReceivedName();
-  std::string directory = PlacementDirectory(settings, area);
-  std::string target = directory + tic.file;
+  const std::string source = JoinedPath(settings.ticDir, tic.ReceivedName());
+  std::string tics;
+  const std::string& directory = PlacementDirectoryIn(settings, area, tics);
+  const std::string target = JoinedPath(directory, tic.file);
   // The area's directory as the console and the log show it.
   auto shownDirectory = [&] { return std::string(WithoutSeparator(ShownPath(directory))); };
 
@@ -110,16 +128,22 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
   };
   // `overwrote`: the file took the place of one of its name.
   auto placed = [&](bool overwrote) {
-    console.WriteLine("File moved to " + shownDirectory() + " successfully!");
+    const std::string shown = shownDirectory();
+    std::string line;
+    line.reserve(shown.size() + 30);
+    line += "File moved to ";
+    line += shown;
+    line += " successfully!";
+    console.WriteLine(line);
     if (overwrote || DeleteReplacedFile(log, config, outbound, tic, area)) {
       log.LogReplacedFile(tic.area, tic.file, directory, tic.replaces, tic.size);
     } else {
-      log.LogMovedFile(tic.area, tic.file, directory, tic.size);
+      log.LogMovedFile(tic.area, tic.file, directory, tic.size, shown);
     }
     return PlaceResult{Placement::kPlaced};
   };
 
-  const bool exists = FileExists(target);
+  const bool exists = targetExists ? *targetExists : FileExists(target);
   // The area's directory is the inbound itself: the file already lies where it belongs. Taken for
   // a duplicate of itself it would be deleted (OVERWRITE on, or no BADDIR) or set aside. (A target
   // that is not there is no received file either: the move below refuses it as this would.)

@@ -4,6 +4,7 @@
 // is the same file (size and CRC-32) as the one in place, and kept in the inbound when it is not.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,10 +52,13 @@ struct PlaceResult {
 // directory is the inbound itself already lies in place: kPlaced, and nothing is moved.
 // `storedName` is the TIC's own spelling in the inbound directory when it differs from `ticName`;
 // a duplicate's TIC is moved to BADDIR from there (or deleted when it cannot be moved), so after
-// kDuplicateToBadDir the TIC is no longer in the inbound directory.
+// kDuplicateToBadDir the TIC is no longer in the inbound directory. `targetExists`, when given, is
+// whether the file's name stands in its area's directory, as a look at it in the same step found,
+// with nothing in that directory changed since; otherwise PlaceFile looks itself.
 [[nodiscard]] PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& config,
                                     Outbound& outbound, TicRecord& tic, const AreaRecord& area,
-                                    std::string_view ticName, std::string_view storedName = {});
+                                    std::string_view ticName, std::string_view storedName = {},
+                                    std::optional<bool> targetExists = std::nullopt);
 
 // Deletes the other file of the area that the TIC's Replaces names (none in a pass-through area,
 // nor the file itself), once the sends of it that the mailer has not made are taken back; true
@@ -65,6 +69,11 @@ bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& out
 // Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
 // separator.
 std::string PlacementDirectory(const Settings& settings, const AreaRecord& area);
+// The same without a copy of the area's path: TICS is made in `tics` when it is the answer.
+const std::string& PlacementDirectoryIn(const Settings& settings, const AreaRecord& area,
+                                        std::string& tics);
+// `directory` + `name`, made in one piece.
+std::string JoinedPath(std::string_view directory, std::string_view name);
 
 // Moves `source` into BADDIR as `name`; when that name is taken there, as the first free name of
 // `name` with a numeric suffix (NAME.1, NAME.2, ... up to NAME.999), logged with mark '+', so that

@@ -1,7 +1,7 @@
 #include "toss/tic_journal.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <utility>
 
@@ -35,6 +35,7 @@ struct HeldJournal {
   fs::File file;
   bool emptied = false;  // the held record is empty, and written from its start
   bool appends = false;  // every write of the held record goes to its end: no seek after a truncate
+  std::string text;      // the lines being written, kept from one write to the next for its room
 };
 HeldJournal& Held() {
   static HeldJournal held;
@@ -55,26 +56,20 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
 void AppendSendingLine(std::string& line, std::string_view address, int32_t fileMessage,
                        std::string_view ticPath) {
   char number[16];
-  const int digits = std::snprintf(number, sizeof number, "%d", static_cast<int>(fileMessage));
+  char* end = std::to_chars(number, number + sizeof number, fileMessage).ptr;
   line.reserve(line.size() + kSending.size() + address.size() + ticPath.size() + 20);
   line += kSending;
   line += ' ';
   line += address;
   line += ' ';
-  line.append(number, static_cast<size_t>(digits));
+  line.append(number, static_cast<size_t>(end - number));
   line += ' ';
   line += ticPath;
   line += "\r\n";
 }
 
-std::string SendingLine(std::string_view address, int32_t fileMessage, std::string_view ticPath) {
-  std::string line;
-  AppendSendingLine(line, address, fileMessage, ticPath);
-  return line;
-}
-
-// Appends one step to the record.
-void NoteStep(const std::string& quorvDir, std::string_view step) {
+// Appends one step to the record: `line`, which ends with its CR LF.
+void NoteStep(const std::string& quorvDir, std::string_view line) {
   HeldJournal& held = Held();
   if (!held.file.isOpen() || held.quorvDir != quorvDir) {
     // A record left by an earlier run, whose work this one finishes.
@@ -87,9 +82,18 @@ void NoteStep(const std::string& quorvDir, std::string_view step) {
     held.appends = true;
   }
   // One write of the whole line: a kill leaves the step noted or not, never half a line.
-  std::string line(step);
-  line += "\r\n";
   if (int error = held.file.Write(line.data(), line.size())) FailRun(error);
+}
+
+// "KEYWORD VALUE" with its CR LF.
+std::string StepLine(std::string_view keyword, std::string_view value) {
+  std::string line;
+  line.reserve(keyword.size() + value.size() + 3);
+  line += keyword;
+  line += ' ';
+  line += value;
+  line += "\r\n";
+  return line;
 }
 
 }  // namespace
@@ -159,15 +163,29 @@ bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal) {
   return !journal->ticName.empty() && !journal->file.empty();
 }
 
-void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
+namespace {
+
+// The record's first lines, up to its sends, in the held text.
+std::string& JournalHeader(const TicJournal& journal) {
+  char size[24];
+  const int sizeDigits =
+      static_cast<int>(std::to_chars(size, size + sizeof size, journal.size).ptr - size);
+  std::string& header = Held().text;
+  header.clear();
+  header += "TIC ";
+  header += journal.ticName;
+  header += "\r\nAREA ";
+  header += journal.area;
+  header += "\r\nFILE ";
+  header += journal.file;
+  header += "\r\nSIZE ";
+  header.append(size, static_cast<size_t>(sizeDigits));
+  header += journal.duplicate ? "\r\nDUPLICATE\r\n" : "\r\nNEW\r\n";
+  return header;
+}
+
+void WriteNewJournal(const std::string& quorvDir, const std::string& header) {
   HeldJournal& held = Held();
-  std::string header = "TIC " + journal.ticName + "\r\nAREA " + journal.area + "\r\nFILE " +
-                       journal.file + "\r\nSIZE " + std::to_string(journal.size) + "\r\n" +
-                       (journal.duplicate ? "DUPLICATE" : "NEW") + "\r\n";
-  // The names every downlink's send is to take, in the same write.
-  for (const TicJournal::Send& send : journal.sending) {
-    AppendSendingLine(header, send.address, send.fileMessage, send.ticPath);
-  }
   if (held.emptied && held.file.isOpen() && held.quorvDir == quorvDir) {
     held.emptied = false;
     // One write into the empty record: a kill leaves it empty or whole.
@@ -210,42 +228,59 @@ void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal) {
   }
 }
 
-void NotePlaced(const std::string& quorvDir) { NoteStep(quorvDir, kPlaced); }
+}  // namespace
 
-void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, kListed); }
+void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal,
+                     const std::vector<PlannedSend>& plan) {
+  std::string& header = JournalHeader(journal);
+  // The names every downlink's send is to take, in the same write.
+  for (const PlannedSend& send : plan) {
+    AppendSendingLine(header, send.destination, send.fileMessage, send.ticPath);
+  }
+  WriteNewJournal(quorvDir, header);
+}
+
+void NotePlaced(const std::string& quorvDir) { NoteStep(quorvDir, "PLACED\r\n"); }
+
+void NoteListed(const std::string& quorvDir) { NoteStep(quorvDir, "LISTED\r\n"); }
 
 void NoteSending(const std::string& quorvDir, std::string_view address, int32_t fileMessage,
                  std::string_view ticPath) {
-  std::string line = SendingLine(address, fileMessage, ticPath);
-  line.resize(line.size() - 2);
+  std::string& line = Held().text;
+  line.clear();
+  AppendSendingLine(line, address, fileMessage, ticPath);
   NoteStep(quorvDir, line);
 }
 
-void NoteWroteAll(const std::string& quorvDir,
-                  const std::vector<std::pair<std::string, std::string>>& written) {
-  if (written.empty()) return;
-  std::string lines;
-  size_t size = 0;
-  for (const auto& [address, ticPath] : written) size += kWrote.size() + address.size() + ticPath.size() + 4;
-  lines.reserve(size);
-  for (const auto& [address, ticPath] : written) {
+void NoteWroteAll(const std::string& quorvDir, const std::vector<PlannedSend>& plan) {
+  std::string& lines = Held().text;
+  lines.clear();
+  for (const PlannedSend& send : plan) {
+    if (!send.written) continue;
     lines += kWrote;
     lines += ' ';
-    lines += address;
+    lines += send.destination;
     lines += ' ';
-    lines += ticPath;
+    lines += send.ticPath;
     lines += "\r\n";
   }
-  lines.resize(lines.size() - 2);
-  NoteStep(quorvDir, lines);
+  if (!lines.empty()) NoteStep(quorvDir, lines);
 }
 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath) {
-  NoteStep(quorvDir, std::string(kWrote) + " " + std::string(address) + " " + std::string(ticPath));
+  std::string line;
+  line.reserve(kWrote.size() + address.size() + ticPath.size() + 4);
+  line += kWrote;
+  line += ' ';
+  line += address;
+  line += ' ';
+  line += ticPath;
+  line += "\r\n";
+  NoteStep(quorvDir, line);
 }
 
 void NoteSent(const std::string& quorvDir, std::string_view address) {
-  NoteStep(quorvDir, std::string(kSent) + " " + std::string(address));
+  NoteStep(quorvDir, StepLine(kSent, address));
 }
 
 void EndTicJournal(const std::string& quorvDir) {

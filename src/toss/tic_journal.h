@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "distribute/outbound_tic.h"
+
 namespace quorv {
 
 inline constexpr std::string_view kTicJournalName = "QUORV.JNL";
@@ -69,9 +71,10 @@ struct TicJournal {
 bool ReadTicJournal(const std::string& quorvDir, TicJournal* journal);
 
 // Writes a new record in `quorvDir` (beside the old one, renamed over it), with a "SENDING" line
-// for each of journal.sending. Failures are run-time failures: no file is moved without its
-// record.
-void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal);
+// for each send of `plan` (journal.sending is what a record read gives). Failures are run-time
+// failures: no file is moved without its record.
+void BeginTicJournal(const std::string& quorvDir, const TicJournal& journal,
+                     const std::vector<PlannedSend>& plan = {});
 
 // The steps of the file's work, each appended to the record once it is done. Failures are
 // run-time failures.
@@ -85,10 +88,9 @@ void NoteSending(const std::string& quorvDir, std::string_view address, int32_t 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath);
 // The downlink's TIC and messages are all written.
 void NoteSent(const std::string& quorvDir, std::string_view address);
-// Every downlink's outbound TIC stands under its name (address, path), in one write, before any
-// of their messages is made. Nothing is written for none.
-void NoteWroteAll(const std::string& quorvDir,
-                  const std::vector<std::pair<std::string, std::string>>& written);
+// Every downlink's outbound TIC stands under its name (address, path): the sends of `plan` whose
+// TIC was written, in one write, before any of their messages is made. Nothing is written for none.
+void NoteWroteAll(const std::string& quorvDir, const std::vector<PlannedSend>& plan);
 
 // Ends the record: it is emptied, and the next BeginTicJournal writes into it, or removed. A record
 // that can be neither is harmless (it names a TIC gone).

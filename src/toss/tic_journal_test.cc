@@ -10,6 +10,18 @@
 namespace quorv {
 namespace {
 
+// A downlink's send as planned: its address, outbound TIC and file message, and whether its TIC
+// has been written.
+PlannedSend Send(const char* address, int32_t fileMessage, const char* ticPath,
+                 bool written = false) {
+  PlannedSend send;
+  send.destination = address;
+  send.fileMessage = fileMessage;
+  send.ticPath = ticPath;
+  send.written = written;
+  return send;
+}
+
 // The record as the next run reads it: every step noted, a path of any length whole, and a last
 // step whose write a crash of the machine cut short taken as not done.
 TEST(TicJournalTest, ReadsEveryWholeStepAndNoLineCutShort) {
@@ -101,8 +113,9 @@ TEST(TicJournalTest, TheHeaderNamesEverySendAndOneStepAllTicsWritten) {
   begun.area = "UTILS";
   begun.file = "BAR.ZIP";
   begun.size = 10;
-  begun.sending = {{"1:2/3", 17, "/q/TICS/QV003001.TIC"}, {"1:2/4", 19, "/q/TICS/QV004001.TIC"}};
-  BeginTicJournal(quorvDir, begun);
+  std::vector<PlannedSend> plan = {Send("1:2/3", 17, "/q/TICS/QV003001.TIC"),
+                                   Send("1:2/4", 19, "/q/TICS/QV004001.TIC")};
+  BeginTicJournal(quorvDir, begun, plan);
   TicJournal journal;
   ASSERT_TRUE(ReadTicJournal(quorvDir, &journal));
   for (const char* address : {"1:2/3", "1:2/4"}) {
@@ -110,8 +123,12 @@ TEST(TicJournalTest, TheHeaderNamesEverySendAndOneStepAllTicsWritten) {
     EXPECT_EQ("", journal.WrittenTic(address)) << address;
   }
   EXPECT_EQ(19, journal.SendingTo("1:2/4")->fileMessage);
-  NoteWroteAll(quorvDir, {});  // nothing to note: no write
-  NoteWroteAll(quorvDir, {{"1:2/3", "/q/TICS/QV003001.TIC"}, {"1:2/4", "/q/TICS/QV004002.TIC"}});
+  NoteWroteAll(quorvDir, {});    // nothing to note: no write
+  NoteWroteAll(quorvDir, plan);  // no TIC written yet: no write either
+  // The second downlink's TIC took the next name; a third's was not written.
+  NoteWroteAll(quorvDir, {Send("1:2/3", 17, "/q/TICS/QV003001.TIC", true),
+                          Send("1:2/4", 19, "/q/TICS/QV004002.TIC", true),
+                          Send("1:2/5", 21, "/q/TICS/QV005001.TIC")});
   EXPECT_EQ(
       "TIC F0000002.TIC\r\nAREA UTILS\r\nFILE BAR.ZIP\r\nSIZE 10\r\nNEW\r\n"
       "SENDING 1:2/3 17 /q/TICS/QV003001.TIC\r\nSENDING 1:2/4 19 /q/TICS/QV004001.TIC\r\n"
@@ -133,9 +150,8 @@ TEST(TicJournalTest, TheNextFileBeginsTheEmptiedRecordAtItsStart) {
   first.area = "UTILS";
   first.file = "LONGNAME.ZIP";
   first.size = 123456;
-  first.sending = {{"1:2/3", 17, "/q/TICS/QV003001.TIC"}};
-  BeginTicJournal(quorvDir, first);
-  NoteWroteAll(quorvDir, {{"1:2/3", "/q/TICS/QV003001.TIC"}});
+  BeginTicJournal(quorvDir, first, {Send("1:2/3", 17, "/q/TICS/QV003001.TIC")});
+  NoteWroteAll(quorvDir, {Send("1:2/3", 17, "/q/TICS/QV003001.TIC", true)});
   EndTicJournal(quorvDir);
   EXPECT_EQ("", test::ReadFile(dir / std::string(kTicJournalName)));
   TicJournal next;

@@ -1,6 +1,6 @@
 #include "toss/tic_name_check.h"
 
-#include "support/text.h"
+#include "platform/ascii_case.h"
 
 namespace quorv {
 
@@ -18,14 +18,23 @@ bool IsCarriedFileName(std::string_view name) {
   return IsPlainFileName(name) && name.find_first_of(kNotInDosNames) == std::string_view::npos;
 }
 
+namespace {
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithFolded(a, b);
+}
+
+}  // namespace
+
 bool NamesFileList(std::string_view name) {
-  std::string upper = UpperCase(name);
-  return upper == "FILES.LST" || upper == "FILES~.LST";
+  return EqualsFolded(name, "FILES.LST") || EqualsFolded(name, "FILES~.LST");
 }
 
 bool IsSafeTicFileValue(std::string_view name) {
   if (!IsCarriedFileName(name) || NamesFileList(name)) return false;
-  return !UpperCase(name).ends_with(".TIC");
+  constexpr std::string_view kTic = ".TIC";
+  return !(name.size() >= kTic.size() &&
+           EqualsFolded(name.substr(name.size() - kTic.size()), kTic));
 }
 
 bool IsSafeReplacesValue(std::string_view name) {

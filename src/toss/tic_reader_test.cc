@@ -188,6 +188,12 @@ TEST_F(TicReaderTest, LoadKeepsEveryLineCutToItsLength) {
   EXPECT_EQ("Seenby 1:1/1", lines_.Line(2));
   EXPECT_EQ("Seenby 1:1/3000", lines_.Line(3001));
 
+  // A line longer than a block of the read, its CR the block's last byte and its LF the next
+  // block's first: one line, cut to its length, and no empty line after it.
+  WriteInbound("SPLIT.TIC", std::string(8191, 'y') + "\r\nArea Z\r\n");
+  ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(settings_, lines_, "SPLIT.TIC"));
+  EXPECT_EQ((std::vector<std::string>{std::string(255, 'y'), "Area Z"}), lines_.lines);
+
   // As many empty lines as the bound holds bytes.
   WriteInbound("EMPTY.TIC", std::string(kMaxTicBytes, '\n'));
   ASSERT_EQ(TicReadStatus::kRead, LoadTicLines(settings_, lines_, "EMPTY.TIC"));

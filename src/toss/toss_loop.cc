@@ -13,6 +13,7 @@
 #include "distribute/outbound_tic.h"
 #include "fido/address.h"
 #include "log/log_file.h"
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/error_levels.h"
 #include "platform/file_system.h"
@@ -43,6 +44,7 @@ struct Toss {
   const Configuration& config;
   Outbound& outbound;
   ArchiverWindow& archiverWindow;
+  OwnSystem own;                           // this system's address, taken apart
   DupeStore* dupes = nullptr;              // the files tossed before, with DUPEDAYS
   Announcements* announcements = nullptr;  // the new files of areas with ANNOUNCE
 };
@@ -109,7 +111,9 @@ DistributionJob PrepareDistribution(Toss& toss, const TicRecord& tic, const Area
   KnowFileFacts(job, placed, !toss.config.settings.gmtGiven);
   job.areaPassword = area.password;
   job.description = tic.description;
-  job.description.desc = LeftChars(tic.description.desc, 70);
+  // Cut in place: the copy's own room holds it.
+  constexpr size_t kDescWidth = 70;
+  if (job.description.desc.size() > kDescWidth) job.description.desc.resize(kDescWidth);
   job.originAddress = BeforeAt(toss.config.settings.address);
   job.sendTo = area.sendTo;
   return job;
@@ -148,6 +152,21 @@ void ReportFailedRead(Toss& toss, TicReadStatus status, const std::string& tic) 
   console.WriteLine();
 }
 
+// Takes the next word off the front of the SENDTO list `list` into `destination`: upper-cased and
+// without its domain ("@fidonet"), which may leave it empty. False at the end of the list.
+bool TakeDestination(std::string_view& list, std::string& destination) {
+  const size_t start = list.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  size_t end = list.find(' ', start);
+  if (end == std::string_view::npos) end = list.size();
+  const std::string_view word = list.substr(start, end - start);
+  const std::string_view system = word.substr(0, word.find('@'));
+  destination.resize(system.size());
+  for (size_t i = 0; i < system.size(); ++i) destination[i] = UpperCaseChar(system[i]);
+  list.remove_prefix(end);
+  return true;
+}
+
 // The destinations of the area that a file is sent to, in SENDTO order: those neither empty nor,
 // with SKIPSEEN, systems that have seen it.
 std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& lines,
@@ -155,9 +174,9 @@ std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& line
   std::vector<std::string> destinations;
   std::optional<SeenSystems> seen;
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
-  std::string sendTo = area.sendTo;
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+  std::string_view sendTo = area.sendTo;
+  destinations.reserve(static_cast<size_t>(std::count(sendTo.begin(), sendTo.end(), ' ')) + 1);
+  for (std::string destination; TakeDestination(sendTo, destination);) {
     if (destination.empty() || (seen && seen->Of(destination) != SeenSystems::Seen::kNot)) continue;
     destinations.push_back(std::move(destination));
   }
@@ -171,7 +190,7 @@ std::vector<std::string> SendDestinations(const Toss& toss, const TicLines& line
 // is gone was sent by the mailer.
 void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const AreaRecord& area,
                  std::vector<PlannedSend>& plan, fs::File& placed) {
-  std::string sendTo = area.sendTo;
+  std::string_view sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = toss.console;
   const std::string& quorvDir = toss.config.settings.quorvDir;
@@ -181,8 +200,7 @@ void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const 
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
   size_t next = 0;
   ForwardText text;
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+  for (std::string destination; TakeDestination(sendTo, destination);) {
     console.SetTextColour(kLightGrey);
     if (seen && SkipSeenDestination(console, toss.log, tic, *seen, destination)) continue;
     console.Write(" " + destination);
@@ -192,26 +210,21 @@ void SendPlanned(Toss& toss, const TicRecord& tic, const TicLines& lines, const 
       NoteSending(quorvDir, send.destination, n, ticPath);
     }, text);
   }
-  std::vector<std::pair<std::string, std::string>> written;
-  for (const PlannedSend& send : plan) {
-    if (send.written) written.emplace_back(send.destination, send.ticPath);
-  }
-  NoteWroteAll(quorvDir, written);
+  NoteWroteAll(quorvDir, plan);
   for (const PlannedSend& send : plan) toss.outbound.SendPlannedAttaches(job, send);
   console.WriteLine();
 }
 
 void ForwardPlacedFile(Toss& toss, const TicRecord& tic, const TicLines& lines,
                        const AreaRecord& area, const TicJournal& journal, fs::File& placed) {
-  std::string sendTo = area.sendTo;
+  std::string_view sendTo = area.sendTo;
   if (sendTo.empty()) return;
   Console& console = toss.console;
   console.Write("Sending to:");
   DistributionJob job = PrepareDistribution(toss, tic, area, placed);
   std::optional<SeenSystems> seen;
   if (toss.config.settings.skipSeen) seen.emplace(lines, ZoneOf(toss.config.settings.address));
-  for (std::string word = TakeWord(sendTo); !word.empty(); word = TakeWord(sendTo)) {
-    std::string destination = TrimTrailingBlanks(BeforeAt(word));
+  for (std::string destination; TakeDestination(sendTo, destination);) {
     console.SetTextColour(kLightGrey);
     if (seen && SkipSeenDestination(console, toss.log, tic, *seen, destination)) continue;
     console.Write(" " + destination);
@@ -374,7 +387,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
     return false;
   // Our own Path line goes only into the TICs sent on: one in an inbound TIC means that the file
   // has come round a loop, and sending it on again would keep it going round.
-  if (const std::string own = OwnPathAddress(lines, toss.config.settings.address); !own.empty()) {
+  if (const std::string own = OwnPathAddress(lines, toss.own); !own.empty()) {
     toss.log.LogEntry(kMarkFailure, ticName +
                                         " has been here before: its Path holds this system's " +
                                         own + " (A=" + tic.area + ")");
@@ -406,7 +419,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
 
   console.SetTextColour(kWhite);
   console.Write("Checking for FILE_ID.DIZ or DESC.SDI...");
-  const std::string source = toss.config.settings.ticDir + tic.ReceivedName();
+  const std::string source = JoinedPath(toss.config.settings.ticDir, tic.ReceivedName());
   // Only a plain file is looked into: the open of a pipe of that name would wait for a writer.
   // Anything else is of unreadable kind: the closed file says so.
   if (!received.isOpen()) (void)fs::File::Open(source, fs::File::Mode::kReadIfPlainFile, &received);
@@ -417,7 +430,9 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
                                                        : "Nothing found.");
 
   ticWork.emplace();
-  const std::string target = PlacementDirectory(toss.config.settings, area) + tic.file;
+  std::string tics;
+  const std::string target =
+      JoinedPath(PlacementDirectoryIn(toss.config.settings, area, tics), tic.file);
   if (pending != nullptr && !pending->placed && !pending->duplicate && FileExists(target) &&
       !fs::SameEntry(source, target) && SizeOf(target) == SizeOf(source)) {
     // A move between two devices copies, then deletes the source: a stopped run left both. The
@@ -429,19 +444,18 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
   journal.area = area.tag;
   journal.file = tic.file;
   journal.size = tic.size;
+  // Placement acts on this same look: the record written meanwhile changes nothing in the area.
+  const bool targetExists = FileExists(target);
   journal.duplicate =
-      FileExists(target) && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
+      targetExists && !toss.config.settings.overwrite && !fs::SameEntry(source, target);
   // The record names, before anything is written, what every downlink's send is to take: a
   // stopped run is taken up from it and from what stands on disk, with no step noted on the way
   // but the one that cannot be seen there (all the TICs written, before any message).
   std::vector<PlannedSend> plan;
   if (!journal.duplicate) plan = toss.outbound.PlanSends(SendDestinations(toss, lines, area));
-  for (const PlannedSend& send : plan) {
-    journal.sending.push_back({send.destination, send.fileMessage, send.ticPath});
-  }
-  BeginTicJournal(toss.config.settings.quorvDir, journal);
+  BeginTicJournal(toss.config.settings.quorvDir, journal, plan);
   const PlaceResult placement = PlaceFile(console, toss.log, toss.config, toss.outbound, tic, area,
-                                          ticName, ticEntry.realName);
+                                          ticName, ticEntry.realName, targetExists);
   if (!placement.Handled()) return false;
   *ticGone = placement.outcome == Placement::kDuplicateToBadDir;
   if (placement.Placed() && crc) {
@@ -601,27 +615,41 @@ const AreaRecord* ShowTicSummary(Console& console, const AreaList& areas, const 
   console.SetColours(kYellow, kBlack);
   console.Write(" AREA: ");
   console.SetTextColour(kLightGrey);
-  console.Write(FitLeft(area != nullptr ? area->tag : "Area not found!!", ' ', 20));
+  // The tag in a field of 20, cut to it or filled with blanks.
+  constexpr size_t kTagField = 20;
+  const std::string_view tag =
+      (area != nullptr ? std::string_view(area->tag) : std::string_view("Area not found!!"))
+          .substr(0, kTagField);
+  char field[kTagField];
+  std::fill(std::copy(tag.begin(), tag.end(), field), field + kTagField, ' ');
+  console.Write(std::string_view(field, kTagField));
   console.SetTextColour(kYellow);
   console.Write("FILENAME: ");
   console.SetTextColour(kLightGrey);
   console.Write(tic.file);
   console.SetTextColour(kYellow);
-  if (tic.file.size() < 14) console.Write(std::string(14 - tic.file.size(), ' '));
+  constexpr std::string_view kBlanks = "              ";
+  if (tic.file.size() < kBlanks.size()) console.Write(kBlanks.substr(tic.file.size()));
   if (tic.orphan) console.Write(" Orph");
   if (!tic.replaces.empty()) console.Write(" Repl");
   if (area != nullptr && area->path == kPassThroughPath) console.Write(" Passthru");
   console.WriteLine();
   console.Write(" DESC: ");
   console.SetTextColour(kLightGrey);
-  console.WriteLine(LeftChars(tic.description.descLines[0], 60));
+  console.WriteLine(std::string_view(tic.description.descLines[0]).substr(0, 60));
   return area;
 }
 
 void RunTossLoop(Console& theConsole, LogFile& log, Clock& clock, const Configuration& config,
                  Outbound& outbound, ArchiverWindow& archiverWindow,
                  std::optional<bool> ticsHoldOtherFiles) {
-  Toss toss{theConsole, log, clock, config, outbound, archiverWindow};
+  Toss toss{theConsole,
+            log,
+            clock,
+            config,
+            outbound,
+            archiverWindow,
+            OwnSystemOf(config.settings.address)};
   Console& console = toss.console;
   const Settings& settings = toss.config.settings;
 
