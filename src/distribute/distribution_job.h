@@ -37,6 +37,7 @@ struct DistributionJob {
   Known fileDate;    // the distributed file's date and size
   Known fileAttach;  // the host path of the distributed file's attach
   Known ticAttach;   // the host path of the outbound TIC, as it was named
+  std::string filePath;  // fileDirectory + fileName, as last made for a downlink
 
   void Clear() { *this = DistributionJob{}; }
 };

@@ -266,6 +266,7 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
 
 std::vector<int32_t> NetmailWriter::ReserveNumbers(std::string_view directory, int count) {
   std::vector<int32_t> numbers;
+  numbers.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     const int32_t n = NextNumber(directory);
     numbers.push_back(std::max(n, 0));

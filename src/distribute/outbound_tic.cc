@@ -102,14 +102,30 @@ std::string TicBytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// AttachPath of the distributed file or the outbound TIC, found once for every downlink.
-std::string AttachPath(DistributionJob& job, const std::string& programPath) {
+// True when `path` is the distributed file's: job.fileDirectory + job.fileName.
+bool IsFilePath(const DistributionJob& job, std::string_view path) {
+  return path.size() == job.fileDirectory.size() + job.fileName.size() &&
+         path.starts_with(job.fileDirectory) && path.ends_with(job.fileName);
+}
+
+// The distributed file's path, made once for all its downlinks (and again should the job's
+// directory or name change).
+const std::string& FilePath(DistributionJob& job) {
+  if (!IsFilePath(job, job.filePath)) job.filePath.assign(job.fileDirectory).append(job.fileName);
+  return job.filePath;
+}
+
+// AttachPath of the distributed file or the outbound TIC, found once for every downlink; kept in
+// the job until the next one is asked for.
+const std::string& AttachPath(DistributionJob& job, const std::string& programPath) {
   for (DistributionJob::Known* known : {&job.ticAttach, &job.fileAttach}) {
     if (!known->path.empty() && known->path == programPath) return known->host;
   }
-  std::string attach = quorv::AttachPath(programPath);
-  if (programPath == job.fileDirectory + job.fileName) job.fileAttach = {programPath, attach};
-  return attach;
+  // Any other path is a TIC's.
+  DistributionJob::Known& known = IsFilePath(job, programPath) ? job.fileAttach : job.ticAttach;
+  known.host = quorv::AttachPath(programPath);
+  known.path.assign(programPath);
+  return known.host;
 }
 
 // What the messages and TIC names of a destination take from its address: its point, and its node
@@ -234,7 +250,7 @@ void KnowFileFacts(DistributionJob& job, const fs::File& file, bool inUtc) {
   int64_t seconds = 0;
   if (!file.ReadWholeAsOpened(&size, &seconds)) return;
   const LocalTime stamp = inUtc ? LocalTime{} : LocalTimeOf(seconds);
-  job.fileDate = {job.fileDirectory + job.fileName, {}, FileDateValue(seconds, stamp, inUtc), size};
+  job.fileDate = {FilePath(job), {}, FileDateValue(seconds, stamp, inUtc), size};
 }
 
 std::string AttachPath(const std::string& programPath) {
@@ -252,7 +268,7 @@ std::string AttachPath(const std::string& programPath) {
 bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                           bool killFileSent, int32_t number) {
   NetmailWriter& netmail = netmail_;
-  const std::string attach = AttachPath(job, subject);
+  const std::string& attach = AttachPath(job, subject);
   const NetmailStatus status =
       netmail
           .CreateNetmail(config_.settings.mailDir, kProductName, kSysOp, job.destination,
@@ -315,13 +331,12 @@ bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
   fs::File file;
   // A planned send tries its noted name first; the names after it are noted as they are chosen.
   bool first = planned != nullptr;
+  std::string chosenPath;
   for (;;) {
-    std::string path;
-    if (first) {
-      path = planned->ticPath;
-    } else {
-      path = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
+    if (!first) {
+      chosenPath = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
     }
+    const std::string& path = first ? planned->ticPath : chosenPath;
     if (path.empty()) {
       HoldTic(job, bytes, chosen);
       return false;
@@ -335,10 +350,15 @@ bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
     }
     int error = file.Publish(path);
     if (error == 0) {
-      job.ticPath = path;
+      job.ticPath.assign(path);
       // The name just taken is spelled on the host as Publish found it.
       const bool whole = IsPosixStyle(path) && file.hostPath().starts_with('/');
-      job.ticAttach = {path, whole ? file.hostPath() : quorv::AttachPath(path)};
+      if (whole) {
+        job.ticAttach.host.assign(file.hostPath());
+      } else {
+        job.ticAttach.host = quorv::AttachPath(path);
+      }
+      job.ticAttach.path.assign(path);
       break;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -416,7 +436,7 @@ void Outbound::DeliverHeldTics() {
     }
     job.ticPath = ticPath;
     // The attaches first: once the TIC stands in TICS, the mailer may send it.
-    const std::string filePath = job.fileDirectory + job.fileName;
+    const std::string& filePath = FilePath(job);
     if (!config_.settings.outbound.empty()) {
       if (!FlowListsTic(destination, ticPath)) SendAttaches(job, filePath);
     } else if (!HasAttachMessage(quorv::AttachPath(ticPath), destination)) {
@@ -476,8 +496,10 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
   downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
-  std::string path = TicsDirectory(config_.settings);
-  path.append("QV", 2).append(node3).append(TicSequenceName(number)).append(".TIC", 4);
+  const std::string& tics = TicsDirectory(config_.settings);
+  std::string path;
+  path.reserve(tics.size() + 12);
+  path.append(tics).append("QV", 2).append(node3).append(TicSequenceName(number)).append(".TIC", 4);
   return path;
 }
 
@@ -514,9 +536,8 @@ std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicL
   lines.push_back("To " + job.destination);
   if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
   lines.push_back("File " + job.fileName);
-  const std::string filePath = job.fileDirectory + job.fileName;
   const bool inUtc = !config_.settings.gmtGiven;
-  const DistributionJob::Known& facts = FileFacts(job, filePath, inUtc);
+  const DistributionJob::Known& facts = FileFacts(job, FilePath(job), inUtc);
   // The size of the file as it lies here, which a peer's check (and our own CHECKCRC) compares.
   lines.push_back("Size " + std::to_string(facts.size));
   lines.push_back("Pw " + password);
@@ -555,11 +576,12 @@ void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendN
   BreakDeferral together;
   if (!WriteOutboundTic(job, TicBytes(ForwardLines(job, tic)), notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
-  SendAttaches(job, job.fileDirectory + job.fileName);
+  SendAttaches(job, FilePath(job));
 }
 
 std::vector<PlannedSend> Outbound::PlanSends(const std::vector<std::string>& destinations) {
   std::vector<PlannedSend> plan;
+  plan.reserve(destinations.size());
   std::vector<int32_t> numbers;
   if (config_.settings.outbound.empty()) {
     numbers = netmail_.ReserveNumbers(config_.settings.mailDir,
@@ -595,7 +617,9 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
     }
     text.made = true;
   }
-  std::string bytes;
+  // Built in the room of the TIC before it.
+  std::string& bytes = ticBytes_;
+  bytes.clear();
   bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
   bytes += text.beforeTo;
   bytes += "To ";
@@ -606,8 +630,8 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
   bytes += text.rest;
   send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
   if (send.written) {
-    send.ticPath = job.ticPath;
-    send.ticAttach = job.ticAttach.host;
+    send.ticPath.assign(job.ticPath);
+    send.ticAttach.assign(job.ticAttach.host);
   }
   return send.written;
 }
@@ -615,10 +639,12 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
 void Outbound::SendPlannedAttaches(DistributionJob& job, const PlannedSend& send) {
   if (!send.written) return;
   BreakDeferral together;
-  job.destination = send.destination;
-  job.ticPath = send.ticPath;
-  job.ticAttach = {send.ticPath, send.ticAttach};
-  const std::string filePath = job.fileDirectory + job.fileName;
+  // Into the job's own texts, whose room is kept from one destination to the next.
+  job.destination.assign(send.destination);
+  job.ticPath.assign(send.ticPath);
+  job.ticAttach.path.assign(send.ticPath);
+  job.ticAttach.host.assign(send.ticAttach);
+  const std::string& filePath = FilePath(job);
   if (!config_.settings.outbound.empty()) {
     SendAttaches(job, filePath);
     return;
@@ -652,7 +678,7 @@ void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
     return;
   }
   job.ticPath = ticPath;
-  const std::string filePath = job.fileDirectory + job.fileName;
+  const std::string& filePath = FilePath(job);
   // Once the mailer may send the TIC, its absence must say that it was sent.
   auto noteWritten = [&] {
     if (!noted && notes.written) notes.written(ticPath);

@@ -213,6 +213,7 @@ class Outbound {
   bool ticNamesScanned_ = false;
   NetmailWriter netmail_;
   FlowOutbound flow_;
+  std::string ticBytes_;  // the text of the TIC being written, its room kept for the next
 };
 
 }  // namespace quorv
