@@ -105,8 +105,8 @@ std::string MessageDateText(const LocalTime& time) {
 
 std::string EncodeMessageHeader(const MessageHeader& header) {
   std::string bytes;
-  AppendHeader(bytes, header.fromName, header.toName, header.subject,
-               MessageDateText(header.date), header.to, header.from, header.attributes);
+  AppendHeader(bytes, header.fromName, header.toName, header.subject, MessageDateText(header.date),
+               header.to, header.from, header.attributes);
   return bytes;
 }
 

@@ -255,9 +255,9 @@ TEST_F(NetmailTest, EachMessageTakesItsOwnTimeDirectoryAndAddresses) {
     LocalTime time;
     std::string to;
     std::string directory;
-    std::string path;      // of the message made
-    std::string date;      // its date field
-    std::string toWords;   // its destination's node, net, zone and point words
+    std::string path;     // of the message made
+    std::string date;     // its date field
+    std::string toWords;  // its destination's node, net, zone and point words
   };
   const Step kSteps[] = {
       {kOctober5, "2:250/101.7", Mail(), "mail/2.msg", "05 Oct 95  09:07:03",
@@ -278,9 +278,9 @@ TEST_F(NetmailTest, EachMessageTakesItsOwnTimeDirectoryAndAddresses) {
     EXPECT_EQ(step.toWords, bytes.substr(166, 2) + bytes.substr(174, 4) + bytes.substr(180, 2))
         << step.path;
     // The origin, 1:234/56, whatever the destination before it.
-    EXPECT_EQ(std::string("\x38\0\xEA\0\x01\0\0\0", 8),
-              bytes.substr(168, 2) + bytes.substr(172, 2) + bytes.substr(178, 2) +
-                  bytes.substr(182, 2))
+    EXPECT_EQ(
+        std::string("\x38\0\xEA\0\x01\0\0\0", 8),
+        bytes.substr(168, 2) + bytes.substr(172, 2) + bytes.substr(178, 2) + bytes.substr(182, 2))
         << step.path;
   }
 }

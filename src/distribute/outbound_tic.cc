@@ -1,6 +1,8 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -32,8 +34,6 @@ namespace quorv {
 namespace {
 
 constexpr std::string_view kSysOp = "SysOp";
-// The place of the To line among the lines of a forwarded TIC: after Area, Origin and From.
-constexpr size_t kForwardToLine = 3;
 // The authorship notice after "by Quorvex" on a Created line this program writes.
 constexpr std::string_view kCreatorNotice = ", the file echo processor of the Quorvex developers";
 // Where an outbound TIC waits that found every name of its node part taken in TICS, until a later
@@ -72,34 +72,106 @@ TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
 // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
 // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
 // control line: none goes into a TIC. ANSI colours stay.
-void AppendTicLine(std::string& bytes, std::string_view line) {
+void AppendTicText(std::string& bytes, std::string_view text) {
   auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
-  // The dropped bytes are controls, below 20h: the part of the line without any is passed over
+  // The dropped bytes are controls, below 20h: the part of the text without any is passed over
   // eight bytes at a time.
   size_t start = 0;
-  for (; start + 8 <= line.size(); start += 8) {
+  for (; start + 8 <= text.size(); start += 8) {
     uint64_t word;
-    std::memcpy(&word, line.data() + start, 8);
+    std::memcpy(&word, text.data() + start, 8);
     if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
   }
   size_t from = 0;
-  for (size_t i = start; i < line.size(); ++i) {
-    if (static_cast<unsigned char>(line[i]) >= 0x20 || !dropped(line[i])) continue;
-    bytes.append(line.data() + from, i - from);
+  for (size_t i = start; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x20 || !dropped(text[i])) continue;
+    bytes.append(text.data() + from, i - from);
     from = i + 1;
   }
-  bytes.append(line.data() + from, line.size() - from);
+  bytes.append(text.data() + from, text.size() - from);
+}
+
+// One line of a TIC, made of `pieces`, ended by CR LF, appended to `bytes` as it is made.
+void AppendTicLine(std::string& bytes, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) AppendTicText(bytes, piece);
   bytes.append("\r\n", 2);
 }
 
-// The text of a TIC of `lines`, each ended by CR LF.
-std::string TicBytes(const std::vector<std::string>& lines) {
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
-  std::string bytes;
-  bytes.reserve(size);
-  for (const std::string& line : lines) AppendTicLine(bytes, line);
-  return bytes;
+// `n` in decimal, in `buffer`.
+std::string_view Decimal(int64_t n, std::array<char, 24>& buffer) {
+  const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
+  return {buffer.data(), static_cast<size_t>(end - buffer.data())};
+}
+
+// Whether the Seenby lines of a TIC name this system, told line by line as they are made: with
+// SKIPSEEN, and in every hatched TIC, the own address stands among them, once, so that a peer that
+// skips the systems that have seen a file does not send it back here.
+class OwnSeenby {
+ public:
+  OwnSeenby(const std::string& own, uint16_t ownZone)
+      : own_(own), ownZone_(ownZone), self_(SystemOf(own, ownZone)) {}
+
+  void Note(std::string_view seenbyValue) {
+    if (named_ || !self_) return;
+    std::string words(seenbyValue);
+    for (std::string word = TakeWord(words); !word.empty(); word = TakeWord(words)) {
+      if (SystemOf(word, ownZone_) == self_) {
+        named_ = true;
+        return;
+      }
+    }
+  }
+  // The own Seenby line, unless one of the lines noted names this system.
+  void AppendUnlessNamed(std::string& bytes) const {
+    if (!named_) AppendTicLine(bytes, {"Seenby ", own_});
+  }
+
+ private:
+  const std::string& own_;
+  uint16_t ownZone_;
+  std::optional<FidoAddress> self_;
+  bool named_ = false;
+};
+
+void AppendSeenbyLine(std::string& bytes, std::string_view value, OwnSeenby* own) {
+  if (own != nullptr) own->Note(value);
+  AppendTicLine(bytes, {"Seenby ", value});
+}
+
+// The Seenby lines of the area's downlinks, in list order.
+void AppendSendToSeenbys(const DistributionJob& job, std::string& bytes, OwnSeenby* own) {
+  // Each blank-separated word, upper-cased, without its domain.
+  const std::string_view sendTo = job.sendTo;
+  std::string upper;
+  for (size_t start = sendTo.find_first_not_of(' '); start != std::string_view::npos;
+       start = sendTo.find_first_not_of(' ', start)) {
+    const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
+    const std::string_view word = sendTo.substr(start, end - start);
+    upper.clear();
+    for (char c : word.substr(0, word.find('@'))) upper.push_back(UpperCaseChar(c));
+    AppendSeenbyLine(bytes, upper, own);
+    start = end;
+  }
+}
+
+void AppendLongDescription(const DistributionJob& job, std::string& bytes) {
+  for (int i = 0; i < job.description.LineCount(); ++i) {
+    AppendTicLine(bytes, {"LDesc ", job.description.descLines[static_cast<size_t>(i)]});
+  }
+}
+
+// Every inbound line of `first` (then `next`, which matches more) as "<first><value>"; the Seenby
+// lines told to `own`.
+void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_view next,
+                      std::string& bytes, OwnSeenby* own = nullptr) {
+  int index = 0;
+  std::string_view keyword = first;
+  while (FindNextLineStarting(tic, keyword, index) != 0) {
+    const std::string value = KeywordValue(keyword, tic.Line(index));
+    if (own != nullptr) own->Note(value);
+    AppendTicLine(bytes, {first, value});
+    keyword = next;
+  }
 }
 
 // True when `path` is the distributed file's: job.fileDirectory + job.fileName.
@@ -158,53 +230,6 @@ const DestinationParts& PartsOf(const std::string& destination) {
   }
   last = &*it;
   return it->second;
-}
-
-// The Seenby lines of the area's downlinks, in list order.
-void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& lines) {
-  // Each blank-separated word, upper-cased, without its domain.
-  const std::string_view sendTo = job.sendTo;
-  for (size_t start = sendTo.find_first_not_of(' '); start != std::string_view::npos;
-       start = sendTo.find_first_not_of(' ', start)) {
-    const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
-    const std::string_view word = sendTo.substr(start, end - start);
-    std::string line = "Seenby ";
-    for (char c : word.substr(0, word.find('@'))) line.push_back(UpperCaseChar(c));
-    lines.push_back(std::move(line));
-    start = end;
-  }
-}
-
-// With SKIPSEEN the own address stands among the Seenby lines, once, so that a peer that skips
-// the systems that have seen a file does not send it back here.
-void AddOwnSeenby(const std::string& own, uint16_t ownZone, std::vector<std::string>& lines) {
-  const std::optional<FidoAddress> self = SystemOf(own, ownZone);
-  constexpr std::string_view kSeenby = "SEENBY ";
-  for (const std::string& line : lines) {
-    if (UpperCase(LeftChars(line, kSeenby.size())) != kSeenby) continue;
-    std::string value = line.substr(kSeenby.size());
-    for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
-      if (self && SystemOf(word, ownZone) == self) return;
-    }
-  }
-  lines.push_back("Seenby " + own);
-}
-
-void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
-  for (int i = 0; i < job.description.LineCount(); ++i) {
-    lines.push_back("LDesc " + job.description.descLines[static_cast<size_t>(i)]);
-  }
-}
-
-// Every inbound line of `first` (then `next`, which matches more) as "<first><value>".
-void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_view next,
-                      std::vector<std::string>& lines) {
-  int index = 0;
-  std::string_view keyword = first;
-  while (FindNextLineStarting(tic, keyword, index) != 0) {
-    lines.push_back(std::string(first) + KeywordValue(keyword, tic.Line(index)));
-    keyword = next;
-  }
 }
 
 // The Date value of a file changed at `seconds`: its time in UTC by the system's time zone, or
@@ -509,7 +534,7 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
   return path;
 }
 
-std::string Outbound::ForwardPassword(const DistributionJob& job) const {
+const std::string& Outbound::ForwardPassword(const DistributionJob& job) const {
   if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
       node != nullptr && !node->password.empty()) {
     return node->password;
@@ -517,64 +542,91 @@ std::string Outbound::ForwardPassword(const DistributionJob& job) const {
   return job.areaPassword;
 }
 
-std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicLines& tic) {
+void Outbound::MakeForwardText(DistributionJob& job, const TicLines& tic, ForwardText& text) {
   auto first = [&](std::string_view keyword) {
     int index = 0;
     return NextStartingValue(tic, keyword, index);
   };
-
-  const std::string password = ForwardPassword(job);
+  std::array<char, 24> number;
 
   // The keyword lines come before every line of text from elsewhere (an author, a log, the
   // descriptions), so that a reader that takes the first line containing a keyword meets the
   // real Replaces and Pw first. Names hold no blank, so no File or Replaces line holds "Pw ".
-  std::vector<std::string> lines;
-  lines.push_back("Area " + job.areaTag);
-  std::string origin = first("Origin ");
-  lines.push_back("Origin " + (origin.empty() ? job.originAddress : origin));
-  lines.push_back("From " + config_.settings.address);
-  lines.push_back("To " + job.destination);
-  if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
-  lines.push_back("File " + job.fileName);
+  std::string& head = text.beforeTo;
+  head.clear();
+  head.reserve(128);
+  AppendTicLine(head, {"Area ", job.areaTag});
+  const std::string origin = first("Origin ");
+  AppendTicLine(head, {"Origin ", origin.empty() ? job.originAddress : origin});
+  AppendTicLine(head, {"From ", config_.settings.address});
+
+  std::string& middle = text.beforePw;
+  middle.clear();
+  middle.reserve(128);
+  if (!job.replaces.empty()) AppendTicLine(middle, {"Replaces ", job.replaces});
+  AppendTicLine(middle, {"File ", job.fileName});
   const bool inUtc = !config_.settings.gmtGiven;
   const DistributionJob::Known& facts = FileFacts(job, FilePath(job), inUtc);
   // The size of the file as it lies here, which a peer's check (and our own CHECKCRC) compares.
-  lines.push_back("Size " + std::to_string(facts.size));
-  lines.push_back("Pw " + password);
-  if (std::string author = first("Author "); !author.empty()) lines.push_back("Author " + author);
+  AppendTicLine(middle, {"Size ", Decimal(facts.size, number)});
+
+  std::string& rest = text.rest;
+  rest.clear();
+  rest.reserve(1024);
+  if (const std::string author = first("Author "); !author.empty()) {
+    AppendTicLine(rest, {"Author ", author});
+  }
   for (std::string_view keyword : {"Encrypted ", "Garbled "}) {
-    if (std::string value = first(keyword); !value.empty()) {
-      lines.push_back(std::string(keyword) + value);
+    if (const std::string value = first(keyword); !value.empty()) {
+      AppendTicLine(rest, {keyword, value});
     }
   }
   int logIndex = 0;
   for (int i = 0; i < 5; ++i) {
-    if (std::string value = NextStartingValue(tic, "Log ", logIndex); !value.empty()) {
-      lines.push_back("Log " + value);
+    if (const std::string value = NextStartingValue(tic, "Log ", logIndex); !value.empty()) {
+      AppendTicLine(rest, {"Log ", value});
     }
   }
-  if (std::string source = first("Source "); !source.empty()) lines.push_back("Source " + source);
-  lines.push_back("Desc " + job.description.desc);
-  AddLongDescription(job, lines);
-  lines.push_back("CRC " + job.crcText);
-  std::string created = first("Created ");
-  lines.push_back("Created " +
-                  (created.empty() ? "by Quorvex" + std::string(kCreatorNotice) : created));
-  lines.push_back("Date " + std::to_string(facts.date));
-  CopyInboundLines(tic, "Path ", "Path", lines);
-  lines.push_back("Path " + job.originAddress + " " + OwnPathStamp());
-  CopyInboundLines(tic, "Seenby ", "Seenby", lines);
-  AddSendToSeenbys(job, lines);
-  if (config_.settings.skipSeen) {
-    AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
+  if (const std::string source = first("Source "); !source.empty()) {
+    AppendTicLine(rest, {"Source ", source});
   }
+  AppendTicLine(rest, {"Desc ", job.description.desc});
+  AppendLongDescription(job, rest);
+  AppendTicLine(rest, {"CRC ", job.crcText});
+  if (const std::string created = first("Created "); created.empty()) {
+    AppendTicLine(rest, {"Created ", "by Quorvex", kCreatorNotice});
+  } else {
+    AppendTicLine(rest, {"Created ", created});
+  }
+  AppendTicLine(rest, {"Date ", Decimal(facts.date, number)});
+  CopyInboundLines(tic, "Path ", "Path", rest);
+  AppendTicLine(rest, {"Path ", job.originAddress, " ", OwnPathStamp()});
+  std::optional<OwnSeenby> own;
+  if (config_.settings.skipSeen) own.emplace(job.originAddress, ZoneOf(config_.settings.address));
+  OwnSeenby* noted = own ? &*own : nullptr;
+  CopyInboundLines(tic, "Seenby ", "Seenby", rest, noted);
+  AppendSendToSeenbys(job, rest, noted);
+  if (own) own->AppendUnlessNamed(rest);
+  text.made = true;
+}
 
-  return lines;
+void Outbound::AppendForwardTic(const DistributionJob& job, const ForwardText& text,
+                                std::string& bytes) const {
+  bytes.reserve(bytes.size() + text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
+  bytes += text.beforeTo;
+  AppendTicLine(bytes, {"To ", job.destination});
+  bytes += text.beforePw;
+  AppendTicLine(bytes, {"Pw ", ForwardPassword(job)});
+  bytes += text.rest;
 }
 
 void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
   BreakDeferral together;
-  if (!WriteOutboundTic(job, TicBytes(ForwardLines(job, tic)), notes.chosen, true)) return;
+  ForwardText text;
+  MakeForwardText(job, tic, text);
+  std::string bytes;
+  AppendForwardTic(job, text, bytes);
+  if (!WriteOutboundTic(job, bytes, notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
   SendAttaches(job, FilePath(job));
 }
@@ -605,29 +657,12 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
                                ForwardText& text) {
   BreakDeferral together;
   job.destination = send.destination;
-  if (!text.made) {
-    // Every line but To and Pw is the same for each destination of the file.
-    const std::vector<std::string> lines = ForwardLines(job, inbound);
-    size_t pw = kForwardToLine + 1;
-    while (pw < lines.size() && !lines[pw].starts_with("Pw ")) ++pw;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (i == kForwardToLine || i == pw) continue;
-      AppendTicLine(i < kForwardToLine ? text.beforeTo : i < pw ? text.beforePw : text.rest,
-                    lines[i]);
-    }
-    text.made = true;
-  }
+  // Every line but To and Pw is the same for each destination of the file.
+  if (!text.made) MakeForwardText(job, inbound, text);
   // Built in the room of the TIC before it.
   std::string& bytes = ticBytes_;
   bytes.clear();
-  bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
-  bytes += text.beforeTo;
-  bytes += "To ";
-  AppendTicLine(bytes, job.destination);
-  bytes += text.beforePw;
-  bytes += "Pw ";
-  AppendTicLine(bytes, ForwardPassword(job));
-  bytes += text.rest;
+  AppendForwardTic(job, text, bytes);
   send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
   if (send.written) {
     send.ticPath.assign(job.ticPath);
@@ -714,52 +749,61 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
 
   // The Pw line comes before the descriptions, as in a forwarded TIC; with its blank even when
   // empty, so that a reader that looks for "Pw " finds this line and not a description's words.
-  std::vector<std::string> lines;
-  lines.push_back("Area " + job.areaTag);
-  lines.push_back("Origin " + job.originAddress);
-  lines.push_back("From " + config_.settings.address);
-  lines.push_back("To " + job.destination);
-  if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
+  std::string bytes;
+  std::array<char, 24> number;
+  AppendTicLine(bytes, {"Area ", job.areaTag});
+  AppendTicLine(bytes, {"Origin ", job.originAddress});
+  AppendTicLine(bytes, {"From ", config_.settings.address});
+  AppendTicLine(bytes, {"To ", job.destination});
+  if (!job.replaces.empty()) AppendTicLine(bytes, {"Replaces ", job.replaces});
   // The name as the file is spelled on disk, which is the name the mailer sends it under: a
   // downlink on a host that tells case apart must find the file its TIC names.
   const HostPath onDisk = ToHostPath(job.fileName);
-  lines.push_back("File " + FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName));
+  AppendTicLine(bytes, {"File ", FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName)});
   const bool inUtc = !config_.settings.gmtGiven;
-  lines.push_back("Size " + std::to_string(FileFacts(job, job.fileName, inUtc).size));
-  lines.push_back("Pw " + password);
-  lines.push_back("Desc " + job.description.desc);
-  AddLongDescription(job, lines);
-  lines.push_back("CRC " + job.crcText);
-  if (!author.empty()) lines.push_back("Author " + author);
-  lines.push_back("Source " + config_.settings.address);
+  AppendTicLine(bytes, {"Size ", Decimal(FileFacts(job, job.fileName, inUtc).size, number)});
+  AppendTicLine(bytes, {"Pw ", password});
+  AppendTicLine(bytes, {"Desc ", job.description.desc});
+  AppendLongDescription(job, bytes);
+  AppendTicLine(bytes, {"CRC ", job.crcText});
+  if (!author.empty()) AppendTicLine(bytes, {"Author ", author});
+  AppendTicLine(bytes, {"Source ", config_.settings.address});
   for (const std::string& comment : comments) {
     if (comment.empty()) break;
-    lines.push_back("Log " + comment);
+    AppendTicLine(bytes, {"Log ", comment});
   }
-  lines.push_back("Created by " + std::string(kProductName) + std::string(kCreatorNotice));
+  AppendTicLine(bytes, {"Created by ", kProductName, kCreatorNotice});
   // One reading of the clock for the Date and the Path stamp.
   if (inUtc) {
     const int64_t now = clock_.SecondsSinceEpoch();
-    lines.push_back("Date " + std::to_string(now));
-    lines.push_back("Path " + job.originAddress + " " + UtcStamp(now));
+    AppendTicLine(bytes, {"Date ", Decimal(now, number)});
+    AppendTicLine(bytes, {"Path ", job.originAddress, " ", UtcStamp(now)});
   } else {
     const LocalTime now = clock_.Now();
-    lines.push_back("Date " +
-                    std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
-    lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, config_.settings.gmt));
+    AppendTicLine(
+        bytes,
+        {"Date ", Decimal(UnixTime(now.year, now.month, now.day, now.hour, now.minute), number)});
+    AppendTicLine(bytes, {"Path ", job.originAddress, " ", GmtStamp(now, config_.settings.gmt)});
   }
-  AddSendToSeenbys(job, lines);
   // This system has seen the file it releases: a peer that skips the systems in the Seenby lines
   // does not send it back here.
-  AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
+  OwnSeenby own(job.originAddress, ZoneOf(config_.settings.address));
+  AppendSendToSeenbys(job, bytes, &own);
+  own.AppendUnlessNamed(bytes);
 
-  WriteOutboundTic(job, TicBytes(lines));
+  WriteOutboundTic(job, bytes);
   return SendAttaches(job, job.fileName);
 }
 
-std::string Outbound::OwnPathStamp() {
-  if (config_.settings.gmtGiven) return GmtStamp(clock_.Now(), config_.settings.gmt);
-  return UtcStamp(clock_.SecondsSinceEpoch());
+const std::string& Outbound::OwnPathStamp() {
+  // The stamp changes only with the second: it is made again only when that has.
+  const int64_t second = clock_.SecondsSinceEpoch();
+  if (pathStamp_.empty() || second != pathStampSecond_) {
+    pathStamp_ =
+        config_.settings.gmtGiven ? GmtStamp(clock_.Now(), config_.settings.gmt) : UtcStamp(second);
+    pathStampSecond_ = second;
+  }
+  return pathStamp_;
 }
 
 bool Outbound::LoadDownlinks() {

@@ -190,13 +190,17 @@ class Outbound {
  private:
   bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                   bool killFileSent, int32_t number = 0);
-  std::vector<std::string> ForwardLines(DistributionJob& job, const TicLines& inbound);
-  std::string ForwardPassword(const DistributionJob& job) const;
+  // The lines of job's TIC of the inbound TIC `inbound` that are the same for every destination.
+  void MakeForwardText(DistributionJob& job, const TicLines& inbound, ForwardText& text);
+  // The TIC of `text` to job.destination, with its To and Pw lines, appended to `bytes`.
+  void AppendForwardTic(const DistributionJob& job, const ForwardText& text,
+                        std::string& bytes) const;
+  const std::string& ForwardPassword(const DistributionJob& job) const;
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
   // The time stamp of the own Path line: in UTC by the system's time zone, or with a GMT line the
   // local time shifted by its hours.
-  std::string OwnPathStamp();
+  const std::string& OwnPathStamp();
   bool WriteOutboundTic(DistributionJob& job, const std::string& bytes,
                         const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
                         bool hold = false, const PlannedSend* planned = nullptr);
@@ -214,6 +218,8 @@ class Outbound {
   NetmailWriter netmail_;
   FlowOutbound flow_;
   std::string ticBytes_;  // the text of the TIC being written, its room kept for the next
+  std::string pathStamp_;  // OwnPathStamp at the second pathStampSecond_ (seconds since 1970)
+  int64_t pathStampSecond_ = 0;
 };
 
 }  // namespace quorv
