@@ -146,7 +146,12 @@ void NetmailWriter::MessagePath(int32_t number, std::string* path) const {
   // Tossers of this host open only the lower-case spelling; a DOS mailer sees no difference.
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  path->assign(directory_);
+  // Most often the path of a message of the same directory: only the name is made again.
+  if (path->starts_with(directory_)) {
+    path->resize(directory_.size());
+  } else {
+    path->assign(directory_);
+  }
   path->append(digits, static_cast<size_t>(end - digits));
   path->append(posixDirectory_ ? ".msg" : ".MSG");
 }
@@ -197,7 +202,7 @@ NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::stri
     givenWithSeparator_.assign(d);
   }
   const std::string& d = givenWithSeparator_;
-  const int32_t number = reserved > 0 ? reserved : NextNumber(d);
+  const int32_t number = reserved > 0 ? reserved : NextNumberIn(d);
   reserved_ = reserved > 0;
   if (number < 0) return {NetmailStatus::kNoDirectory};
   if (number == 0) return {NetmailStatus::kNoNumber};
@@ -237,6 +242,10 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
   std::string& d = numberScratch_;
   d.assign(directory);
   AddSeparator(d);
+  return NextNumberIn(d);
+}
+
+int32_t NetmailWriter::NextNumberIn(const std::string& d) {
   if (knownDirectory_.empty() || d != knownDirectory_) {
     const int32_t highest = NextMessageNumber(d);
     if (highest < 0) return -1;
@@ -267,8 +276,11 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
 std::vector<int32_t> NetmailWriter::ReserveNumbers(std::string_view directory, int count) {
   std::vector<int32_t> numbers;
   numbers.reserve(static_cast<size_t>(std::max(count, 0)));
+  std::string& d = numberScratch_;
+  d.assign(directory);
+  AddSeparator(d);
   for (int i = 0; i < count; ++i) {
-    const int32_t n = NextNumber(directory);
+    const int32_t n = NextNumberIn(d);
     numbers.push_back(std::max(n, 0));
     if (n <= 0) continue;
     knownHighest_ = n;

@@ -143,6 +143,8 @@ class NetmailWriter {
 
  private:
   void Flush();
+  // NextNumber of the directory `d`, which ends with its separator.
+  int32_t NextNumberIn(const std::string& d);
   // MessageDateText of the clock's time now.
   std::string_view DateText();
   // The path of message `number` in directory_, into `path`.

@@ -72,29 +72,47 @@ TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
 // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
 // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
 // control line: none goes into a TIC. ANSI colours stay.
-void AppendTicText(std::string& bytes, std::string_view text) {
-  auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
-  // The dropped bytes are controls, below 20h: the part of the text without any is passed over
-  // eight bytes at a time.
-  size_t start = 0;
-  for (; start + 8 <= text.size(); start += 8) {
+bool DroppedFromTic(char c) { return c == '\0' || c == '\x01' || c == '\x1A'; }
+
+// Whether `text` holds a control byte (below 20h), among them those a TIC may not hold: looked at
+// eight bytes at a time, which a text with none is passed over by.
+bool HasControl(std::string_view text) {
+  auto anyControl = [](const char* at) {
     uint64_t word;
-    std::memcpy(&word, text.data() + start, 8);
-    if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
+    std::memcpy(&word, at, 8);
+    return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
+  };
+  if (text.size() < 8) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   }
-  size_t from = 0;
-  for (size_t i = start; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x20 || !dropped(text[i])) continue;
-    bytes.append(text.data() + from, i - from);
-    from = i + 1;
+  for (size_t at = 0; at + 8 <= text.size(); at += 8) {
+    if (anyControl(text.data() + at)) return true;
   }
-  bytes.append(text.data() + from, text.size() - from);
+  // The last eight bytes, over some looked at already.
+  return anyControl(text.data() + text.size() - 8);
 }
 
-// One line of a TIC, made of `pieces`, ended by CR LF, appended to `bytes` as it is made.
+// One line of a TIC, made of `pieces`, ended by CR LF, appended to `bytes` as it is made: copied
+// whole into its place, and only a piece with a control byte copied again byte by byte.
 void AppendTicLine(std::string& bytes, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) AppendTicText(bytes, piece);
-  bytes.append("\r\n", 2);
+  size_t size = 2;
+  for (std::string_view piece : pieces) size += piece.size();
+  const size_t start = bytes.size();
+  bytes.resize(start + size);
+  char* out = bytes.data() + start;
+  for (std::string_view piece : pieces) {
+    if (!HasControl(piece)) {
+      out = std::copy(piece.begin(), piece.end(), out);
+      continue;
+    }
+    for (char c : piece) {
+      if (!DroppedFromTic(c)) *out++ = c;
+    }
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  bytes.resize(static_cast<size_t>(out - bytes.data()));
 }
 
 // `n` in decimal, in `buffer`.
