@@ -192,6 +192,21 @@ void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_v
   }
 }
 
+// An address text without its domain.
+std::string_view WithoutDomain(std::string_view address) {
+  return address.substr(0, address.find('@'));
+}
+
+// ToAbsoluteHostPath of `programPath`, kept in `known` for the job's next downlinks once found.
+const HostPath& AbsoluteHostPath(DistributionJob::HostKnown& known,
+                                 const std::string& programPath) {
+  if (known.host.error != 0 || known.path.empty() || known.path != programPath) {
+    known.host = ToAbsoluteHostPath(programPath);
+    known.path.assign(programPath);
+  }
+  return known.host;
+}
+
 // True when `path` is the distributed file's: job.fileDirectory + job.fileName.
 bool IsFilePath(const DistributionJob& job, std::string_view path) {
   return path.size() == job.fileDirectory.size() + job.fileName.size() &&
@@ -215,6 +230,7 @@ const std::string& AttachPath(DistributionJob& job, const std::string& programPa
   DistributionJob::Known& known = IsFilePath(job, programPath) ? job.fileAttach : job.ticAttach;
   known.host = quorv::AttachPath(programPath);
   known.path.assign(programPath);
+  known.hostIsAbsolute = false;
   return known.host;
 }
 
@@ -402,6 +418,7 @@ bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
         job.ticAttach.host = quorv::AttachPath(path);
       }
       job.ticAttach.path.assign(path);
+      job.ticAttach.hostIsAbsolute = whole;
       break;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -685,6 +702,7 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
   if (send.written) {
     send.ticPath.assign(job.ticPath);
     send.ticAttach.assign(job.ticAttach.host);
+    send.ticAttachIsHost = job.ticAttach.hostIsAbsolute;
   }
   return send.written;
 }
@@ -697,6 +715,7 @@ void Outbound::SendPlannedAttaches(DistributionJob& job, const PlannedSend& send
   job.ticPath.assign(send.ticPath);
   job.ticAttach.path.assign(send.ticPath);
   job.ticAttach.host.assign(send.ticAttach);
+  job.ticAttach.hostIsAbsolute = send.ticAttachIsHost;
   const std::string& filePath = FilePath(job);
   if (!config_.settings.outbound.empty()) {
     SendAttaches(job, filePath);
@@ -830,8 +849,7 @@ bool Outbound::LoadDownlinks() {
 
 void Outbound::SaveDownlinks() { quorv::SaveDownlinks(config_.settings.quorvDir, downlinks_); }
 
-bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& filePath,
-                             Flavour flavour) {
+bool Outbound::SendFlowLines(DistributionJob& job, const std::string& filePath, Flavour flavour) {
   auto refuse = [&](const std::string& why) {
     log_.LogEntry(kMarkFailure, "Unable to write flow file for " + job.destination + "!!");
     log_.LogLine("            " + why);
@@ -842,12 +860,16 @@ bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& file
     return refuse("Not a complete zone:net/node address: " + job.destination);
   }
   FidoAddress own;
-  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  if (!CompleteAddress(WithoutDomain(config_.settings.address), &own)) own = FidoAddress{};
 
-  const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
-  const HostPath file = ToAbsoluteHostPath(filePath);
-  const HostPath tic = ToAbsoluteHostPath(job.ticPath);
-  for (const HostPath* path : {&outbound, &file, &tic}) {
+  const HostPath& outbound = AbsoluteHostPath(job.outboundHost, config_.settings.outbound);
+  const HostPath& file = AbsoluteHostPath(job.fileHost, filePath);
+  // The TIC's as its naming found it, when that gave the whole of it.
+  const bool ticKnown = job.ticAttach.hostIsAbsolute && job.ticAttach.path == job.ticPath;
+  HostPath looked;
+  if (!ticKnown) looked = ToAbsoluteHostPath(job.ticPath);
+  const std::string& ticHost = ticKnown ? job.ticAttach.host : looked.path;
+  for (const HostPath* path : {&outbound, &file, static_cast<const HostPath*>(&looked)}) {
     if (path->error != 0) {
       return refuse("No host path for " +
                     (path == &outbound ? config_.settings.outbound
@@ -856,12 +878,14 @@ bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& file
                     " (Error " + std::to_string(path->error) + ")");
     }
   }
-  FlowEntry entry;
-  entry.destination = job.destination;
-  entry.flowPath =
-      FlowBasePath(outbound.path, own.zone, destination) + std::string(FlowExtension(flavour));
-  entry.lines = FlowLines(file.path, tic.path);
-  flow_.Send(config_.settings.quorvDir + std::string(kPendingFlowName), entry, clock_, log_);
+  FlowEntry& entry = flowEntry_;
+  entry.destination.assign(job.destination);
+  FlowBasePath(outbound.path, own.zone, destination, &entry.flowPath);
+  entry.flowPath.append(FlowExtension(flavour));
+  entry.lines.clear();
+  AppendFlowLines(file.path, ticHost, &entry.lines);
+  pendingFlowPath_.assign(config_.settings.quorvDir).append(kPendingFlowName);
+  flow_.Send(pendingFlowPath_, entry, clock_, log_);
   return true;
 }
 
@@ -873,7 +897,7 @@ bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string
     return false;
   }
   FidoAddress own;
-  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  if (!CompleteAddress(WithoutDomain(config_.settings.address), &own)) own = FidoAddress{};
   const std::string base = FlowBasePath(outbound.path, own.zone, destination);
   const std::string wanted = "^" + tic.path;
   auto lists = [&](const std::string& path) {
@@ -893,7 +917,7 @@ int Outbound::WithdrawFlowLines(const std::string& destination, const std::strin
   const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
   if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
   FidoAddress own;
-  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  if (!CompleteAddress(WithoutDomain(config_.settings.address), &own)) own = FidoAddress{};
   const std::string base = FlowBasePath(outbound.path, own.zone, address);
   const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
   for (Flavour flavour : kFlavours) {

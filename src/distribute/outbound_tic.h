@@ -76,6 +76,7 @@ struct PlannedSend {
   int32_t ticMessage = 0;   // the TIC's message number
   bool written = false;     // the TIC stands under ticPath (WritePlannedTic)
   std::string ticAttach;    // then: its attach path, as it was named
+  bool ticAttachIsHost = false;  // and that is the whole host path its naming found
 };
 
 // The text of the TICs of one file that is the same for each of its destinations: the lines before
@@ -171,7 +172,7 @@ class Outbound {
   // job.destination in OUTBOUND with `flavour`. False, logged, when the destination has no flow
   // file (not a complete address, or a path without a host path); lines kept pending count as
   // sent.
-  bool SendFlowLines(const DistributionJob& job, const std::string& filePath, Flavour flavour);
+  bool SendFlowLines(DistributionJob& job, const std::string& filePath, Flavour flavour);
 
   // True when a flow file of `destination` (of any flavour) or the pending file lists the
   // outbound TIC `ticPath` (a program path) for sending.
@@ -218,6 +219,8 @@ class Outbound {
   NetmailWriter netmail_;
   FlowOutbound flow_;
   std::string ticBytes_;  // the text of the TIC being written, its room kept for the next
+  FlowEntry flowEntry_;   // the flow lines being sent, likewise
+  std::string pendingFlowPath_;
   std::string pathStamp_;  // OwnPathStamp at the second pathStampSecond_ (seconds since 1970)
   int64_t pathStampSecond_ = 0;
 };
