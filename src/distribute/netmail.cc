@@ -302,9 +302,13 @@ void NetmailWriter::AppendNetmailLine(std::initializer_list<std::string_view> pi
   size_t size = 0;
   for (std::string_view text : pieces) size += text.size();
   if (body_.size() + size < kBodyBuffer) {
-    // The line fits the buffer before it is full: no write falls within it.
-    for (std::string_view text : pieces) body_.append(text);
-    body_.push_back('\r');
+    // The line fits the buffer before it is full: no write falls within it. Copied into its place
+    // in one go.
+    const size_t at = body_.size();
+    body_.resize(at + size + 1);
+    char* out = body_.data() + at;
+    for (std::string_view text : pieces) out = std::copy(text.begin(), text.end(), out);
+    *out = '\r';
     return;
   }
   // In pieces that fill the buffer exactly, so that the writes fall as they would byte by byte.

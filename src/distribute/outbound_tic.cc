@@ -239,6 +239,8 @@ const std::string& AttachPath(DistributionJob& job, const std::string& programPa
 struct DestinationParts {
   std::string point;
   std::string node3;
+  bool complete = false;  // a complete address (CompleteAddress): flow files can name it
+  FidoAddress address;    // then: its numbers
 };
 
 // A hash of its own, so that the table is looked up by hash even while it holds a few entries.
@@ -258,9 +260,9 @@ const DestinationParts& PartsOf(const std::string& destination) {
     // More destinations than a run sends to; past them they are simply taken apart again.
     if (known.size() >= 4096) known.clear();
     AddressParts parts = SplitAddress(destination);
-    it = known.emplace(destination,
-                       DestinationParts{std::move(parts.point), FitRight(parts.node, '0', 3)})
-             .first;
+    DestinationParts taken{std::move(parts.point), FitRight(parts.node, '0', 3)};
+    taken.complete = CompleteAddress(destination, &taken.address);
+    it = known.emplace(destination, std::move(taken)).first;
   }
   last = &*it;
   return it->second;
@@ -544,7 +546,9 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
   }
   TicNameRange& range = ticNames_[node3];
 
-  const int stored = downlinks_.CounterFor(destination);
+  // Nothing adds a downlink before the counter is set.
+  uint16_t& counter = downlinks_.Counter(destination);
+  const int stored = counter;
   int number = ChooseTicSequence(range, stored);
   if (number == 0) {
     // What the run remembers may be out of date: the mailer deletes TICs once sent.
@@ -553,7 +557,7 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
     number = ChooseTicSequence(range, stored);
     if (number == 0) return {};
   }
-  downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
+  counter = static_cast<uint16_t>(number);
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
   const std::string& tics = TicsDirectory(config_.settings);
@@ -855,12 +859,12 @@ bool Outbound::SendFlowLines(DistributionJob& job, const std::string& filePath, 
     log_.LogLine("            " + why);
     return false;
   };
-  FidoAddress destination;
-  if (!CompleteAddress(job.destination, &destination)) {
+  const DestinationParts& parts = PartsOf(job.destination);
+  if (!parts.complete) {
     return refuse("Not a complete zone:net/node address: " + job.destination);
   }
-  FidoAddress own;
-  if (!CompleteAddress(WithoutDomain(config_.settings.address), &own)) own = FidoAddress{};
+  const FidoAddress& destination = parts.address;
+  const FidoAddress& own = OwnFlowAddress();
 
   const HostPath& outbound = AbsoluteHostPath(job.outboundHost, config_.settings.outbound);
   const HostPath& file = AbsoluteHostPath(job.fileHost, filePath);
@@ -889,6 +893,18 @@ bool Outbound::SendFlowLines(DistributionJob& job, const std::string& filePath, 
   return true;
 }
 
+const FidoAddress& Outbound::OwnFlowAddress() {
+  // Taken apart again only when the configured address is another text.
+  if (!ownFlowAddressKnown_ || ownFlowAddressText_ != config_.settings.address) {
+    if (!CompleteAddress(WithoutDomain(config_.settings.address), &ownFlowAddress_)) {
+      ownFlowAddress_ = FidoAddress{};
+    }
+    ownFlowAddressText_ = config_.settings.address;
+    ownFlowAddressKnown_ = true;
+  }
+  return ownFlowAddress_;
+}
+
 bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string& ticPath) {
   FidoAddress destination;
   const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
@@ -896,8 +912,7 @@ bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string
   if (!CompleteAddress(ticDestination, &destination) || outbound.error != 0 || tic.error != 0) {
     return false;
   }
-  FidoAddress own;
-  if (!CompleteAddress(WithoutDomain(config_.settings.address), &own)) own = FidoAddress{};
+  const FidoAddress& own = OwnFlowAddress();
   const std::string base = FlowBasePath(outbound.path, own.zone, destination);
   const std::string wanted = "^" + tic.path;
   auto lists = [&](const std::string& path) {
@@ -916,8 +931,7 @@ int Outbound::WithdrawFlowLines(const std::string& destination, const std::strin
   FidoAddress address;
   const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
   if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
-  FidoAddress own;
-  if (!CompleteAddress(WithoutDomain(config_.settings.address), &own)) own = FidoAddress{};
+  const FidoAddress& own = OwnFlowAddress();
   const std::string base = FlowBasePath(outbound.path, own.zone, address);
   const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
   for (Flavour flavour : kFlavours) {

@@ -202,6 +202,8 @@ class Outbound {
   // The time stamp of the own Path line: in UTC by the system's time zone, or with a GMT line the
   // local time shifted by its hours.
   const std::string& OwnPathStamp();
+  // The own address's numbers for the names of flow files; all 0 when it is not complete.
+  const FidoAddress& OwnFlowAddress();
   bool WriteOutboundTic(DistributionJob& job, const std::string& bytes,
                         const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
                         bool hold = false, const PlannedSend* planned = nullptr);
@@ -221,6 +223,9 @@ class Outbound {
   std::string ticBytes_;  // the text of the TIC being written, its room kept for the next
   FlowEntry flowEntry_;   // the flow lines being sent, likewise
   std::string pendingFlowPath_;
+  bool ownFlowAddressKnown_ = false;
+  std::string ownFlowAddressText_;  // the ADDRESS text OwnFlowAddress was taken from
+  FidoAddress ownFlowAddress_;
   std::string pathStamp_;  // OwnPathStamp at the second pathStampSecond_ (seconds since 1970)
   int64_t pathStampSecond_ = 0;
 };
