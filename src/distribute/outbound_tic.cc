@@ -18,6 +18,7 @@
 #include "fido/address.h"
 #include "fido/tic_search.h"
 #include "log/log_file.h"
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -328,6 +329,11 @@ std::string AttachPath(const std::string& programPath) {
 // One file attach of the netmail step; false when the message was not made.
 bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                           bool killFileSent, int32_t number) {
+  return SendAttach(job, subject, attributes, killFileSent, number, PartsOf(job.destination).point);
+}
+
+bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
+                          bool killFileSent, int32_t number, std::string_view point) {
   NetmailWriter& netmail = netmail_;
   const std::string& attach = AttachPath(job, subject);
   const NetmailStatus status =
@@ -348,7 +354,7 @@ bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint
     }
   }
   netmail.AppendNetmailLine({"\x01INTL ", job.destination, " ", job.originAddress});
-  netmail.AppendNetmailLine({"\x01TOPT ", PartsOf(job.destination).point});
+  netmail.AppendNetmailLine({"\x01TOPT ", point});
   netmail.AppendNetmailLine({"\x01PID ", kProductName});
   if (killFileSent)
     netmail.AppendNetmailLine(
@@ -582,9 +588,26 @@ const std::string& Outbound::ForwardPassword(const DistributionJob& job) const {
 }
 
 void Outbound::MakeForwardText(DistributionJob& job, const TicLines& tic, ForwardText& text) {
-  auto first = [&](std::string_view keyword) {
-    int index = 0;
-    return NextStartingValue(tic, keyword, index);
+  // The inbound lines whose values are carried on, found in one pass over the TIC: the first line
+  // of each keyword, by how it starts (NextStartingValue), and the first five Log lines.
+  enum Keyword { kOrigin, kAuthor, kEncrypted, kGarbled, kSource, kCreated, kKeywords };
+  static constexpr std::array<std::string_view, kKeywords> kStarts = {
+      "Origin ", "Author ", "Encrypted ", "Garbled ", "Source ", "Created "};
+  constexpr std::string_view kLog = "Log ";
+  std::array<int, kKeywords> firstLine{};
+  std::array<int, 5> logLines{};
+  size_t logs = 0;
+  for (int n = 1; n <= tic.count(); ++n) {
+    const std::string_view line = tic.Line(n);
+    for (size_t k = 0; k < kStarts.size(); ++k) {
+      if (firstLine[k] == 0 && StartsWithFolded(line, kStarts[k])) firstLine[k] = n;
+    }
+    if (logs < logLines.size() && StartsWithFolded(line, kLog)) logLines[logs++] = n;
+  }
+  // The value of the first line of `keyword`; empty when there is none.
+  auto first = [&](Keyword keyword) {
+    const int n = firstLine[keyword];
+    return n == 0 ? std::string() : KeywordValue(kStarts[keyword], tic.Line(n));
   };
   std::array<char, 24> number;
 
@@ -595,7 +618,7 @@ void Outbound::MakeForwardText(DistributionJob& job, const TicLines& tic, Forwar
   head.clear();
   head.reserve(128);
   AppendTicLine(head, {"Area ", job.areaTag});
-  const std::string origin = first("Origin ");
+  const std::string origin = first(kOrigin);
   AppendTicLine(head, {"Origin ", origin.empty() ? job.originAddress : origin});
   AppendTicLine(head, {"From ", config_.settings.address});
 
@@ -612,27 +635,26 @@ void Outbound::MakeForwardText(DistributionJob& job, const TicLines& tic, Forwar
   std::string& rest = text.rest;
   rest.clear();
   rest.reserve(1024);
-  if (const std::string author = first("Author "); !author.empty()) {
+  if (const std::string author = first(kAuthor); !author.empty()) {
     AppendTicLine(rest, {"Author ", author});
   }
-  for (std::string_view keyword : {"Encrypted ", "Garbled "}) {
+  for (Keyword keyword : {kEncrypted, kGarbled}) {
     if (const std::string value = first(keyword); !value.empty()) {
-      AppendTicLine(rest, {keyword, value});
+      AppendTicLine(rest, {kStarts[keyword], value});
     }
   }
-  int logIndex = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (const std::string value = NextStartingValue(tic, "Log ", logIndex); !value.empty()) {
-      AppendTicLine(rest, {"Log ", value});
+  for (size_t i = 0; i < logs; ++i) {
+    if (const std::string value = KeywordValue(kLog, tic.Line(logLines[i])); !value.empty()) {
+      AppendTicLine(rest, {kLog, value});
     }
   }
-  if (const std::string source = first("Source "); !source.empty()) {
+  if (const std::string source = first(kSource); !source.empty()) {
     AppendTicLine(rest, {"Source ", source});
   }
   AppendTicLine(rest, {"Desc ", job.description.desc});
   AppendLongDescription(job, rest);
   AppendTicLine(rest, {"CRC ", job.crcText});
-  if (const std::string created = first("Created "); created.empty()) {
+  if (const std::string created = first(kCreated); created.empty()) {
     AppendTicLine(rest, {"Created ", "by Quorvex", kCreatorNotice});
   } else {
     AppendTicLine(rest, {"Created ", created});
@@ -727,9 +749,10 @@ void Outbound::SendPlannedAttaches(DistributionJob& job, const PlannedSend& send
   }
   const uint16_t attributes = NetmailAttributes(send.destination);
   // A file's message that could not be made leaves its number to the TIC's.
-  const bool fileMade = SendAttach(job, filePath, attributes, false, send.fileMessage);
+  const std::string& point = PartsOf(send.destination).point;
+  const bool fileMade = SendAttach(job, filePath, attributes, false, send.fileMessage, point);
   SendAttach(job, send.ticPath, attributes | kAttrTicAttach, true,
-             fileMade ? send.ticMessage : send.fileMessage);
+             fileMade ? send.ticMessage : send.fileMessage, point);
 }
 
 void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,

@@ -191,6 +191,9 @@ class Outbound {
  private:
   bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                   bool killFileSent, int32_t number = 0);
+  // The same with the point of job.destination, for the TOPT line, taken apart already.
+  bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
+                  bool killFileSent, int32_t number, std::string_view point);
   // The lines of job's TIC of the inbound TIC `inbound` that are the same for every destination.
   void MakeForwardText(DistributionJob& job, const TicLines& inbound, ForwardText& text);
   // The TIC of `text` to job.destination, with its To and Pw lines, appended to `bytes`.
