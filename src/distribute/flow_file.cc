@@ -53,11 +53,16 @@ int64_t StoppedRunOfFlag(const std::string& busy) {
   return pid;
 }
 
-std::string BusyFlagPath(const std::string& flowPath) {
+// The busy flag of `flowPath`, into `busy`.
+void BusyFlagPath(const std::string& flowPath, std::string* busy) {
   const std::string_view base = std::string_view(flowPath).substr(0, flowPath.rfind('.'));
+  busy->reserve(base.size() + kBusyExtension.size());
+  busy->assign(base).append(kBusyExtension);
+}
+
+std::string BusyFlagPath(const std::string& flowPath) {
   std::string busy;
-  busy.reserve(base.size() + kBusyExtension.size());
-  busy.append(base).append(kBusyExtension);
+  BusyFlagPath(flowPath, &busy);
   return busy;
 }
 
@@ -335,7 +340,9 @@ int FlowOutbound::TakeFlag(const std::string& flowPath, const std::string& busy,
 
 int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log,
                                   int* skipped) {
-  const std::string busy = BusyFlagPath(entry.flowPath);
+  // In the room of the flag before it: every send of the run takes one.
+  std::string& busy = busy_;
+  BusyFlagPath(entry.flowPath, &busy);
   fs::File flag;
   if (int error = TakeFlag(entry.flowPath, busy, &flag, clock, log)) return error;
   // The flag once ours is given back whatever arrives: a break here would leave the mailer a

@@ -146,6 +146,7 @@ class FlowOutbound {
   int64_t flagTextMadeAt_ = 0;     // by the run's clock
   bool linkFlags_ = true;          // false once a flag could not be a link of the text file
   std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
+  std::string busy_;                         // the path of the flag AppendUnderFlag takes
 };
 
 // The lines of the flow file `path`, an unended last one too; none when there is no such file.
