@@ -166,8 +166,8 @@ void AppendSendToSeenbys(const DistributionJob& job, std::string& bytes, OwnSeen
        start = sendTo.find_first_not_of(' ', start)) {
     const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
     const std::string_view word = sendTo.substr(start, end - start);
-    upper.clear();
-    for (char c : word.substr(0, word.find('@'))) upper.push_back(UpperCaseChar(c));
+    upper.assign(word.substr(0, word.find('@')));
+    for (char& c : upper) c = UpperCaseChar(c);
     AppendSeenbyLine(bytes, upper, own);
     start = end;
   }
@@ -614,71 +614,68 @@ void Outbound::MakeForwardText(DistributionJob& job, const TicLines& tic, Forwar
   // The keyword lines come before every line of text from elsewhere (an author, a log, the
   // descriptions), so that a reader that takes the first line containing a keyword meets the
   // real Replaces and Pw first. Names hold no blank, so no File or Replaces line holds "Pw ".
-  std::string& head = text.beforeTo;
-  head.clear();
-  head.reserve(128);
-  AppendTicLine(head, {"Area ", job.areaTag});
+  std::string& lines = text.lines;
+  lines.clear();
+  lines.reserve(1024);
+  AppendTicLine(lines, {"Area ", job.areaTag});
   const std::string origin = first(kOrigin);
-  AppendTicLine(head, {"Origin ", origin.empty() ? job.originAddress : origin});
-  AppendTicLine(head, {"From ", config_.settings.address});
+  AppendTicLine(lines, {"Origin ", origin.empty() ? job.originAddress : origin});
+  AppendTicLine(lines, {"From ", config_.settings.address});
 
-  std::string& middle = text.beforePw;
-  middle.clear();
-  middle.reserve(128);
-  if (!job.replaces.empty()) AppendTicLine(middle, {"Replaces ", job.replaces});
-  AppendTicLine(middle, {"File ", job.fileName});
+  text.toAt = lines.size();  // the destination's To line goes here
+  if (!job.replaces.empty()) AppendTicLine(lines, {"Replaces ", job.replaces});
+  AppendTicLine(lines, {"File ", job.fileName});
   const bool inUtc = !config_.settings.gmtGiven;
   const DistributionJob::Known& facts = FileFacts(job, FilePath(job), inUtc);
   // The size of the file as it lies here, which a peer's check (and our own CHECKCRC) compares.
-  AppendTicLine(middle, {"Size ", Decimal(facts.size, number)});
+  AppendTicLine(lines, {"Size ", Decimal(facts.size, number)});
 
-  std::string& rest = text.rest;
-  rest.clear();
-  rest.reserve(1024);
+  text.pwAt = lines.size();  // and its Pw line here
   if (const std::string author = first(kAuthor); !author.empty()) {
-    AppendTicLine(rest, {"Author ", author});
+    AppendTicLine(lines, {"Author ", author});
   }
   for (Keyword keyword : {kEncrypted, kGarbled}) {
     if (const std::string value = first(keyword); !value.empty()) {
-      AppendTicLine(rest, {kStarts[keyword], value});
+      AppendTicLine(lines, {kStarts[keyword], value});
     }
   }
   for (size_t i = 0; i < logs; ++i) {
     if (const std::string value = KeywordValue(kLog, tic.Line(logLines[i])); !value.empty()) {
-      AppendTicLine(rest, {kLog, value});
+      AppendTicLine(lines, {kLog, value});
     }
   }
   if (const std::string source = first(kSource); !source.empty()) {
-    AppendTicLine(rest, {"Source ", source});
+    AppendTicLine(lines, {"Source ", source});
   }
-  AppendTicLine(rest, {"Desc ", job.description.desc});
-  AppendLongDescription(job, rest);
-  AppendTicLine(rest, {"CRC ", job.crcText});
+  AppendTicLine(lines, {"Desc ", job.description.desc});
+  AppendLongDescription(job, lines);
+  AppendTicLine(lines, {"CRC ", job.crcText});
   if (const std::string created = first(kCreated); created.empty()) {
-    AppendTicLine(rest, {"Created ", "by Quorvex", kCreatorNotice});
+    AppendTicLine(lines, {"Created ", "by Quorvex", kCreatorNotice});
   } else {
-    AppendTicLine(rest, {"Created ", created});
+    AppendTicLine(lines, {"Created ", created});
   }
-  AppendTicLine(rest, {"Date ", Decimal(facts.date, number)});
-  CopyInboundLines(tic, "Path ", "Path", rest);
-  AppendTicLine(rest, {"Path ", job.originAddress, " ", OwnPathStamp()});
+  AppendTicLine(lines, {"Date ", Decimal(facts.date, number)});
+  CopyInboundLines(tic, "Path ", "Path", lines);
+  AppendTicLine(lines, {"Path ", job.originAddress, " ", OwnPathStamp()});
   std::optional<OwnSeenby> own;
   if (config_.settings.skipSeen) own.emplace(job.originAddress, ZoneOf(config_.settings.address));
   OwnSeenby* noted = own ? &*own : nullptr;
-  CopyInboundLines(tic, "Seenby ", "Seenby", rest, noted);
-  AppendSendToSeenbys(job, rest, noted);
-  if (own) own->AppendUnlessNamed(rest);
+  CopyInboundLines(tic, "Seenby ", "Seenby", lines, noted);
+  AppendSendToSeenbys(job, lines, noted);
+  if (own) own->AppendUnlessNamed(lines);
   text.made = true;
 }
 
 void Outbound::AppendForwardTic(const DistributionJob& job, const ForwardText& text,
                                 std::string& bytes) const {
-  bytes.reserve(bytes.size() + text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
-  bytes += text.beforeTo;
+  const std::string_view lines = text.lines;
+  bytes.reserve(bytes.size() + lines.size() + 64);
+  bytes += lines.substr(0, text.toAt);
   AppendTicLine(bytes, {"To ", job.destination});
-  bytes += text.beforePw;
+  bytes += lines.substr(text.toAt, text.pwAt - text.toAt);
   AppendTicLine(bytes, {"Pw ", ForwardPassword(job)});
-  bytes += text.rest;
+  bytes += lines.substr(text.pwAt);
 }
 
 void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {

@@ -80,11 +80,13 @@ struct PlannedSend {
 };
 
 // The text of the TICs of one file that is the same for each of its destinations: the lines before
-// To, between To and Pw, and after Pw, each ended by CR LF. Made by the first WritePlannedTic of
-// the file; one for each file.
+// To, between To and Pw, and after Pw, each ended by CR LF, one after the other in `lines`. Made by
+// the first WritePlannedTic of the file; one for each file.
 struct ForwardText {
   bool made = false;
-  std::string beforeTo, beforePw, rest;
+  std::string lines;
+  size_t toAt = 0;  // where the To line goes in
+  size_t pwAt = 0;  // where the Pw line goes in
 };
 
 // The outbound state of one run, with one owner: the downlink counters of DOWNLINK.DAT, the
