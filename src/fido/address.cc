@@ -1,5 +1,7 @@
 #include "fido/address.h"
 
+#include <algorithm>
+
 #include "support/text.h"
 
 namespace quorv {
@@ -62,9 +64,16 @@ FidoAddress ToFidoAddress(const AddressParts& parts) {
 }
 
 std::optional<FidoAddress> SystemOf(std::string_view text, uint16_t ownZone) {
-  std::string address = TrimTrailingBlanks(TrimLeadingBlanks(BeforeAt(text)));
-  if (address.find(':') == std::string::npos) address = std::to_string(ownZone) + ":" + address;
-  const AddressParts parts = SplitAddress(address);
+  std::string_view address = text.substr(0, text.find('@'));
+  address.remove_prefix(std::min(address.find_first_not_of(' '), address.size()));
+  address = address.substr(0, address.find_last_not_of(' ') + 1);
+  // Only a text without its zone is copied, to be given the own one.
+  std::string withZone;
+  if (address.find(':') == std::string_view::npos) {
+    withZone = std::to_string(ownZone) + ":" + std::string(address);
+    address = withZone;
+  }
+  const AddressPartViews parts = SplitAddressViews(address);
   FidoAddress system;
   if (!AddressPart(parts.zone, &system.zone) || !AddressPart(parts.net, &system.net) ||
       !AddressPart(parts.node, &system.node) || !AddressPart(parts.point, &system.point)) {
