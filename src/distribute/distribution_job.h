@@ -10,6 +10,7 @@
 
 #include "distribute/tic_names.h"
 #include "fido/description.h"
+#include "platform/host_path.h"
 
 namespace quorv {
 
@@ -33,10 +34,19 @@ struct DistributionJob {
     std::string host;  // its host path
     uint32_t date = 0;
     int64_t size = 0;
+    bool hostIsAbsolute = false;  // host is the whole host path the file services gave for path
   };
   Known fileDate;    // the distributed file's date and size
   Known fileAttach;  // the host path of the distributed file's attach
   Known ticAttach;   // the host path of the outbound TIC, as it was named
+  std::string filePath;  // fileDirectory + fileName, as last made for a downlink
+  // The absolute host path of a program path, kept once it was found.
+  struct HostKnown {
+    std::string path;  // the program path asked about; empty for none
+    HostPath host;
+  };
+  HostKnown fileHost;      // of the distributed file, for its flow lines
+  HostKnown outboundHost;  // of OUTBOUND
 
   void Clear() { *this = DistributionJob{}; }
 };

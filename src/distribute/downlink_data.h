@@ -30,6 +30,8 @@ class DownlinkList {
   uint16_t CounterFor(const std::string& address);
   // Sets the counter of that same entry, added as CounterFor adds it when missing.
   void SetCounter(const std::string& address, uint16_t n);
+  // The counter itself, to be read and set with one lookup; valid until an entry is added.
+  uint16_t& Counter(const std::string& address) { return EntryFor(address).counter; }
   const std::vector<DownlinkCounter>& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
   void Clear();

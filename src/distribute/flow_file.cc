@@ -19,16 +19,17 @@ namespace {
 constexpr std::string_view kBusyExtension = ".bsy";
 constexpr std::string_view kContinuation = "            ";
 
-// Lower-case hexadecimal digits, at least `digits` of them.
-std::string Hex(uint32_t value, size_t digits) {
+// `value` in lower-case hexadecimal digits, at least `digits` of them, appended to `text`.
+void AppendHex(std::string& text, uint32_t value, size_t digits) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
+  char buffer[8];
+  size_t n = 0;
   do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
+    buffer[n++] = kDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
-  return text;
+  if (n < digits) text.append(digits - n, '0');
+  while (n > 0) text.push_back(buffer[--n]);
 }
 
 // The process id in the busy flag `busy` when it is a flag this program made on this host for a
@@ -52,9 +53,17 @@ int64_t StoppedRunOfFlag(const std::string& busy) {
   return pid;
 }
 
+// The busy flag of `flowPath`, into `busy`.
+void BusyFlagPath(const std::string& flowPath, std::string* busy) {
+  const std::string_view base = std::string_view(flowPath).substr(0, flowPath.rfind('.'));
+  busy->reserve(base.size() + kBusyExtension.size());
+  busy->assign(base).append(kBusyExtension);
+}
+
 std::string BusyFlagPath(const std::string& flowPath) {
-  const size_t dot = flowPath.rfind('.');
-  return flowPath.substr(0, dot) + std::string(kBusyExtension);
+  std::string busy;
+  BusyFlagPath(flowPath, &busy);
+  return busy;
 }
 
 // The directories a flow file lies in below the configured outbound: the zone's directory for
@@ -159,13 +168,13 @@ std::vector<FlowEntry> ReadPending(const std::string& pendingPath,
 }  // namespace
 
 // A zone:net/node address whose parts all fit their 16 bits.
-bool CompleteAddress(const std::string& text, FidoAddress* address) {
-  const AddressParts parts = SplitAddress(text);
+bool CompleteAddress(std::string_view text, FidoAddress* address) {
+  const AddressPartViews parts = SplitAddressViews(text);
   uint16_t* fields[] = {&address->zone, &address->net, &address->node, &address->point};
-  const std::string* texts[] = {&parts.zone, &parts.net, &parts.node, &parts.point};
+  const std::string_view texts[] = {parts.zone, parts.net, parts.node, parts.point};
   for (int i = 0; i < 4; ++i) {
     int64_t value = 0;
-    if (!ParseWholeNumber(*texts[i], &value) || value < 0 || value > 0xFFFF) return false;
+    if (!ParseWholeNumber(texts[i], &value) || value < 0 || value > 0xFFFF) return false;
     *fields[i] = static_cast<uint16_t>(value);
   }
   return true;
@@ -192,20 +201,33 @@ int ReadFlowFile(const std::string& path, std::vector<std::string>* lines) {
 
 std::string FlowBasePath(std::string_view outbound, uint16_t ownZone,
                          const FidoAddress& destination) {
-  std::string path(outbound);
-  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
-  if (destination.zone != ownZone) path += "." + Hex(destination.zone, 3);
-  path += "/" + Hex(destination.net, 4) + Hex(destination.node, 4);
-  if (destination.point != 0) path += ".pnt/" + Hex(destination.point, 8);
+  std::string path;
+  FlowBasePath(outbound, ownZone, destination, &path);
   return path;
 }
 
-std::string FlowLines(std::string_view fileHostPath, std::string_view ticHostPath) {
-  std::string lines(fileHostPath);
-  lines += "\r\n^";
-  lines += ticHostPath;
-  lines += "\r\n";
-  return lines;
+void FlowBasePath(std::string_view outbound, uint16_t ownZone, const FidoAddress& destination,
+                  std::string* base) {
+  std::string& path = *base;
+  path.assign(outbound);
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+  if (destination.zone != ownZone) {
+    path.push_back('.');
+    AppendHex(path, destination.zone, 3);
+  }
+  path.push_back('/');
+  AppendHex(path, destination.net, 4);
+  AppendHex(path, destination.node, 4);
+  if (destination.point != 0) {
+    path.append(".pnt/");
+    AppendHex(path, destination.point, 8);
+  }
+}
+
+void AppendFlowLines(std::string_view fileHostPath, std::string_view ticHostPath,
+                     std::string* lines) {
+  lines->reserve(lines->size() + fileHostPath.size() + ticHostPath.size() + 5);
+  lines->append(fileHostPath).append("\r\n^", 3).append(ticHostPath).append("\r\n", 2);
 }
 
 std::string BusyFlagText(int64_t processId) {
@@ -299,9 +321,8 @@ int FlowOutbound::TryFlag(const std::string& flowPath, const std::string& busy, 
   return flag->Publish(busy);
 }
 
-int FlowOutbound::TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock,
-                           LogFile& log) {
-  const std::string busy = BusyFlagPath(flowPath);
+int FlowOutbound::TakeFlag(const std::string& flowPath, const std::string& busy, fs::File* flag,
+                           Clock& clock, LogFile& log) {
   // The text is the same for every flag of the run: the process and the host do not change.
   if (flagText_.empty()) flagText_ = BusyFlagText(OwnProcessId());
   bool looked = false;  // at whether a held flag was left by a stopped run
@@ -319,16 +340,23 @@ int FlowOutbound::TakeFlag(const std::string& flowPath, fs::File* flag, Clock& c
 
 int FlowOutbound::AppendUnderFlag(const FlowEntry& entry, Clock& clock, LogFile& log,
                                   int* skipped) {
+  // In the room of the flag before it: every send of the run takes one.
+  std::string& busy = busy_;
+  BusyFlagPath(entry.flowPath, &busy);
   fs::File flag;
-  if (int error = TakeFlag(entry.flowPath, &flag, clock, log)) return error;
+  if (int error = TakeFlag(entry.flowPath, busy, &flag, clock, log)) return error;
   // The flag once ours is given back whatever arrives: a break here would leave the mailer a
   // destination that looks busy until the next run.
   BreakDeferral together;
   (void)flag.Close();  // its text is written: its name is what holds the mailer off
-  std::string lines = entry.lines;
-  int error = skipped ? UnlistedLines(entry.flowPath, entry.lines, &lines, skipped) : 0;
-  if (error == 0 && !lines.empty()) error = AppendWhole(entry.flowPath, lines);
-  const std::string busy = BusyFlagPath(entry.flowPath);
+  const std::string* lines = &entry.lines;
+  std::string unlisted;
+  int error = 0;
+  if (skipped != nullptr) {
+    error = UnlistedLines(entry.flowPath, entry.lines, &unlisted, skipped);
+    lines = &unlisted;
+  }
+  if (error == 0 && !lines->empty()) error = AppendWhole(entry.flowPath, *lines);
   if (int removeError = fs::RemoveFile(busy)) {
     log.LogEntry(kMarkFailure, "Unable to remove busy flag " + busy + " (Error " +
                                    std::to_string(removeError) + ")");
@@ -370,8 +398,9 @@ FlowOutbound::Result FlowOutbound::Send(const std::string& pendingPath, const Fl
 int FlowOutbound::WithdrawLines(const std::string& flowPath, const std::vector<std::string>& lines,
                                 Clock& clock, LogFile& log) {
   if (!HostEntryExists(flowPath)) return 0;
+  const std::string busy = BusyFlagPath(flowPath);
   fs::File flag;
-  if (int error = TakeFlag(flowPath, &flag, clock, log)) return error;
+  if (int error = TakeFlag(flowPath, busy, &flag, clock, log)) return error;
   BreakDeferral together;
   (void)flag.Close();  // its text is written: its name is what holds the mailer off
   int error = 0;
@@ -399,7 +428,6 @@ int FlowOutbound::WithdrawLines(const std::string& flowPath, const std::vector<s
       start = end + 1;
     }
   }
-  const std::string busy = BusyFlagPath(flowPath);
   if (int removeError = fs::RemoveFile(busy)) {
     log.LogEntry(kMarkFailure, "Unable to remove busy flag " + busy + " (Error " +
                                    std::to_string(removeError) + ")");

@@ -63,9 +63,14 @@ std::string BusyFlagText(int64_t processId);
 // case. The busy flag is this + ".bsy".
 std::string FlowBasePath(std::string_view outbound, uint16_t ownZone,
                          const FidoAddress& destination);
+// The same into `base`.
+void FlowBasePath(std::string_view outbound, uint16_t ownZone, const FidoAddress& destination,
+                  std::string* base);
 
-// The two lines of one destination, each ended by CR LF: the distributed file, then "^" + its TIC.
-std::string FlowLines(std::string_view fileHostPath, std::string_view ticHostPath);
+// The two lines of one destination, each ended by CR LF, appended to `lines`: the distributed
+// file, then "^" + its TIC.
+void AppendFlowLines(std::string_view fileHostPath, std::string_view ticHostPath,
+                     std::string* lines);
 
 // Lines for one destination's flow file.
 struct FlowEntry {
@@ -110,12 +115,12 @@ class FlowOutbound {
                                   LogFile& log);
 
  private:
-  // Takes the busy flag of `flowPath` (with BusyFlagText in it: a link of the flags' text file,
-  // or a file of its own open in `flag`), trying for the busy wait; a flag left by a stopped run
-  // of this program is removed first. 0, 80 when the flag stayed held, or the DOS code of the
+  // Takes the busy flag `busy` of `flowPath` (with BusyFlagText in it: a link of the flags' text
+  // file, or a file of its own open in `flag`), trying for the busy wait; a flag left by a stopped
+  // run of this program is removed first. 0, 80 when the flag stayed held, or the DOS code of the
   // failure.
-  [[nodiscard]] int TakeFlag(const std::string& flowPath, fs::File* flag, Clock& clock,
-                             LogFile& log);
+  [[nodiscard]] int TakeFlag(const std::string& flowPath, const std::string& busy, fs::File* flag,
+                             Clock& clock, LogFile& log);
   // One try at the flag `busy` of `flowPath`: 0, 80 when it is held, or the DOS code.
   [[nodiscard]] int TryFlag(const std::string& flowPath, const std::string& busy, fs::File* flag,
                             Clock& clock);
@@ -141,6 +146,7 @@ class FlowOutbound {
   int64_t flagTextMadeAt_ = 0;     // by the run's clock
   bool linkFlags_ = true;          // false once a flag could not be a link of the text file
   std::unordered_set<std::string> waiting_;  // flow paths whose lines wait in this run
+  std::string busy_;                         // the path of the flag AppendUnderFlag takes
 };
 
 // The lines of the flow file `path`, an unended last one too; none when there is no such file.
@@ -149,6 +155,6 @@ int ReadFlowFile(const std::string& path, std::vector<std::string>* lines);
 
 // True, with the address in `address`, for a zone:net/node address whose parts all fit their 16
 // bits.
-bool CompleteAddress(const std::string& text, FidoAddress* address);
+bool CompleteAddress(std::string_view text, FidoAddress* address);
 
 }  // namespace quorv

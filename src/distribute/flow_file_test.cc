@@ -52,6 +52,7 @@ TEST(FlowBasePathTest, ZoneDirectoryNetNodeAndPointInLowerCaseHex) {
       // Another zone has a directory of its own beside the outbound of this system's zone.
       {"/ftn/outb", {1, 234, 5, 0}, "/ftn/outb.001/00ea0005"},
       {"/ftn/outb/", {0x123, 1, 1, 0}, "/ftn/outb.123/00010001"},
+      {"/ftn/outb", {0xFFFF, 1, 1, 0}, "/ftn/outb.ffff/00010001"},
       {"/ftn/outb", {2, 250, 12, 7}, "/ftn/outb/00fa000c.pnt/00000007"},
       {"/ftn/outb", {21, 250, 12, 0x1A}, "/ftn/outb.015/00fa000c.pnt/0000001a"},
   };
@@ -61,8 +62,12 @@ TEST(FlowBasePathTest, ZoneDirectoryNetNodeAndPointInLowerCaseHex) {
 }
 
 TEST(FlowLinesTest, TheFileAsItIsThenTheTicToDelete) {
-  EXPECT_EQ("/srv/files/util/FOO.ZIP\r\n^/srv/quorv/TICS/QV012001.TIC\r\n",
-            FlowLines("/srv/files/util/FOO.ZIP", "/srv/quorv/TICS/QV012001.TIC"));
+  std::string lines = "/srv/files/util/BAR.ZIP\r\n^/srv/quorv/TICS/QV012000.TIC\r\n";
+  AppendFlowLines("/srv/files/util/FOO.ZIP", "/srv/quorv/TICS/QV012001.TIC", &lines);
+  EXPECT_EQ(
+      "/srv/files/util/BAR.ZIP\r\n^/srv/quorv/TICS/QV012000.TIC\r\n"
+      "/srv/files/util/FOO.ZIP\r\n^/srv/quorv/TICS/QV012001.TIC\r\n",
+      lines);
 }
 
 class FlowOutboundTest : public testing::Test {

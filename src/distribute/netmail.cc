@@ -49,9 +49,9 @@ char* PutDateText(char* out, const LocalTime& time) {
 }
 
 // The 190 header bytes appended to `bytes`, each field cut to its size and filled with NULs in
-// place: a header is made for every message.
+// place: a header is made for every message. `dateText` is MessageDateText of its date.
 void AppendHeader(std::string& bytes, std::string_view fromName, std::string_view toName,
-                  std::string_view subject, const LocalTime& date, const FidoAddress& to,
+                  std::string_view subject, std::string_view dateText, const FidoAddress& to,
                   const FidoAddress& from, uint16_t attributes) {
   const size_t start = bytes.size();
   bytes.append(kMessageHeaderSize, '\0');
@@ -65,8 +65,7 @@ void AppendHeader(std::string& bytes, std::string_view fromName, std::string_vie
   put(fromName, kNameSize);
   put(toName, kNameSize);
   put(subject, kSubjectSize);
-  char dateText[64];
-  put(std::string_view(dateText, static_cast<size_t>(PutDateText(dateText, date) - dateText)), 20);
+  put(dateText, 20);
   PutWord(header, 166, to.node);
   PutWord(header, 168, from.node);
   PutWord(header, 172, from.net);
@@ -106,8 +105,8 @@ std::string MessageDateText(const LocalTime& time) {
 
 std::string EncodeMessageHeader(const MessageHeader& header) {
   std::string bytes;
-  AppendHeader(bytes, header.fromName, header.toName, header.subject, header.date, header.to,
-               header.from, header.attributes);
+  AppendHeader(bytes, header.fromName, header.toName, header.subject, MessageDateText(header.date),
+               header.to, header.from, header.attributes);
   return bytes;
 }
 
@@ -147,18 +146,27 @@ void NetmailWriter::MessagePath(int32_t number, std::string* path) const {
   // Tossers of this host open only the lower-case spelling; a DOS mailer sees no difference.
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  path->assign(directory_);
+  // Most often the path of a message of the same directory: only the name is made again.
+  if (path->starts_with(directory_)) {
+    path->resize(directory_.size());
+  } else {
+    path->assign(directory_);
+  }
   path->append(digits, static_cast<size_t>(end - digits));
   path->append(posixDirectory_ ? ".msg" : ".MSG");
 }
 
 NetmailWriter::ParsedAddress NetmailWriter::Parsed(std::string_view address) {
   // A message's two addresses are those of the message before it, most often.
-  for (const RecentAddress& recent : recent_) {
-    if (recent.text == address) return recent.parsed;
+  for (size_t i = 0; i < recent_.size(); ++i) {
+    if (recent_[i].text == address) {
+      lastRecent_ = i;
+      return recent_[i].parsed;
+    }
   }
-  RecentAddress& slot = recent_[nextRecent_];
-  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  // The one not asked for last goes: from one destination to the next, the own address stays.
+  lastRecent_ = (lastRecent_ + 1) % recent_.size();
+  RecentAddress& slot = recent_[lastRecent_];
   slot.text.assign(address);
   if (auto it = parsed_.find(address); it != parsed_.end()) {
     slot.parsed = it->second;
@@ -184,15 +192,24 @@ NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::stri
                                            std::string_view fromAddress, std::string_view subject,
                                            uint16_t attributes, int32_t reserved) {
   if (open_) return {NetmailStatus::kStillOpen};
-  std::string& d = scratch_;
-  d.assign(directory);
-  AddSeparator(d);
-  const int32_t number = reserved > 0 ? reserved : NextNumber(d);
+  // Every message of a run goes to the same directory, most often: its path is made once.
+  if (!givenDirectoryKnown_ || directory != givenDirectory_) {
+    std::string& d = scratch_;
+    d.assign(directory);
+    AddSeparator(d);
+    givenDirectory_.assign(directory);
+    givenDirectoryKnown_ = true;
+    givenWithSeparator_.assign(d);
+  }
+  const std::string& d = givenWithSeparator_;
+  const int32_t number = reserved > 0 ? reserved : NextNumberIn(d);
   reserved_ = reserved > 0;
   if (number < 0) return {NetmailStatus::kNoDirectory};
   if (number == 0) return {NetmailStatus::kNoNumber};
-  directory_.assign(d);
-  posixDirectory_ = IsPosixStyle(directory_);
+  if (directory_ != d) {
+    directory_.assign(d);
+    posixDirectory_ = IsPosixStyle(directory_);
+  }
   number_ = number;
   MessagePath(number_, &fileName_);
 
@@ -202,10 +219,8 @@ NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::stri
   if (!to.valid || !from.valid) return {NetmailStatus::kBadAddress};
   if (subject.size() > kMaxAttachSubject) return {NetmailStatus::kSubjectTooLong};
 
-  const LocalTime date = clock_.Now();
-  fs::File file;
-  if (int error = fs::File::CreateUnnamed(d, &file)) return {NetmailStatus::kCreateFailed, error};
-  file_ = std::move(file);
+  const std::string_view date = DateText();
+  if (int error = fs::File::CreateUnnamed(d, &file_)) return {NetmailStatus::kCreateFailed, error};
   // The header goes out with the first block of the body: a short message is one write.
   body_.clear();
   AppendHeader(body_, fromName, toName, subject, date, to.address, from.address, attributes);
@@ -213,10 +228,24 @@ NetmailResult NetmailWriter::CreateNetmail(std::string_view directory, std::stri
   return {NetmailStatus::kCreated};
 }
 
+std::string_view NetmailWriter::DateText() {
+  // The local time changes only with the second: it is asked for again only when that has.
+  const int64_t second = clock_.SecondsSinceEpoch();
+  if (dateText_.empty() || second != dateSecond_) {
+    dateText_ = MessageDateText(clock_.Now());
+    dateSecond_ = second;
+  }
+  return dateText_;
+}
+
 int32_t NetmailWriter::NextNumber(std::string_view directory) {
   std::string& d = numberScratch_;
   d.assign(directory);
   AddSeparator(d);
+  return NextNumberIn(d);
+}
+
+int32_t NetmailWriter::NextNumberIn(const std::string& d) {
   if (knownDirectory_.empty() || d != knownDirectory_) {
     const int32_t highest = NextMessageNumber(d);
     if (highest < 0) return -1;
@@ -246,8 +275,12 @@ int32_t NetmailWriter::NextNumber(std::string_view directory) {
 
 std::vector<int32_t> NetmailWriter::ReserveNumbers(std::string_view directory, int count) {
   std::vector<int32_t> numbers;
+  numbers.reserve(static_cast<size_t>(std::max(count, 0)));
+  std::string& d = numberScratch_;
+  d.assign(directory);
+  AddSeparator(d);
   for (int i = 0; i < count; ++i) {
-    const int32_t n = NextNumber(directory);
+    const int32_t n = NextNumberIn(d);
     numbers.push_back(std::max(n, 0));
     if (n <= 0) continue;
     knownHighest_ = n;
@@ -269,9 +302,13 @@ void NetmailWriter::AppendNetmailLine(std::initializer_list<std::string_view> pi
   size_t size = 0;
   for (std::string_view text : pieces) size += text.size();
   if (body_.size() + size < kBodyBuffer) {
-    // The line fits the buffer before it is full: no write falls within it.
-    for (std::string_view text : pieces) body_.append(text);
-    body_.push_back('\r');
+    // The line fits the buffer before it is full: no write falls within it. Copied into its place
+    // in one go.
+    const size_t at = body_.size();
+    body_.resize(at + size + 1);
+    char* out = body_.data() + at;
+    for (std::string_view text : pieces) out = std::copy(text.begin(), text.end(), out);
+    *out = '\r';
     return;
   }
   // In pieces that fill the buffer exactly, so that the writes fall as they would byte by byte.
@@ -293,12 +330,13 @@ void NetmailWriter::CloseNetmail() {
   body_.push_back('\0');
   Flush();
   // Another program may have taken the number since the directory was scanned: the message takes
-  // the next free one instead, never another message's place.
-  int error = 0;
+  // the next free one instead, never another message's place. The name made for the number when
+  // the message was created is tried first.
+  int error = file_.Publish(fileName_);
   std::string& path = scratch_;
-  for (;;) {
-    MessagePath(number_, &path);
-    if ((error = file_.Publish(path)) != kDosFileExists) break;
+  bool renumbered = false;
+  while (error == kDosFileExists) {
+    renumbered = true;
     if (takenScanned_) taken_.set(static_cast<size_t>(number_));
     ++number_;
     while (takenScanned_ && number_ <= kHighestMessageNumber &&
@@ -311,9 +349,11 @@ void NetmailWriter::CloseNetmail() {
       number_ = LowestFree(taken_);
       if (number_ == 0) FailRun(kDosFileExists);
     }
+    MessagePath(number_, &path);
+    error = file_.Publish(path);
   }
   if (error != 0) FailRun(error);
-  fileName_.assign(path);
+  if (renumbered) fileName_.assign(path);
   // A reserved number lies below those reserved after it: the numbering goes on past them.
   knownHighest_ = reserved_ ? std::max(knownHighest_, number_) : number_;
   if (takenScanned_) taken_.set(static_cast<size_t>(number_));

@@ -143,6 +143,10 @@ class NetmailWriter {
 
  private:
   void Flush();
+  // NextNumber of the directory `d`, which ends with its separator.
+  int32_t NextNumberIn(const std::string& d);
+  // MessageDateText of the clock's time now.
+  std::string_view DateText();
   // The path of message `number` in directory_, into `path`.
   void MessagePath(int32_t number, std::string* path) const;
   // An address text's numbers, and whether it is one a header can hold.
@@ -162,6 +166,13 @@ class NetmailWriter {
   std::string directory_;        // with its separator, or empty
   bool posixDirectory_ = false;  // directory_ is in POSIX style: its messages end with ".msg"
   std::string scratch_;          // a directory or path being built, kept from message to message
+  // The directory CreateNetmail was last given, and the same with its separator.
+  bool givenDirectoryKnown_ = false;
+  std::string givenDirectory_;
+  std::string givenWithSeparator_;
+  // MessageDateText of the time at the second dateSecond_ (seconds since 1970), once asked for.
+  std::string dateText_;
+  int64_t dateSecond_ = 0;
   std::string numberScratch_;    // the directory NextNumber looks at, likewise
   std::unordered_map<std::string, ParsedAddress, TextHash, std::equal_to<>> parsed_;
   struct RecentAddress {
@@ -169,7 +180,7 @@ class NetmailWriter {
     ParsedAddress parsed;
   };
   std::array<RecentAddress, 2> recent_;
-  size_t nextRecent_ = 0;
+  size_t lastRecent_ = 0;  // the one of recent_ asked for last
   int32_t number_ = 0;
   bool reserved_ = false;  // number_ is one of ReserveNumbers
   std::string fileName_;

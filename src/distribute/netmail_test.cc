@@ -246,6 +246,45 @@ TEST_F(NetmailTest, NumbersPast65535TakeTheLowestFreeNumber) {
   EXPECT_EQ("theirs", test::ReadFile(dir_ / "mail/65535.msg"));
 }
 
+// What one message is made with is not carried over to the next: the clock's time at that
+// second, its directory and its addresses, however the messages before it went.
+TEST_F(NetmailTest, EachMessageTakesItsOwnTimeDirectoryAndAddresses) {
+  stdfs::create_directory(dir_ / "other");
+  const std::string other = dir_.str() + "/other";
+  struct Step {
+    LocalTime time;
+    std::string to;
+    std::string directory;
+    std::string path;     // of the message made
+    std::string date;     // its date field
+    std::string toWords;  // its destination's node, net, zone and point words
+  };
+  const Step kSteps[] = {
+      {kOctober5, "2:250/101.7", Mail(), "mail/2.msg", "05 Oct 95  09:07:03",
+       std::string("\x65\0\xFA\0\x02\0\x07\0", 8)},
+      {kOctober5, "2:250/101.7", Mail(), "mail/3.msg", "05 Oct 95  09:07:03",
+       std::string("\x65\0\xFA\0\x02\0\x07\0", 8)},
+      {LocalTime{1995, 10, 5, 4, 9, 7, 4}, "1:234/57", other, "other/2.msg", "05 Oct 95  09:07:04",
+       std::string("\x39\0\xEA\0\x01\0\0\0", 8)},
+      {LocalTime{1996, 2, 29, 4, 23, 59, 59}, "2:250/101.7", Mail(), "mail/4.msg",
+       "29 Feb 96  23:59:59", std::string("\x65\0\xFA\0\x02\0\x07\0", 8)},
+  };
+  for (const Step& step : kSteps) {
+    clock_.Set(step.time);
+    ASSERT_EQ(NetmailStatus::kCreated, Send(step.to, "/srv/files/FOO.ZIP", step.directory).status);
+    const std::string bytes = test::ReadFile(dir_ / step.path);
+    ASSERT_LE(kMessageHeaderSize, bytes.size()) << step.path;
+    EXPECT_EQ(step.date + '\0', bytes.substr(144, 20)) << step.path;
+    EXPECT_EQ(step.toWords, bytes.substr(166, 2) + bytes.substr(174, 4) + bytes.substr(180, 2))
+        << step.path;
+    // The origin, 1:234/56, whatever the destination before it.
+    EXPECT_EQ(
+        std::string("\x38\0\xEA\0\x01\0\0\0", 8),
+        bytes.substr(168, 2) + bytes.substr(172, 2) + bytes.substr(178, 2) + bytes.substr(182, 2))
+        << step.path;
+  }
+}
+
 TEST_F(NetmailTest, AMailDirectoryInDosStyleGetsUpperCaseNames) {
   test::ScopedEnv drive("QUORV_DRIVE_M", dir_.str());
   ASSERT_EQ(NetmailStatus::kCreated, Send("1:234/57", "C:\\FILES\\FOO.ZIP", "M:\\MAIL").status);

@@ -1,6 +1,8 @@
 #include "distribute/outbound_tic.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "fido/address.h"
 #include "fido/tic_search.h"
 #include "log/log_file.h"
+#include "platform/ascii_case.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -32,8 +35,6 @@ namespace quorv {
 namespace {
 
 constexpr std::string_view kSysOp = "SysOp";
-// The place of the To line among the lines of a forwarded TIC: after Area, Origin and From.
-constexpr size_t kForwardToLine = 3;
 // The authorship notice after "by Quorvex" on a Created line this program writes.
 constexpr std::string_view kCreatorNotice = ", the file echo processor of the Quorvex developers";
 // Where an outbound TIC waits that found every name of its node part taken in TICS, until a later
@@ -72,44 +73,166 @@ TicNameRanges ScanTicNames(const Settings& settings, const std::string& node3) {
 // A description may hold any byte. A NUL cuts the line short for a reader of C strings, a
 // Ctrl-Z ends the file for a DOS reader (the Pw, Path and Seenby lines with it), and a ^A begins a
 // control line: none goes into a TIC. ANSI colours stay.
-void AppendTicLine(std::string& bytes, std::string_view line) {
-  auto dropped = [](char c) { return c == '\0' || c == '\x01' || c == '\x1A'; };
-  // The dropped bytes are controls, below 20h: the part of the line without any is passed over
-  // eight bytes at a time.
-  size_t start = 0;
-  for (; start + 8 <= line.size(); start += 8) {
+bool DroppedFromTic(char c) { return c == '\0' || c == '\x01' || c == '\x1A'; }
+
+// Whether `text` holds a control byte (below 20h), among them those a TIC may not hold: looked at
+// eight bytes at a time, which a text with none is passed over by.
+bool HasControl(std::string_view text) {
+  auto anyControl = [](const char* at) {
     uint64_t word;
-    std::memcpy(&word, line.data() + start, 8);
-    if (((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0) break;
+    std::memcpy(&word, at, 8);
+    return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
+  };
+  if (text.size() < 8) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   }
-  size_t from = 0;
-  for (size_t i = start; i < line.size(); ++i) {
-    if (static_cast<unsigned char>(line[i]) >= 0x20 || !dropped(line[i])) continue;
-    bytes.append(line.data() + from, i - from);
-    from = i + 1;
+  for (size_t at = 0; at + 8 <= text.size(); at += 8) {
+    if (anyControl(text.data() + at)) return true;
   }
-  bytes.append(line.data() + from, line.size() - from);
-  bytes.append("\r\n", 2);
+  // The last eight bytes, over some looked at already.
+  return anyControl(text.data() + text.size() - 8);
 }
 
-// The text of a TIC of `lines`, each ended by CR LF.
-std::string TicBytes(const std::vector<std::string>& lines) {
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
-  std::string bytes;
-  bytes.reserve(size);
-  for (const std::string& line : lines) AppendTicLine(bytes, line);
-  return bytes;
+// One line of a TIC, made of `pieces`, ended by CR LF, appended to `bytes` as it is made: copied
+// whole into its place, and only a piece with a control byte copied again byte by byte.
+void AppendTicLine(std::string& bytes, std::initializer_list<std::string_view> pieces) {
+  size_t size = 2;
+  for (std::string_view piece : pieces) size += piece.size();
+  const size_t start = bytes.size();
+  bytes.resize(start + size);
+  char* out = bytes.data() + start;
+  for (std::string_view piece : pieces) {
+    if (!HasControl(piece)) {
+      out = std::copy(piece.begin(), piece.end(), out);
+      continue;
+    }
+    for (char c : piece) {
+      if (!DroppedFromTic(c)) *out++ = c;
+    }
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  bytes.resize(static_cast<size_t>(out - bytes.data()));
 }
 
-// AttachPath of the distributed file or the outbound TIC, found once for every downlink.
-std::string AttachPath(DistributionJob& job, const std::string& programPath) {
+// `n` in decimal, in `buffer`.
+std::string_view Decimal(int64_t n, std::array<char, 24>& buffer) {
+  const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n).ptr;
+  return {buffer.data(), static_cast<size_t>(end - buffer.data())};
+}
+
+// Whether the Seenby lines of a TIC name this system, told line by line as they are made: with
+// SKIPSEEN, and in every hatched TIC, the own address stands among them, once, so that a peer that
+// skips the systems that have seen a file does not send it back here.
+class OwnSeenby {
+ public:
+  OwnSeenby(const std::string& own, uint16_t ownZone)
+      : own_(own), ownZone_(ownZone), self_(SystemOf(own, ownZone)) {}
+
+  void Note(std::string_view seenbyValue) {
+    if (named_ || !self_) return;
+    std::string words(seenbyValue);
+    for (std::string word = TakeWord(words); !word.empty(); word = TakeWord(words)) {
+      if (SystemOf(word, ownZone_) == self_) {
+        named_ = true;
+        return;
+      }
+    }
+  }
+  // The own Seenby line, unless one of the lines noted names this system.
+  void AppendUnlessNamed(std::string& bytes) const {
+    if (!named_) AppendTicLine(bytes, {"Seenby ", own_});
+  }
+
+ private:
+  const std::string& own_;
+  uint16_t ownZone_;
+  std::optional<FidoAddress> self_;
+  bool named_ = false;
+};
+
+void AppendSeenbyLine(std::string& bytes, std::string_view value, OwnSeenby* own) {
+  if (own != nullptr) own->Note(value);
+  AppendTicLine(bytes, {"Seenby ", value});
+}
+
+// The Seenby lines of the area's downlinks, in list order.
+void AppendSendToSeenbys(const DistributionJob& job, std::string& bytes, OwnSeenby* own) {
+  // Each blank-separated word, upper-cased, without its domain.
+  const std::string_view sendTo = job.sendTo;
+  std::string upper;
+  for (size_t start = sendTo.find_first_not_of(' '); start != std::string_view::npos;
+       start = sendTo.find_first_not_of(' ', start)) {
+    const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
+    const std::string_view word = sendTo.substr(start, end - start);
+    upper.assign(word.substr(0, word.find('@')));
+    for (char& c : upper) c = UpperCaseChar(c);
+    AppendSeenbyLine(bytes, upper, own);
+    start = end;
+  }
+}
+
+void AppendLongDescription(const DistributionJob& job, std::string& bytes) {
+  for (int i = 0; i < job.description.LineCount(); ++i) {
+    AppendTicLine(bytes, {"LDesc ", job.description.descLines[static_cast<size_t>(i)]});
+  }
+}
+
+// Every inbound line of `first` (then `next`, which matches more) as "<first><value>"; the Seenby
+// lines told to `own`.
+void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_view next,
+                      std::string& bytes, OwnSeenby* own = nullptr) {
+  int index = 0;
+  std::string_view keyword = first;
+  while (FindNextLineStarting(tic, keyword, index) != 0) {
+    const std::string value = KeywordValue(keyword, tic.Line(index));
+    if (own != nullptr) own->Note(value);
+    AppendTicLine(bytes, {first, value});
+    keyword = next;
+  }
+}
+
+// An address text without its domain.
+std::string_view WithoutDomain(std::string_view address) {
+  return address.substr(0, address.find('@'));
+}
+
+// ToAbsoluteHostPath of `programPath`, kept in `known` for the job's next downlinks once found.
+const HostPath& AbsoluteHostPath(DistributionJob::HostKnown& known,
+                                 const std::string& programPath) {
+  if (known.host.error != 0 || known.path.empty() || known.path != programPath) {
+    known.host = ToAbsoluteHostPath(programPath);
+    known.path.assign(programPath);
+  }
+  return known.host;
+}
+
+// True when `path` is the distributed file's: job.fileDirectory + job.fileName.
+bool IsFilePath(const DistributionJob& job, std::string_view path) {
+  return path.size() == job.fileDirectory.size() + job.fileName.size() &&
+         path.starts_with(job.fileDirectory) && path.ends_with(job.fileName);
+}
+
+// The distributed file's path, made once for all its downlinks (and again should the job's
+// directory or name change).
+const std::string& FilePath(DistributionJob& job) {
+  if (!IsFilePath(job, job.filePath)) job.filePath.assign(job.fileDirectory).append(job.fileName);
+  return job.filePath;
+}
+
+// AttachPath of the distributed file or the outbound TIC, found once for every downlink; kept in
+// the job until the next one is asked for.
+const std::string& AttachPath(DistributionJob& job, const std::string& programPath) {
   for (DistributionJob::Known* known : {&job.ticAttach, &job.fileAttach}) {
     if (!known->path.empty() && known->path == programPath) return known->host;
   }
-  std::string attach = quorv::AttachPath(programPath);
-  if (programPath == job.fileDirectory + job.fileName) job.fileAttach = {programPath, attach};
-  return attach;
+  // Any other path is a TIC's.
+  DistributionJob::Known& known = IsFilePath(job, programPath) ? job.fileAttach : job.ticAttach;
+  known.host = quorv::AttachPath(programPath);
+  known.path.assign(programPath);
+  known.hostIsAbsolute = false;
+  return known.host;
 }
 
 // What the messages and TIC names of a destination take from its address: its point, and its node
@@ -117,6 +240,8 @@ std::string AttachPath(DistributionJob& job, const std::string& programPath) {
 struct DestinationParts {
   std::string point;
   std::string node3;
+  bool complete = false;  // a complete address (CompleteAddress): flow files can name it
+  FidoAddress address;    // then: its numbers
 };
 
 // A hash of its own, so that the table is looked up by hash even while it holds a few entries.
@@ -136,59 +261,12 @@ const DestinationParts& PartsOf(const std::string& destination) {
     // More destinations than a run sends to; past them they are simply taken apart again.
     if (known.size() >= 4096) known.clear();
     AddressParts parts = SplitAddress(destination);
-    it = known.emplace(destination,
-                       DestinationParts{std::move(parts.point), FitRight(parts.node, '0', 3)})
-             .first;
+    DestinationParts taken{std::move(parts.point), FitRight(parts.node, '0', 3)};
+    taken.complete = CompleteAddress(destination, &taken.address);
+    it = known.emplace(destination, std::move(taken)).first;
   }
   last = &*it;
   return it->second;
-}
-
-// The Seenby lines of the area's downlinks, in list order.
-void AddSendToSeenbys(const DistributionJob& job, std::vector<std::string>& lines) {
-  // Each blank-separated word, upper-cased, without its domain.
-  const std::string_view sendTo = job.sendTo;
-  for (size_t start = sendTo.find_first_not_of(' '); start != std::string_view::npos;
-       start = sendTo.find_first_not_of(' ', start)) {
-    const size_t end = std::min(sendTo.find(' ', start), sendTo.size());
-    const std::string_view word = sendTo.substr(start, end - start);
-    std::string line = "Seenby ";
-    for (char c : word.substr(0, word.find('@'))) line.push_back(UpperCaseChar(c));
-    lines.push_back(std::move(line));
-    start = end;
-  }
-}
-
-// With SKIPSEEN the own address stands among the Seenby lines, once, so that a peer that skips
-// the systems that have seen a file does not send it back here.
-void AddOwnSeenby(const std::string& own, uint16_t ownZone, std::vector<std::string>& lines) {
-  const std::optional<FidoAddress> self = SystemOf(own, ownZone);
-  constexpr std::string_view kSeenby = "SEENBY ";
-  for (const std::string& line : lines) {
-    if (UpperCase(LeftChars(line, kSeenby.size())) != kSeenby) continue;
-    std::string value = line.substr(kSeenby.size());
-    for (std::string word = TakeWord(value); !word.empty(); word = TakeWord(value)) {
-      if (self && SystemOf(word, ownZone) == self) return;
-    }
-  }
-  lines.push_back("Seenby " + own);
-}
-
-void AddLongDescription(const DistributionJob& job, std::vector<std::string>& lines) {
-  for (int i = 0; i < job.description.LineCount(); ++i) {
-    lines.push_back("LDesc " + job.description.descLines[static_cast<size_t>(i)]);
-  }
-}
-
-// Every inbound line of `first` (then `next`, which matches more) as "<first><value>".
-void CopyInboundLines(const TicLines& tic, std::string_view first, std::string_view next,
-                      std::vector<std::string>& lines) {
-  int index = 0;
-  std::string_view keyword = first;
-  while (FindNextLineStarting(tic, keyword, index) != 0) {
-    lines.push_back(std::string(first) + KeywordValue(keyword, tic.Line(index)));
-    keyword = next;
-  }
 }
 
 // The Date value of a file changed at `seconds`: its time in UTC by the system's time zone, or
@@ -234,7 +312,7 @@ void KnowFileFacts(DistributionJob& job, const fs::File& file, bool inUtc) {
   int64_t seconds = 0;
   if (!file.ReadWholeAsOpened(&size, &seconds)) return;
   const LocalTime stamp = inUtc ? LocalTime{} : LocalTimeOf(seconds);
-  job.fileDate = {job.fileDirectory + job.fileName, {}, FileDateValue(seconds, stamp, inUtc), size};
+  job.fileDate = {FilePath(job), {}, FileDateValue(seconds, stamp, inUtc), size};
 }
 
 std::string AttachPath(const std::string& programPath) {
@@ -251,8 +329,13 @@ std::string AttachPath(const std::string& programPath) {
 // One file attach of the netmail step; false when the message was not made.
 bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                           bool killFileSent, int32_t number) {
+  return SendAttach(job, subject, attributes, killFileSent, number, PartsOf(job.destination).point);
+}
+
+bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
+                          bool killFileSent, int32_t number, std::string_view point) {
   NetmailWriter& netmail = netmail_;
-  const std::string attach = AttachPath(job, subject);
+  const std::string& attach = AttachPath(job, subject);
   const NetmailStatus status =
       netmail
           .CreateNetmail(config_.settings.mailDir, kProductName, kSysOp, job.destination,
@@ -271,7 +354,7 @@ bool Outbound::SendAttach(DistributionJob& job, const std::string& subject, uint
     }
   }
   netmail.AppendNetmailLine({"\x01INTL ", job.destination, " ", job.originAddress});
-  netmail.AppendNetmailLine({"\x01TOPT ", PartsOf(job.destination).point});
+  netmail.AppendNetmailLine({"\x01TOPT ", point});
   netmail.AppendNetmailLine({"\x01PID ", kProductName});
   if (killFileSent)
     netmail.AppendNetmailLine(
@@ -315,13 +398,12 @@ bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
   fs::File file;
   // A planned send tries its noted name first; the names after it are noted as they are chosen.
   bool first = planned != nullptr;
+  std::string chosenPath;
   for (;;) {
-    std::string path;
-    if (first) {
-      path = planned->ticPath;
-    } else {
-      path = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
+    if (!first) {
+      chosenPath = hold ? ChooseTicPath(job.destination) : AllocateTicPath(job.destination);
     }
+    const std::string& path = first ? planned->ticPath : chosenPath;
     if (path.empty()) {
       HoldTic(job, bytes, chosen);
       return false;
@@ -335,10 +417,16 @@ bool Outbound::WriteOutboundTic(DistributionJob& job, const std::string& bytes,
     }
     int error = file.Publish(path);
     if (error == 0) {
-      job.ticPath = path;
+      job.ticPath.assign(path);
       // The name just taken is spelled on the host as Publish found it.
       const bool whole = IsPosixStyle(path) && file.hostPath().starts_with('/');
-      job.ticAttach = {path, whole ? file.hostPath() : quorv::AttachPath(path)};
+      if (whole) {
+        job.ticAttach.host.assign(file.hostPath());
+      } else {
+        job.ticAttach.host = quorv::AttachPath(path);
+      }
+      job.ticAttach.path.assign(path);
+      job.ticAttach.hostIsAbsolute = whole;
       break;
     }
     if (error != kDosFileExists) FailRun(error);
@@ -416,7 +504,7 @@ void Outbound::DeliverHeldTics() {
     }
     job.ticPath = ticPath;
     // The attaches first: once the TIC stands in TICS, the mailer may send it.
-    const std::string filePath = job.fileDirectory + job.fileName;
+    const std::string& filePath = FilePath(job);
     if (!config_.settings.outbound.empty()) {
       if (!FlowListsTic(destination, ticPath)) SendAttaches(job, filePath);
     } else if (!HasAttachMessage(quorv::AttachPath(ticPath), destination)) {
@@ -464,7 +552,9 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
   }
   TicNameRange& range = ticNames_[node3];
 
-  const int stored = downlinks_.CounterFor(destination);
+  // Nothing adds a downlink before the counter is set.
+  uint16_t& counter = downlinks_.Counter(destination);
+  const int stored = counter;
   int number = ChooseTicSequence(range, stored);
   if (number == 0) {
     // What the run remembers may be out of date: the mailer deletes TICs once sent.
@@ -473,11 +563,13 @@ std::string Outbound::ChooseTicPath(const std::string& destination) {
     number = ChooseTicSequence(range, stored);
     if (number == 0) return {};
   }
-  downlinks_.SetCounter(destination, static_cast<uint16_t>(number));
+  counter = static_cast<uint16_t>(number);
   range.taken.set(static_cast<size_t>(number));
   range.highest = std::max(range.highest, number);
-  std::string path = TicsDirectory(config_.settings);
-  path.append("QV", 2).append(node3).append(TicSequenceName(number)).append(".TIC", 4);
+  const std::string& tics = TicsDirectory(config_.settings);
+  std::string path;
+  path.reserve(tics.size() + 12);
+  path.append(tics).append("QV", 2).append(node3).append(TicSequenceName(number)).append(".TIC", 4);
   return path;
 }
 
@@ -487,7 +579,7 @@ std::string Outbound::AllocateTicPath(const std::string& destination) {
   return path;
 }
 
-std::string Outbound::ForwardPassword(const DistributionJob& job) const {
+const std::string& Outbound::ForwardPassword(const DistributionJob& job) const {
   if (const NodeRecord* node = config_.nodes.FindNode(job.destination);
       node != nullptr && !node->password.empty()) {
     return node->password;
@@ -495,71 +587,111 @@ std::string Outbound::ForwardPassword(const DistributionJob& job) const {
   return job.areaPassword;
 }
 
-std::vector<std::string> Outbound::ForwardLines(DistributionJob& job, const TicLines& tic) {
-  auto first = [&](std::string_view keyword) {
-    int index = 0;
-    return NextStartingValue(tic, keyword, index);
+void Outbound::MakeForwardText(DistributionJob& job, const TicLines& tic, ForwardText& text) {
+  // The inbound lines whose values are carried on, found in one pass over the TIC: the first line
+  // of each keyword, by how it starts (NextStartingValue), and the first five Log lines.
+  enum Keyword { kOrigin, kAuthor, kEncrypted, kGarbled, kSource, kCreated, kKeywords };
+  static constexpr std::array<std::string_view, kKeywords> kStarts = {
+      "Origin ", "Author ", "Encrypted ", "Garbled ", "Source ", "Created "};
+  constexpr std::string_view kLog = "Log ";
+  std::array<int, kKeywords> firstLine{};
+  std::array<int, 5> logLines{};
+  size_t logs = 0;
+  for (int n = 1; n <= tic.count(); ++n) {
+    const std::string_view line = tic.Line(n);
+    for (size_t k = 0; k < kStarts.size(); ++k) {
+      if (firstLine[k] == 0 && StartsWithFolded(line, kStarts[k])) firstLine[k] = n;
+    }
+    if (logs < logLines.size() && StartsWithFolded(line, kLog)) logLines[logs++] = n;
+  }
+  // The value of the first line of `keyword`; empty when there is none.
+  auto first = [&](Keyword keyword) {
+    const int n = firstLine[keyword];
+    return n == 0 ? std::string() : KeywordValue(kStarts[keyword], tic.Line(n));
   };
-
-  const std::string password = ForwardPassword(job);
+  std::array<char, 24> number;
 
   // The keyword lines come before every line of text from elsewhere (an author, a log, the
   // descriptions), so that a reader that takes the first line containing a keyword meets the
   // real Replaces and Pw first. Names hold no blank, so no File or Replaces line holds "Pw ".
-  std::vector<std::string> lines;
-  lines.push_back("Area " + job.areaTag);
-  std::string origin = first("Origin ");
-  lines.push_back("Origin " + (origin.empty() ? job.originAddress : origin));
-  lines.push_back("From " + config_.settings.address);
-  lines.push_back("To " + job.destination);
-  if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
-  lines.push_back("File " + job.fileName);
-  const std::string filePath = job.fileDirectory + job.fileName;
-  const bool inUtc = !config_.settings.gmtGiven;
-  const DistributionJob::Known& facts = FileFacts(job, filePath, inUtc);
-  // The size of the file as it lies here, which a peer's check (and our own CHECKCRC) compares.
-  lines.push_back("Size " + std::to_string(facts.size));
-  lines.push_back("Pw " + password);
-  if (std::string author = first("Author "); !author.empty()) lines.push_back("Author " + author);
-  for (std::string_view keyword : {"Encrypted ", "Garbled "}) {
-    if (std::string value = first(keyword); !value.empty()) {
-      lines.push_back(std::string(keyword) + value);
-    }
-  }
-  int logIndex = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (std::string value = NextStartingValue(tic, "Log ", logIndex); !value.empty()) {
-      lines.push_back("Log " + value);
-    }
-  }
-  if (std::string source = first("Source "); !source.empty()) lines.push_back("Source " + source);
-  lines.push_back("Desc " + job.description.desc);
-  AddLongDescription(job, lines);
-  lines.push_back("CRC " + job.crcText);
-  std::string created = first("Created ");
-  lines.push_back("Created " +
-                  (created.empty() ? "by Quorvex" + std::string(kCreatorNotice) : created));
-  lines.push_back("Date " + std::to_string(facts.date));
-  CopyInboundLines(tic, "Path ", "Path", lines);
-  lines.push_back("Path " + job.originAddress + " " + OwnPathStamp());
-  CopyInboundLines(tic, "Seenby ", "Seenby", lines);
-  AddSendToSeenbys(job, lines);
-  if (config_.settings.skipSeen) {
-    AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
-  }
+  std::string& lines = text.lines;
+  lines.clear();
+  lines.reserve(1024);
+  AppendTicLine(lines, {"Area ", job.areaTag});
+  const std::string origin = first(kOrigin);
+  AppendTicLine(lines, {"Origin ", origin.empty() ? job.originAddress : origin});
+  AppendTicLine(lines, {"From ", config_.settings.address});
 
-  return lines;
+  text.toAt = lines.size();  // the destination's To line goes here
+  if (!job.replaces.empty()) AppendTicLine(lines, {"Replaces ", job.replaces});
+  AppendTicLine(lines, {"File ", job.fileName});
+  const bool inUtc = !config_.settings.gmtGiven;
+  const DistributionJob::Known& facts = FileFacts(job, FilePath(job), inUtc);
+  // The size of the file as it lies here, which a peer's check (and our own CHECKCRC) compares.
+  AppendTicLine(lines, {"Size ", Decimal(facts.size, number)});
+
+  text.pwAt = lines.size();  // and its Pw line here
+  if (const std::string author = first(kAuthor); !author.empty()) {
+    AppendTicLine(lines, {"Author ", author});
+  }
+  for (Keyword keyword : {kEncrypted, kGarbled}) {
+    if (const std::string value = first(keyword); !value.empty()) {
+      AppendTicLine(lines, {kStarts[keyword], value});
+    }
+  }
+  for (size_t i = 0; i < logs; ++i) {
+    if (const std::string value = KeywordValue(kLog, tic.Line(logLines[i])); !value.empty()) {
+      AppendTicLine(lines, {kLog, value});
+    }
+  }
+  if (const std::string source = first(kSource); !source.empty()) {
+    AppendTicLine(lines, {"Source ", source});
+  }
+  AppendTicLine(lines, {"Desc ", job.description.desc});
+  AppendLongDescription(job, lines);
+  AppendTicLine(lines, {"CRC ", job.crcText});
+  if (const std::string created = first(kCreated); created.empty()) {
+    AppendTicLine(lines, {"Created ", "by Quorvex", kCreatorNotice});
+  } else {
+    AppendTicLine(lines, {"Created ", created});
+  }
+  AppendTicLine(lines, {"Date ", Decimal(facts.date, number)});
+  CopyInboundLines(tic, "Path ", "Path", lines);
+  AppendTicLine(lines, {"Path ", job.originAddress, " ", OwnPathStamp()});
+  std::optional<OwnSeenby> own;
+  if (config_.settings.skipSeen) own.emplace(job.originAddress, ZoneOf(config_.settings.address));
+  OwnSeenby* noted = own ? &*own : nullptr;
+  CopyInboundLines(tic, "Seenby ", "Seenby", lines, noted);
+  AppendSendToSeenbys(job, lines, noted);
+  if (own) own->AppendUnlessNamed(lines);
+  text.made = true;
+}
+
+void Outbound::AppendForwardTic(const DistributionJob& job, const ForwardText& text,
+                                std::string& bytes) const {
+  const std::string_view lines = text.lines;
+  bytes.reserve(bytes.size() + lines.size() + 64);
+  bytes += lines.substr(0, text.toAt);
+  AppendTicLine(bytes, {"To ", job.destination});
+  bytes += lines.substr(text.toAt, text.pwAt - text.toAt);
+  AppendTicLine(bytes, {"Pw ", ForwardPassword(job)});
+  bytes += lines.substr(text.pwAt);
 }
 
 void Outbound::ForwardTic(DistributionJob& job, const TicLines& tic, const SendNotes& notes) {
   BreakDeferral together;
-  if (!WriteOutboundTic(job, TicBytes(ForwardLines(job, tic)), notes.chosen, true)) return;
+  ForwardText text;
+  MakeForwardText(job, tic, text);
+  std::string bytes;
+  AppendForwardTic(job, text, bytes);
+  if (!WriteOutboundTic(job, bytes, notes.chosen, true)) return;
   if (notes.written) notes.written(job.ticPath);
-  SendAttaches(job, job.fileDirectory + job.fileName);
+  SendAttaches(job, FilePath(job));
 }
 
 std::vector<PlannedSend> Outbound::PlanSends(const std::vector<std::string>& destinations) {
   std::vector<PlannedSend> plan;
+  plan.reserve(destinations.size());
   std::vector<int32_t> numbers;
   if (config_.settings.outbound.empty()) {
     numbers = netmail_.ReserveNumbers(config_.settings.mailDir,
@@ -583,31 +715,17 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
                                ForwardText& text) {
   BreakDeferral together;
   job.destination = send.destination;
-  if (!text.made) {
-    // Every line but To and Pw is the same for each destination of the file.
-    const std::vector<std::string> lines = ForwardLines(job, inbound);
-    size_t pw = kForwardToLine + 1;
-    while (pw < lines.size() && !lines[pw].starts_with("Pw ")) ++pw;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (i == kForwardToLine || i == pw) continue;
-      AppendTicLine(i < kForwardToLine ? text.beforeTo : i < pw ? text.beforePw : text.rest,
-                    lines[i]);
-    }
-    text.made = true;
-  }
-  std::string bytes;
-  bytes.reserve(text.beforeTo.size() + text.beforePw.size() + text.rest.size() + 64);
-  bytes += text.beforeTo;
-  bytes += "To ";
-  AppendTicLine(bytes, job.destination);
-  bytes += text.beforePw;
-  bytes += "Pw ";
-  AppendTicLine(bytes, ForwardPassword(job));
-  bytes += text.rest;
+  // Every line but To and Pw is the same for each destination of the file.
+  if (!text.made) MakeForwardText(job, inbound, text);
+  // Built in the room of the TIC before it.
+  std::string& bytes = ticBytes_;
+  bytes.clear();
+  AppendForwardTic(job, text, bytes);
   send.written = WriteOutboundTic(job, bytes, chosen, true, &send);
   if (send.written) {
-    send.ticPath = job.ticPath;
-    send.ticAttach = job.ticAttach.host;
+    send.ticPath.assign(job.ticPath);
+    send.ticAttach.assign(job.ticAttach.host);
+    send.ticAttachIsHost = job.ticAttach.hostIsAbsolute;
   }
   return send.written;
 }
@@ -615,19 +733,23 @@ bool Outbound::WritePlannedTic(DistributionJob& job, const TicLines& inbound, Pl
 void Outbound::SendPlannedAttaches(DistributionJob& job, const PlannedSend& send) {
   if (!send.written) return;
   BreakDeferral together;
-  job.destination = send.destination;
-  job.ticPath = send.ticPath;
-  job.ticAttach = {send.ticPath, send.ticAttach};
-  const std::string filePath = job.fileDirectory + job.fileName;
+  // Into the job's own texts, whose room is kept from one destination to the next.
+  job.destination.assign(send.destination);
+  job.ticPath.assign(send.ticPath);
+  job.ticAttach.path.assign(send.ticPath);
+  job.ticAttach.host.assign(send.ticAttach);
+  job.ticAttach.hostIsAbsolute = send.ticAttachIsHost;
+  const std::string& filePath = FilePath(job);
   if (!config_.settings.outbound.empty()) {
     SendAttaches(job, filePath);
     return;
   }
   const uint16_t attributes = NetmailAttributes(send.destination);
   // A file's message that could not be made leaves its number to the TIC's.
-  const bool fileMade = SendAttach(job, filePath, attributes, false, send.fileMessage);
+  const std::string& point = PartsOf(send.destination).point;
+  const bool fileMade = SendAttach(job, filePath, attributes, false, send.fileMessage, point);
   SendAttach(job, send.ticPath, attributes | kAttrTicAttach, true,
-             fileMade ? send.ticMessage : send.fileMessage);
+             fileMade ? send.ticMessage : send.fileMessage, point);
 }
 
 void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
@@ -652,7 +774,7 @@ void Outbound::ResumeForwardTic(DistributionJob& job, const TicLines& inbound,
     return;
   }
   job.ticPath = ticPath;
-  const std::string filePath = job.fileDirectory + job.fileName;
+  const std::string& filePath = FilePath(job);
   // Once the mailer may send the TIC, its absence must say that it was sent.
   auto noteWritten = [&] {
     if (!noted && notes.written) notes.written(ticPath);
@@ -688,52 +810,61 @@ bool Outbound::HatchTic(DistributionJob& job, const std::string& author,
 
   // The Pw line comes before the descriptions, as in a forwarded TIC; with its blank even when
   // empty, so that a reader that looks for "Pw " finds this line and not a description's words.
-  std::vector<std::string> lines;
-  lines.push_back("Area " + job.areaTag);
-  lines.push_back("Origin " + job.originAddress);
-  lines.push_back("From " + config_.settings.address);
-  lines.push_back("To " + job.destination);
-  if (!job.replaces.empty()) lines.push_back("Replaces " + job.replaces);
+  std::string bytes;
+  std::array<char, 24> number;
+  AppendTicLine(bytes, {"Area ", job.areaTag});
+  AppendTicLine(bytes, {"Origin ", job.originAddress});
+  AppendTicLine(bytes, {"From ", config_.settings.address});
+  AppendTicLine(bytes, {"To ", job.destination});
+  if (!job.replaces.empty()) AppendTicLine(bytes, {"Replaces ", job.replaces});
   // The name as the file is spelled on disk, which is the name the mailer sends it under: a
   // downlink on a host that tells case apart must find the file its TIC names.
   const HostPath onDisk = ToHostPath(job.fileName);
-  lines.push_back("File " + FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName));
+  AppendTicLine(bytes, {"File ", FileNamePart(onDisk.error == 0 ? onDisk.path : job.fileName)});
   const bool inUtc = !config_.settings.gmtGiven;
-  lines.push_back("Size " + std::to_string(FileFacts(job, job.fileName, inUtc).size));
-  lines.push_back("Pw " + password);
-  lines.push_back("Desc " + job.description.desc);
-  AddLongDescription(job, lines);
-  lines.push_back("CRC " + job.crcText);
-  if (!author.empty()) lines.push_back("Author " + author);
-  lines.push_back("Source " + config_.settings.address);
+  AppendTicLine(bytes, {"Size ", Decimal(FileFacts(job, job.fileName, inUtc).size, number)});
+  AppendTicLine(bytes, {"Pw ", password});
+  AppendTicLine(bytes, {"Desc ", job.description.desc});
+  AppendLongDescription(job, bytes);
+  AppendTicLine(bytes, {"CRC ", job.crcText});
+  if (!author.empty()) AppendTicLine(bytes, {"Author ", author});
+  AppendTicLine(bytes, {"Source ", config_.settings.address});
   for (const std::string& comment : comments) {
     if (comment.empty()) break;
-    lines.push_back("Log " + comment);
+    AppendTicLine(bytes, {"Log ", comment});
   }
-  lines.push_back("Created by " + std::string(kProductName) + std::string(kCreatorNotice));
+  AppendTicLine(bytes, {"Created by ", kProductName, kCreatorNotice});
   // One reading of the clock for the Date and the Path stamp.
   if (inUtc) {
     const int64_t now = clock_.SecondsSinceEpoch();
-    lines.push_back("Date " + std::to_string(now));
-    lines.push_back("Path " + job.originAddress + " " + UtcStamp(now));
+    AppendTicLine(bytes, {"Date ", Decimal(now, number)});
+    AppendTicLine(bytes, {"Path ", job.originAddress, " ", UtcStamp(now)});
   } else {
     const LocalTime now = clock_.Now();
-    lines.push_back("Date " +
-                    std::to_string(UnixTime(now.year, now.month, now.day, now.hour, now.minute)));
-    lines.push_back("Path " + job.originAddress + " " + GmtStamp(now, config_.settings.gmt));
+    AppendTicLine(
+        bytes,
+        {"Date ", Decimal(UnixTime(now.year, now.month, now.day, now.hour, now.minute), number)});
+    AppendTicLine(bytes, {"Path ", job.originAddress, " ", GmtStamp(now, config_.settings.gmt)});
   }
-  AddSendToSeenbys(job, lines);
   // This system has seen the file it releases: a peer that skips the systems in the Seenby lines
   // does not send it back here.
-  AddOwnSeenby(job.originAddress, ZoneOf(config_.settings.address), lines);
+  OwnSeenby own(job.originAddress, ZoneOf(config_.settings.address));
+  AppendSendToSeenbys(job, bytes, &own);
+  own.AppendUnlessNamed(bytes);
 
-  WriteOutboundTic(job, TicBytes(lines));
+  WriteOutboundTic(job, bytes);
   return SendAttaches(job, job.fileName);
 }
 
-std::string Outbound::OwnPathStamp() {
-  if (config_.settings.gmtGiven) return GmtStamp(clock_.Now(), config_.settings.gmt);
-  return UtcStamp(clock_.SecondsSinceEpoch());
+const std::string& Outbound::OwnPathStamp() {
+  // The stamp changes only with the second: it is made again only when that has.
+  const int64_t second = clock_.SecondsSinceEpoch();
+  if (pathStamp_.empty() || second != pathStampSecond_) {
+    pathStamp_ =
+        config_.settings.gmtGiven ? GmtStamp(clock_.Now(), config_.settings.gmt) : UtcStamp(second);
+    pathStampSecond_ = second;
+  }
+  return pathStamp_;
 }
 
 bool Outbound::LoadDownlinks() {
@@ -742,24 +873,27 @@ bool Outbound::LoadDownlinks() {
 
 void Outbound::SaveDownlinks() { quorv::SaveDownlinks(config_.settings.quorvDir, downlinks_); }
 
-bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& filePath,
-                             Flavour flavour) {
+bool Outbound::SendFlowLines(DistributionJob& job, const std::string& filePath, Flavour flavour) {
   auto refuse = [&](const std::string& why) {
     log_.LogEntry(kMarkFailure, "Unable to write flow file for " + job.destination + "!!");
     log_.LogLine("            " + why);
     return false;
   };
-  FidoAddress destination;
-  if (!CompleteAddress(job.destination, &destination)) {
+  const DestinationParts& parts = PartsOf(job.destination);
+  if (!parts.complete) {
     return refuse("Not a complete zone:net/node address: " + job.destination);
   }
-  FidoAddress own;
-  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  const FidoAddress& destination = parts.address;
+  const FidoAddress& own = OwnFlowAddress();
 
-  const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
-  const HostPath file = ToAbsoluteHostPath(filePath);
-  const HostPath tic = ToAbsoluteHostPath(job.ticPath);
-  for (const HostPath* path : {&outbound, &file, &tic}) {
+  const HostPath& outbound = AbsoluteHostPath(job.outboundHost, config_.settings.outbound);
+  const HostPath& file = AbsoluteHostPath(job.fileHost, filePath);
+  // The TIC's as its naming found it, when that gave the whole of it.
+  const bool ticKnown = job.ticAttach.hostIsAbsolute && job.ticAttach.path == job.ticPath;
+  HostPath looked;
+  if (!ticKnown) looked = ToAbsoluteHostPath(job.ticPath);
+  const std::string& ticHost = ticKnown ? job.ticAttach.host : looked.path;
+  for (const HostPath* path : {&outbound, &file, static_cast<const HostPath*>(&looked)}) {
     if (path->error != 0) {
       return refuse("No host path for " +
                     (path == &outbound ? config_.settings.outbound
@@ -768,13 +902,27 @@ bool Outbound::SendFlowLines(const DistributionJob& job, const std::string& file
                     " (Error " + std::to_string(path->error) + ")");
     }
   }
-  FlowEntry entry;
-  entry.destination = job.destination;
-  entry.flowPath =
-      FlowBasePath(outbound.path, own.zone, destination) + std::string(FlowExtension(flavour));
-  entry.lines = FlowLines(file.path, tic.path);
-  flow_.Send(config_.settings.quorvDir + std::string(kPendingFlowName), entry, clock_, log_);
+  FlowEntry& entry = flowEntry_;
+  entry.destination.assign(job.destination);
+  FlowBasePath(outbound.path, own.zone, destination, &entry.flowPath);
+  entry.flowPath.append(FlowExtension(flavour));
+  entry.lines.clear();
+  AppendFlowLines(file.path, ticHost, &entry.lines);
+  pendingFlowPath_.assign(config_.settings.quorvDir).append(kPendingFlowName);
+  flow_.Send(pendingFlowPath_, entry, clock_, log_);
   return true;
+}
+
+const FidoAddress& Outbound::OwnFlowAddress() {
+  // Taken apart again only when the configured address is another text.
+  if (!ownFlowAddressKnown_ || ownFlowAddressText_ != config_.settings.address) {
+    if (!CompleteAddress(WithoutDomain(config_.settings.address), &ownFlowAddress_)) {
+      ownFlowAddress_ = FidoAddress{};
+    }
+    ownFlowAddressText_ = config_.settings.address;
+    ownFlowAddressKnown_ = true;
+  }
+  return ownFlowAddress_;
 }
 
 bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string& ticPath) {
@@ -784,8 +932,7 @@ bool Outbound::FlowListsTic(const std::string& ticDestination, const std::string
   if (!CompleteAddress(ticDestination, &destination) || outbound.error != 0 || tic.error != 0) {
     return false;
   }
-  FidoAddress own;
-  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  const FidoAddress& own = OwnFlowAddress();
   const std::string base = FlowBasePath(outbound.path, own.zone, destination);
   const std::string wanted = "^" + tic.path;
   auto lists = [&](const std::string& path) {
@@ -804,8 +951,7 @@ int Outbound::WithdrawFlowLines(const std::string& destination, const std::strin
   FidoAddress address;
   const HostPath outbound = ToAbsoluteHostPath(config_.settings.outbound);
   if (!CompleteAddress(destination, &address) || outbound.error != 0) return 0;
-  FidoAddress own;
-  if (!CompleteAddress(BeforeAt(config_.settings.address), &own)) own = FidoAddress{};
+  const FidoAddress& own = OwnFlowAddress();
   const std::string base = FlowBasePath(outbound.path, own.zone, address);
   const std::vector<std::string> lines = {fileHostPath, "^" + ticHostPath};
   for (Flavour flavour : kFlavours) {

@@ -76,14 +76,17 @@ struct PlannedSend {
   int32_t ticMessage = 0;   // the TIC's message number
   bool written = false;     // the TIC stands under ticPath (WritePlannedTic)
   std::string ticAttach;    // then: its attach path, as it was named
+  bool ticAttachIsHost = false;  // and that is the whole host path its naming found
 };
 
 // The text of the TICs of one file that is the same for each of its destinations: the lines before
-// To, between To and Pw, and after Pw, each ended by CR LF. Made by the first WritePlannedTic of
-// the file; one for each file.
+// To, between To and Pw, and after Pw, each ended by CR LF, one after the other in `lines`. Made by
+// the first WritePlannedTic of the file; one for each file.
 struct ForwardText {
   bool made = false;
-  std::string beforeTo, beforePw, rest;
+  std::string lines;
+  size_t toAt = 0;  // where the To line goes in
+  size_t pwAt = 0;  // where the Pw line goes in
 };
 
 // The outbound state of one run, with one owner: the downlink counters of DOWNLINK.DAT, the
@@ -171,7 +174,7 @@ class Outbound {
   // job.destination in OUTBOUND with `flavour`. False, logged, when the destination has no flow
   // file (not a complete address, or a path without a host path); lines kept pending count as
   // sent.
-  bool SendFlowLines(const DistributionJob& job, const std::string& filePath, Flavour flavour);
+  bool SendFlowLines(DistributionJob& job, const std::string& filePath, Flavour flavour);
 
   // True when a flow file of `destination` (of any flavour) or the pending file lists the
   // outbound TIC `ticPath` (a program path) for sending.
@@ -190,13 +193,22 @@ class Outbound {
  private:
   bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
                   bool killFileSent, int32_t number = 0);
-  std::vector<std::string> ForwardLines(DistributionJob& job, const TicLines& inbound);
-  std::string ForwardPassword(const DistributionJob& job) const;
+  // The same with the point of job.destination, for the TOPT line, taken apart already.
+  bool SendAttach(DistributionJob& job, const std::string& subject, uint16_t attributes,
+                  bool killFileSent, int32_t number, std::string_view point);
+  // The lines of job's TIC of the inbound TIC `inbound` that are the same for every destination.
+  void MakeForwardText(DistributionJob& job, const TicLines& inbound, ForwardText& text);
+  // The TIC of `text` to job.destination, with its To and Pw lines, appended to `bytes`.
+  void AppendForwardTic(const DistributionJob& job, const ForwardText& text,
+                        std::string& bytes) const;
+  const std::string& ForwardPassword(const DistributionJob& job) const;
   bool SendAttaches(DistributionJob& job, const std::string& filePath);
   int32_t FileMessageNumber();
   // The time stamp of the own Path line: in UTC by the system's time zone, or with a GMT line the
   // local time shifted by its hours.
-  std::string OwnPathStamp();
+  const std::string& OwnPathStamp();
+  // The own address's numbers for the names of flow files; all 0 when it is not complete.
+  const FidoAddress& OwnFlowAddress();
   bool WriteOutboundTic(DistributionJob& job, const std::string& bytes,
                         const std::function<void(const std::string&, int32_t)>& chosen = nullptr,
                         bool hold = false, const PlannedSend* planned = nullptr);
@@ -213,6 +225,14 @@ class Outbound {
   bool ticNamesScanned_ = false;
   NetmailWriter netmail_;
   FlowOutbound flow_;
+  std::string ticBytes_;  // the text of the TIC being written, its room kept for the next
+  FlowEntry flowEntry_;   // the flow lines being sent, likewise
+  std::string pendingFlowPath_;
+  bool ownFlowAddressKnown_ = false;
+  std::string ownFlowAddressText_;  // the ADDRESS text OwnFlowAddress was taken from
+  FidoAddress ownFlowAddress_;
+  std::string pathStamp_;  // OwnPathStamp at the second pathStampSecond_ (seconds since 1970)
+  int64_t pathStampSecond_ = 0;
 };
 
 }  // namespace quorv

@@ -453,6 +453,8 @@ TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
   job_.description.desc = std::string("\x01Tool\0 v1\x1A", 10);
   job_.description.descLines[0] = "\x1B[1;31mRed\x1B[0m\tand\x07";
   job_.description.descLines[1] = std::string("\0\x1A\x01", 3);
+  // Past the first eight bytes, in a text that ends before the next eight.
+  job_.description.AddLine("0123456789\x1A");
   outbound_.ForwardTic(job_, inbound_);
   const std::string forwarded = test::ReadFile(job_.ticPath);
   job_.fileName = Upper(bed_.dir.str() + "/files/foo.zip");
@@ -464,6 +466,7 @@ TEST_F(OutboundTicTest, DescriptionsCarryNoByteThatCutsOrEndsTheTic) {
     EXPECT_NE(lines.end(),
               std::find(lines.begin(), lines.end(), "LDesc \x1B[1;31mRed\x1B[0m\tand\x07"));
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "LDesc "));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "LDesc 0123456789"));
     EXPECT_EQ(std::string::npos, tic.find_first_of(std::string("\0\x01\x1A", 3)));
   }
   EXPECT_NE(std::string::npos, forwarded.find("\r\nLog ab\r\n"));

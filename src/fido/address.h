@@ -34,6 +34,16 @@ struct AddressParts {
 // (BeforeAt).
 AddressParts SplitAddress(std::string_view text);
 
+// The same parts as views into `text` (point "0" unless written), for a caller that only reads
+// them.
+struct AddressPartViews {
+  std::string_view zone;
+  std::string_view net;
+  std::string_view node;
+  std::string_view point = "0";
+};
+AddressPartViews SplitAddressViews(std::string_view text);
+
 // The part read as a decimal number; 0 when it is not a whole number or lies outside 0 to 65535,
 // so that such a part matches no real address.
 uint16_t AddressNumber(std::string_view text);

@@ -35,6 +35,11 @@ TEST(SplitAddressTest, PartsOfAddressTexts) {
     EXPECT_EQ(parts.net, c.net) << c.text;
     EXPECT_EQ(parts.node, c.node) << c.text;
     EXPECT_EQ(parts.point, c.point) << c.text;
+    const AddressPartViews views = SplitAddressViews(c.text);
+    EXPECT_EQ(views.zone, c.zone) << c.text;
+    EXPECT_EQ(views.net, c.net) << c.text;
+    EXPECT_EQ(views.node, c.node) << c.text;
+    EXPECT_EQ(views.point, c.point) << c.text;
   }
 }
 
