@@ -34,19 +34,11 @@ void Check(int code) {
 
 // MM-DD-YY.
 void AppendDateText(std::string& out, const LocalTime& date) {
-  auto put = [&out](int n) {
-    if (n >= 0 && n < 100) {
-      out += static_cast<char>('0' + n / 10);
-      out += static_cast<char>('0' + n % 10);
-    } else {
-      out += TwoDigits(static_cast<uint16_t>(n));
-    }
-  };
-  put(date.month);
+  AppendTwoDigits(out, date.month);
   out += '-';
-  put(date.day);
+  AppendTwoDigits(out, date.day);
   out += '-';
-  put(date.year % 100);
+  AppendTwoDigits(out, date.year % 100);
 }
 
 // Past the end of the line that begins at `at`: its CR LF, LF or CR alone, or the end of `bytes`.

@@ -20,6 +20,7 @@
 #include "log/log_file.h"
 #include "platform/ascii_case.h"
 #include "platform/breaks.h"
+#include "platform/byte_words.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/error_levels.h"
@@ -78,11 +79,7 @@ bool DroppedFromTic(char c) { return c == '\0' || c == '\x01' || c == '\x1A'; }
 // Whether `text` holds a control byte (below 20h), among them those a TIC may not hold: looked at
 // eight bytes at a time, which a text with none is passed over by.
 bool HasControl(std::string_view text) {
-  auto anyControl = [](const char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-    return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
-  };
+  auto anyControl = [](const char* at) { return HasControlByte(EightBytesAt(at)); };
   if (text.size() < 8) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/dos_error.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
@@ -21,14 +22,8 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x
 
 // Replaces every control byte of `bytes` from `at` on with '?', looking at eight at a time.
 void MaskControls(std::string& bytes, size_t at) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
   for (; at + 8 <= bytes.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    // A byte below 0x20 borrows into its top bit; a DEL becomes a zero byte, which does so too.
-    const uint64_t del = word ^ (0x7F * kOnes);
-    if ((((word - 0x20 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHigh) {
+    if (HasControlOrDelete(EightBytesAt(bytes.data() + at))) {
       for (size_t i = at; i < at + 8; ++i) {
         if (IsControl(bytes[i])) bytes[i] = '?';
       }
@@ -157,20 +152,11 @@ std::string LogFile::Stamp() {
 
 void LogFile::AppendStamp(std::string& line) {
   const LocalTime now = clock_.Now();
-  // Two digits each, or all of a larger number's, as TwoDigits gives them.
-  auto put = [&line](int n) {
-    if (n >= 0 && n < 100) {
-      line += static_cast<char>('0' + n / 10);
-      line += static_cast<char>('0' + n % 10);
-    } else {
-      line += TwoDigits(static_cast<uint16_t>(n));
-    }
-  };
-  put(now.hour);
+  AppendTwoDigits(line, now.hour);
   line += ':';
-  put(now.minute);
+  AppendTwoDigits(line, now.minute);
   line += ':';
-  put(now.second);
+  AppendTwoDigits(line, now.second);
 }
 
 void LogFile::Put(std::string_view line) { Put({line}); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/breaks.h"
+#include "platform/byte_words.h"
 #include "platform/renderer.h"
 
 namespace quorv {
@@ -26,15 +27,7 @@ bool ActsOn(char ch) {
 // Past the characters from `at` on that the console places as they are, eight at a time while
 // none of the eight is below 32 (the controls it acts on are all among those).
 size_t PlacedRunEnd(std::string_view text, size_t at) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  while (at + 8 <= text.size()) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    // A byte below 0x20 borrows into its top bit.
-    if (((word - 0x20 * kOnes) & ~word & kHigh) != 0) break;
-    at += 8;
-  }
+  while (at + 8 <= text.size() && !HasControlByte(EightBytesAt(text.data() + at))) at += 8;
   while (at < text.size() && !ActsOn(text[at])) ++at;
   return at;
 }

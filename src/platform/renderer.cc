@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/cp437.h"
 
 namespace quorv {
@@ -100,24 +101,14 @@ void HoldOutput(std::string_view bytes) {
   if (now - heldSince >= kHeldNanoseconds) FlushStandardOutput();
 }
 
-// Appends code page 437 text as UTF-8; the printable ASCII characters are their own glyphs.
 // Past the printable ASCII characters from `at` on, eight at a time while all eight are.
 size_t AsciiRunEnd(std::string_view text, size_t at) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  while (at + 8 <= text.size()) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    // A byte below 0x20 borrows into its top bit, one of 0x7F or more sets it when raised by one.
-    const uint64_t control = (word - 0x20 * kOnes) & ~word;
-    const uint64_t high = (word + kOnes) | word;
-    if (((control | high) & kHigh) != 0) break;
-    at += 8;
-  }
+  while (at + 8 <= text.size() && !HasNonPrintable(EightBytesAt(text.data() + at))) at += 8;
   while (at < text.size() && text[at] >= 0x20 && text[at] <= 0x7E) ++at;
   return at;
 }
 
+// Appends code page 437 text as UTF-8; the printable ASCII characters are their own glyphs.
 void AppendUtf8(std::string& out, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {

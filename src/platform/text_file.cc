@@ -1,5 +1,8 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
+
+#include "platform/byte_words.h"
 #include "platform/stop.h"
 
 namespace quorv {
@@ -20,26 +23,42 @@ bool TextReader::Fill() {
   return got > 0;
 }
 
+namespace {
+
+// Past the bytes from `at` on that are no line end and no Ctrl-Z, eight at a time while none of
+// the eight is below 32 (as none of those three is).
+const char* LineBytesEnd(const char* at, const char* end) {
+  while (end - at >= 8 && !HasControlByte(EightBytesAt(at))) at += 8;
+  while (at != end && *at != '\n' && *at != '\r' && *at != kCtrlZ) ++at;
+  return at;
+}
+
+}  // namespace
+
+// Each line is built where it is kept, a run of its characters at a time.
 bool TextReader::ReadLine(std::string* line, size_t maxLength) {
   line->clear();
   bool started = false;  // a line without an end before the end of the file is still a line
   for (;;) {
     if (position_ == length_ && !Fill()) return started;
-    char c = buffer_[position_++];
+    const char* run = buffer_ + position_;
+    const char* end = buffer_ + length_;
+    const char* stop = LineBytesEnd(run, end);
+    if (stop != run) {
+      started = true;
+      const size_t room = line->size() < maxLength ? maxLength - line->size() : 0;
+      line->append(run, std::min(room, static_cast<size_t>(stop - run)));
+      position_ = static_cast<size_t>(stop - buffer_);
+      if (stop == end) continue;
+    }
+    const char c = buffer_[position_++];
     if (c == kCtrlZ) {
       ended_ = true;
       position_ = length_ = 0;
       return started;
     }
-    if (c == '\n') return true;
-    if (c == '\r') {
-      if (position_ < length_ || Fill()) {
-        if (buffer_[position_] == '\n') ++position_;
-      }
-      return true;
-    }
-    started = true;
-    if (line->size() < maxLength) line->push_back(c);
+    if (c == '\r' && (position_ < length_ || Fill()) && buffer_[position_] == '\n') ++position_;
+    return true;
   }
 }
 

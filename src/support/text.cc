@@ -130,6 +130,15 @@ std::string TwoDigits(uint16_t n) {
   return digits.size() == 1 ? "0" + digits : digits;
 }
 
+void AppendTwoDigits(std::string& out, int n) {
+  if (n >= 0 && n < 100) {
+    out += static_cast<char>('0' + n / 10);
+    out += static_cast<char>('0' + n % 10);
+  } else {
+    out += TwoDigits(static_cast<uint16_t>(n));
+  }
+}
+
 std::string HexByte(uint8_t n) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[n >> 4], kDigits[n & 0x0F]};

@@ -55,6 +55,8 @@ std::string WithSeparator(std::string_view text);
 // The number's decimal text: no leading zeros, no blanks, "-" in front of a negative number.
 std::string DecimalText(int64_t n);
 std::string TwoDigits(uint16_t n);
+// Appends TwoDigits(n) for a part of a date or a time: two digits, or all of a larger number's.
+void AppendTwoDigits(std::string& out, int n);
 std::string HexByte(uint8_t n);
 std::string HexWord(uint16_t n);
 std::string HexLong(uint32_t n);

@@ -181,6 +181,12 @@ TEST(TextTest, NumberTexts) {
       {HexLong(0x12345678), "12345678"},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.expected, c.result) << c.expected;
+  // Appended, as TwoDigits gives them.
+  for (int n : {0, 7, 12, 99, 100, 65535}) {
+    std::string out = "x";
+    AppendTwoDigits(out, n);
+    EXPECT_EQ("x" + TwoDigits(static_cast<uint16_t>(n)), out) << n;
+  }
 }
 
 TEST(TextTest, ParseWholeNumber) {

@@ -1,14 +1,11 @@
 #include "toss/tic_reader.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "fido/tic_search.h"
 #include "log/log_file.h"
 #include "platform/file_system.h"
-#include "platform/stop.h"
 #include "platform/text_file.h"
 #include "support/file_utils.h"
 #include "support/text.h"
@@ -24,76 +21,6 @@ std::string TicPath(const Settings& settings, std::string_view ticName) {
   return settings.ticDir + std::string(ticName);
 }
 
-// The TIC's lines, read as a text file's lines are (TextReader): a line ends at LF, CR or CR LF,
-// a Ctrl-Z ends the text, and a line keeps its first kMaxTextLine characters. Each line is built
-// where it is kept, a run of its characters at a time.
-class TicLineReader {
- public:
-  explicit TicLineReader(fs::File& file) : file_(file) {}
-
-  // The next line into `*line` (emptied first); false at the end of the text.
-  bool ReadLine(std::string* line) {
-    line->clear();
-    bool started = false;  // a line without an end before the end of the file is still a line
-    for (;;) {
-      if (position_ == length_ && !Fill()) return started;
-      const char* run = buffer_ + position_;
-      const char* end = buffer_ + length_;
-      const char* stop = LineBytesEnd(run, end);
-      if (stop != run) {
-        started = true;
-        const size_t room = line->size() < kMaxTextLine ? kMaxTextLine - line->size() : 0;
-        line->append(run, std::min(room, static_cast<size_t>(stop - run)));
-        position_ = static_cast<size_t>(stop - buffer_);
-        if (stop == end) continue;
-      }
-      const char c = buffer_[position_++];
-      if (c == kCtrlZ) {
-        ended_ = true;
-        position_ = length_ = 0;
-        return started;
-      }
-      if (c == '\r' && (position_ < length_ || Fill()) && buffer_[position_] == '\n') ++position_;
-      return true;
-    }
-  }
-
- private:
-  static constexpr char kCtrlZ = '\x1A';
-
-  // Past the bytes from `at` on that are no line end and no Ctrl-Z, eight at a time while none of
-  // the eight is below 32 (as none of those three is).
-  static const char* LineBytesEnd(const char* at, const char* end) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    while (end - at >= 8) {
-      uint64_t word;
-      std::memcpy(&word, at, sizeof word);
-      // A byte below 0x20 borrows into its top bit.
-      if (((word - 0x20 * kOnes) & ~word & kHigh) != 0) break;
-      at += 8;
-    }
-    while (at != end && *at != '\n' && *at != '\r' && *at != kCtrlZ) ++at;
-    return at;
-  }
-
-  bool Fill() {
-    if (ended_) return false;
-    size_t got = 0;
-    if (int error = file_.Read(buffer_, sizeof buffer_, &got)) FailRun(error);
-    position_ = 0;
-    length_ = got;
-    if (got == 0) ended_ = true;
-    return got > 0;
-  }
-
-  fs::File& file_;
-  char buffer_[8192];
-  size_t position_ = 0;
-  size_t length_ = 0;
-  bool ended_ = false;
-};
-
 TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
   ticLines.lines.clear();
   fs::File file;
@@ -105,7 +32,7 @@ TicReadStatus LoadTicLinesFrom(TicLines& ticLines, const std::string& path) {
   // lines, and they are carried on.
   constexpr size_t kUsualLines = 16;
   ticLines.lines.reserve(kUsualLines);
-  TicLineReader reader(file);
+  TextReader reader(file);
   for (;;) {
     std::string& line = ticLines.lines.emplace_back();
     if (!reader.ReadLine(&line)) {
