@@ -281,7 +281,11 @@ bool FlowOutbound::FlagTextReady(Clock& clock) {
   if (error == kDosFileExists && fs::RemoveFile(flagTextPath_) == 0) {
     error = file.Publish(flagTextPath_);
   }
-  if (error == 0) error = file.Close();
+  if (error == 0) {
+    const std::string& host = file.hostPath();
+    flagTextHost_ = !host.empty() && host.front() == '/' ? host : std::string();
+    error = file.Close();
+  }
   if (error != 0) {
     linkFlags_ = false;
     return false;
@@ -296,10 +300,14 @@ int FlowOutbound::TryFlag(const std::string& flowPath, const std::string& busy, 
   // The flag comes into being with its text in it, so that a run killed at any moment leaves
   // either no flag or one that tells it was ours.
   if (FlagTextReady(clock)) {
-    int error = fs::LinkFile(flagTextPath_, busy);
+    auto link = [&] {
+      return flagTextHost_.empty() ? fs::LinkFile(flagTextPath_, busy)
+                                   : fs::LinkHostFile(flagTextHost_, busy);
+    };
+    int error = link();
     if (error == kDosPathNotFound) {
       MakeFlowDirectories(flowPath);
-      error = fs::LinkFile(flagTextPath_, busy);
+      error = link();
     }
     if (error == 0 || error == kDosFileExists) return error;
     // Another file system, or the text file gone: each flag is a file of its own from now on,

@@ -142,6 +142,9 @@ class FlowOutbound {
   std::string flagText_;           // BusyFlagText of this process, once it is first needed
   std::string flagTextDirectory_;  // the program's directory, as the pending file's path has it
   std::string flagTextPath_;       // the flags' text file, once its directory is known
+  // Its absolute host path once made, so that a flag is linked to it without a lookup of it;
+  // empty when not known.
+  std::string flagTextHost_;
   bool flagTextMade_ = false;      // by this run, and so removed as it ends
   int64_t flagTextMadeAt_ = 0;     // by the run's clock
   bool linkFlags_ = true;          // false once a flag could not be a link of the text file

@@ -584,10 +584,9 @@ int RemoveFile(std::string_view path) {
   return 0;
 }
 
-int LinkFile(std::string_view existing, std::string_view path) {
-  std::string hostFrom;
-  SpareOnExit spareFrom(hostFrom);
-  if (int error = Prepare(existing, IoOp::kRename, &hostFrom)) return error;
+namespace {
+
+int LinkHost(const std::string& hostFrom, std::string_view path) {
   std::string host;
   SpareOnExit spare(host);
   if (int error = Prepare(path, IoOp::kRename, &host)) return error;
@@ -599,6 +598,21 @@ int LinkFile(std::string_view existing, std::string_view path) {
   }
   arriving.Added();
   return 0;
+}
+
+}  // namespace
+
+int LinkFile(std::string_view existing, std::string_view path) {
+  std::string hostFrom;
+  SpareOnExit spareFrom(hostFrom);
+  if (int error = Prepare(existing, IoOp::kRename, &hostFrom)) return error;
+  return LinkHost(hostFrom, path);
+}
+
+int LinkHostFile(const std::string& hostExisting, std::string_view path) {
+  CheckBreak();
+  if (int error = Fault(IoOp::kRename, hostExisting)) return error;
+  return LinkHost(hostExisting, path);
 }
 
 int RemoveEntriesNamed(std::string_view directory, std::string_view name) {

@@ -114,6 +114,9 @@ bool SameDevice(std::string_view a, std::string_view b);
 // the moment the new name is seen. The name is taken exclusively: a taken name (in any case)
 // gives 80; a `path` on another file system than `existing` gives 17.
 [[nodiscard]] int LinkFile(std::string_view existing, std::string_view path);
+// LinkFile for a file that the run has made itself and knows by its absolute host path (what
+// File::hostPath gives once the file has its name): it is not looked up again.
+[[nodiscard]] int LinkHostFile(const std::string& hostExisting, std::string_view path);
 [[nodiscard]] int MakeDirectory(std::string_view path);  // over an existing name: 5
 // Removes every entry of `directory` whose name equals `name` without regard to ASCII case, of
 // whatever kind: a file, a symbolic link (never what it points to), or a directory with all it
