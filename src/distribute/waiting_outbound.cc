@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "fido/address.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "support/file_utils.h"
@@ -84,9 +85,7 @@ class WaitingGatherer {
   std::map<std::string, WaitingSends> byDestination_;
 };
 
-bool IsTicName(std::string_view name) {
-  return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == ".TIC";
-}
+bool IsTicName(std::string_view name) { return name.size() > 4 && EndsWithFolded(name, ".TIC"); }
 
 }  // namespace
 
@@ -94,6 +93,10 @@ bool IsTicOrMsgName(std::string_view name) {
   if (name.size() < 5) return false;
   std::string_view last = name.substr(name.size() - 3);
   return last == "TIC" || last == "MSG";
+}
+
+bool IsTicOrMsgNameInAnyCase(std::string_view name) {
+  return name.size() >= 5 && (EndsWithFolded(name, "TIC") || EndsWithFolded(name, "MSG"));
 }
 
 TicsAtStart ReadTicsAtStart(const Settings& settings) {
@@ -106,7 +109,7 @@ TicsAtStart ReadTicsAtStart(const Settings& settings) {
   fs::ForEachNameAndAge(
       tics + "*.*", [&](std::string_view name) { return report && IsTicName(name); },
       [&](std::string_view name, int64_t age) {
-        if (!IsTicOrMsgName(UpperCase(name))) found.holdsOtherFiles = true;
+        if (!IsTicOrMsgNameInAnyCase(name)) found.holdsOtherFiles = true;
         if (!IsTicName(name)) return;
         NoteTicName(name, found.names);
         if (report) gatherer.Add(name, age);

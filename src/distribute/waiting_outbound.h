@@ -29,6 +29,8 @@ struct WaitingSends {
 // True when the name has five characters or more and its last three are exactly "TIC" or "MSG"
 // (directory searches give upper-case names): what TICS holds besides pass-through files.
 bool IsTicOrMsgName(std::string_view name);
+// The same for a name as the directory spells it: IsTicOrMsgName of it upper-cased.
+bool IsTicOrMsgNameInAnyCase(std::string_view name);
 
 // What one reading of TICS as a toss begins gives the three parts that ask about it: the report of
 // TICs that waited too long, the numbering of outbound TICs and the clean-up of sent pass-through

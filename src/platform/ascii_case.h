@@ -19,4 +19,10 @@ inline constexpr bool StartsWithFolded(std::string_view text, std::string_view p
   return true;
 }
 
+// True when `text` ends with `suffix`, letters compared without regard to case.
+inline constexpr bool EndsWithFolded(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         StartsWithFolded(text.substr(text.size() - suffix.size()), suffix);
+}
+
 }  // namespace quorv

@@ -31,7 +31,7 @@ void DeleteSentPassThrough(Console& console, LogFile& log, const Settings& setti
   if (!holdsOtherFiles) {
     holdsOtherFiles = false;
     fs::ForEachName(tics + "*.*", [&](std::string_view name) {
-      holdsOtherFiles = *holdsOtherFiles || !IsTicOrMsgName(UpperCase(name));
+      holdsOtherFiles = *holdsOtherFiles || !IsTicOrMsgNameInAnyCase(name);
     });
   }
   if (!*holdsOtherFiles) return;

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/stop.h"
 #include "scripted_keys.h"
+#include "support/text.h"
 #include "test_util.h"
 
 namespace quorv {
@@ -27,7 +28,10 @@ TEST(PassThroughCleanupTest, TicAndMsgNamesAreKnownByTheirLastThreeCharacters) {
       {"A.TIC", true},     {".TIC", false},    {"FOO.ZIP", false}, {"qv001.tic", false},
       {"FOO.TICX", false}, {"NOTE.MSG", true}, {"", false},
   };
-  for (const Case& c : kCases) EXPECT_EQ(c.expected, IsTicOrMsgName(c.name)) << c.name;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.expected, IsTicOrMsgName(c.name)) << c.name;
+    EXPECT_EQ(IsTicOrMsgName(UpperCase(c.name)), IsTicOrMsgNameInAnyCase(c.name)) << c.name;
+  }
 }
 
 TEST(PassThroughCleanupTest, TicFileLineTakesTheRestOfTheFirstLineStartingWithFile) {
