@@ -58,23 +58,22 @@ std::string TrimTrailingBlanks(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string TakeWord(std::string_view& list) {
+std::string_view TakeWordView(std::string_view& list) {
   const size_t start = list.find_first_not_of(kBlank);
-  if (start == std::string_view::npos) return std::string();
+  if (start == std::string_view::npos) return {};
   size_t end = list.find(kBlank, start);
   if (end == std::string_view::npos) end = list.size();
-  std::string word = UpperCase(list.substr(start, end - start));
+  const std::string_view word = list.substr(start, end - start);
   list.remove_prefix(end);
   return word;
 }
 
+std::string TakeWord(std::string_view& list) { return UpperCase(TakeWordView(list)); }
+
 std::string TakeWord(std::string& list) {
-  size_t start = list.find_first_not_of(kBlank);
-  if (start == std::string::npos) return std::string();
-  size_t end = list.find(kBlank, start);
-  if (end == std::string::npos) end = list.size();
-  std::string word = UpperCase(std::string_view(list).substr(start, end - start));
-  list.erase(0, end);
+  std::string_view rest = list;
+  std::string word = TakeWord(rest);
+  list.erase(0, list.size() - rest.size());
   return word;
 }
 

@@ -31,6 +31,8 @@ std::string TrimTrailingBlanks(std::string_view text);
 std::string TakeWord(std::string& list);
 // The same for a list seen through a view, which loses its front the same way.
 std::string TakeWord(std::string_view& list);
+// The same word as it stands in the list, not upper-cased.
+std::string_view TakeWordView(std::string_view& list);
 
 // The characters before the first "@"; the whole text when it has none.
 std::string BeforeAt(std::string_view text);

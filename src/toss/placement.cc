@@ -14,15 +14,8 @@
 #include "toss/work_dirs.h"
 
 namespace quorv {
-std::string PlacementDirectory(const Settings& settings, const AreaRecord& area) {
+const std::string& PlacementDirectory(const Settings& settings, const AreaRecord& area) {
   return area.path == kPassThroughPath ? TicsDirectory(settings) : area.path;
-}
-
-const std::string& PlacementDirectoryIn(const Settings& settings, const AreaRecord& area,
-                                        std::string& tics) {
-  if (area.path != kPassThroughPath) return area.path;
-  tics = TicsDirectory(settings);
-  return tics;
 }
 
 std::string JoinedPath(std::string_view directory, std::string_view name) {
@@ -112,8 +105,7 @@ PlaceResult PlaceFile(Console& console, LogFile& log, const Configuration& confi
                       std::optional<bool> targetExists) {
   const Settings& settings = config.settings;
   const std::string source = JoinedPath(settings.ticDir, tic.ReceivedName());
-  std::string tics;
-  const std::string& directory = PlacementDirectoryIn(settings, area, tics);
+  const std::string& directory = PlacementDirectory(settings, area);
   const std::string target = JoinedPath(directory, tic.file);
   // The area's directory as the console and the log show it.
   auto shownDirectory = [&] { return std::string(WithoutSeparator(ShownPath(directory))); };

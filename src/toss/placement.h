@@ -68,10 +68,7 @@ bool DeleteReplacedFile(LogFile& log, const Configuration& config, Outbound& out
 
 // Where a file of `area` goes: the area path, or TICS for a pass-through area; ends with its
 // separator.
-std::string PlacementDirectory(const Settings& settings, const AreaRecord& area);
-// The same without a copy of the area's path: TICS is made in `tics` when it is the answer.
-const std::string& PlacementDirectoryIn(const Settings& settings, const AreaRecord& area,
-                                        std::string& tics);
+const std::string& PlacementDirectory(const Settings& settings, const AreaRecord& area);
 // `directory` + `name`, made in one piece.
 std::string JoinedPath(std::string_view directory, std::string_view name);
 

@@ -52,6 +52,16 @@ bool Value(const std::string& line, std::string_view key, std::string* value) {
   return true;
 }
 
+// "WROTE <address> <path>" with its CR LF.
+void AppendWroteLine(std::string& out, std::string_view address, std::string_view ticPath) {
+  out += kWrote;
+  out += ' ';
+  out += address;
+  out += ' ';
+  out += ticPath;
+  out += "\r\n";
+}
+
 // A "SENDING" line with its CR LF.
 void AppendSendingLine(std::string& line, std::string_view address, int32_t fileMessage,
                        std::string_view ticPath) {
@@ -256,26 +266,15 @@ void NoteWroteAll(const std::string& quorvDir, const std::vector<PlannedSend>& p
   std::string& lines = Held().text;
   lines.clear();
   for (const PlannedSend& send : plan) {
-    if (!send.written) continue;
-    lines += kWrote;
-    lines += ' ';
-    lines += send.destination;
-    lines += ' ';
-    lines += send.ticPath;
-    lines += "\r\n";
+    if (send.written) AppendWroteLine(lines, send.destination, send.ticPath);
   }
   if (!lines.empty()) NoteStep(quorvDir, lines);
 }
 
 void NoteWrote(const std::string& quorvDir, std::string_view address, std::string_view ticPath) {
-  std::string line;
-  line.reserve(kWrote.size() + address.size() + ticPath.size() + 4);
-  line += kWrote;
-  line += ' ';
-  line += address;
-  line += ' ';
-  line += ticPath;
-  line += "\r\n";
+  std::string& line = Held().text;
+  line.clear();
+  AppendWroteLine(line, address, ticPath);
   NoteStep(quorvDir, line);
 }
 

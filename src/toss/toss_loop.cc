@@ -155,15 +155,11 @@ void ReportFailedRead(Toss& toss, TicReadStatus status, const std::string& tic) 
 // Takes the next word off the front of the SENDTO list `list` into `destination`: upper-cased and
 // without its domain ("@fidonet"), which may leave it empty. False at the end of the list.
 bool TakeDestination(std::string_view& list, std::string& destination) {
-  const size_t start = list.find_first_not_of(' ');
-  if (start == std::string_view::npos) return false;
-  size_t end = list.find(' ', start);
-  if (end == std::string_view::npos) end = list.size();
-  const std::string_view word = list.substr(start, end - start);
+  const std::string_view word = TakeWordView(list);
+  if (word.empty()) return false;
   const std::string_view system = word.substr(0, word.find('@'));
   destination.resize(system.size());
   for (size_t i = 0; i < system.size(); ++i) destination[i] = UpperCaseChar(system[i]);
-  list.remove_prefix(end);
   return true;
 }
 
@@ -430,9 +426,7 @@ bool ProcessTic(Toss& toss, TicRecord& tic, const TicLines& lines, const AreaRec
                                                        : "Nothing found.");
 
   ticWork.emplace();
-  std::string tics;
-  const std::string target =
-      JoinedPath(PlacementDirectoryIn(toss.config.settings, area, tics), tic.file);
+  const std::string target = JoinedPath(PlacementDirectory(toss.config.settings, area), tic.file);
   if (pending != nullptr && !pending->placed && !pending->duplicate && FileExists(target) &&
       !fs::SameEntry(source, target) && SizeOf(target) == SizeOf(source)) {
     // A move between two devices copies, then deletes the source: a stopped run left both. The
